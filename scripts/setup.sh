@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the app and the tests need. Safe to run again:
+# it asks apt only for what is missing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config git
+    qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev libavfilter-dev
+    libx264-dev
+    libssl-dev openssl
+    libavahi-client-dev libavahi-compat-libdnssd-dev
+    libqrencode-dev
+    qtkeychain-qt6-dev
+    libpulse-dev
+    libx11-dev libxcb1-dev libx11-xcb-dev libxcb-keysyms1-dev libxkbcommon-dev libxkbcommon-x11-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-inter
+    avahi-daemon avahi-utils dbus dbus-x11 gnome-keyring libsecret-tools zbar-tools ffmpeg
+    xvfb xdotool xclip x11-utils imagemagick pulseaudio pulseaudio-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

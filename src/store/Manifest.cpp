@@ -1,0 +1,32 @@
+#include "store/Manifest.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace glimmet {
+
+Result<QList<Thought>> decodeManifest(const QByteArray& bytes, Date now) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        return Failure{QStringLiteral("Glimmet.Manifest"), 2, QStringLiteral("The manifest is not a JSON array.")};
+    }
+    const QJsonArray array = document.array();
+    QList<Thought> thoughts;
+    thoughts.reserve(array.size());
+    for (const QJsonValue& value : array) {
+        auto thought = thoughtFromJson(value, now);
+        if (!thought) return thought.failure();
+        thoughts.append(std::move(thought).value());
+    }
+    return thoughts;
+}
+
+QByteArray encodeManifest(const QList<Thought>& thoughts) {
+    QJsonArray array;
+    for (const Thought& t : thoughts) array.append(thoughtToJson(t));
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+}  // namespace glimmet
