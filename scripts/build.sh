@@ -8,5 +8,7 @@ case "$kind" in
     sanitize) dir=build-sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DGLIMMET_SANITIZE=ON -DGLIMMET_BENCHMARKS=OFF) ;;
     *) echo "usage: build.sh [plain|sanitize]" >&2; exit 2 ;;
 esac
+command -v ccache >/dev/null && flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+# GLIMMET_JOBS caps the compile jobs; TARGETS builds only those targets.
+cmake --build "$dir" --parallel "${GLIMMET_JOBS:-$(nproc)}" ${TARGETS:+--target $TARGETS}
