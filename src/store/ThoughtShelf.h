@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Date.h"
+#include "store/ActiveWriters.h"
 #include "store/Thought.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace glimmet {
@@ -60,6 +62,9 @@ public:
     // Writes a waiting debounced manifest write now; otherwise does nothing.
     void flushPendingPersist();
 
+    // Names still being written into the folder; writers hold theirs so no sweep deletes them.
+    const std::shared_ptr<ActiveWriters>& writers() const { return m_writers; }
+
     // The clock behind every date the store stamps; tests replace it.
     void setClock(std::function<Date()> clock) { m_clock = std::move(clock); }
     Date now() const { return m_clock(); }
@@ -96,6 +101,7 @@ private:
     QSet<QString> m_preparing;
     bool m_readOnly = false;
     std::function<Date()> m_clock = &Date::now;
+    std::shared_ptr<ActiveWriters> m_writers = ActiveWriters::create();
 };
 
 }  // namespace glimmet
