@@ -24,9 +24,15 @@ Result<QList<Thought>> decodeManifest(const QByteArray& bytes, Date now) {
 }
 
 QByteArray encodeManifest(const QList<Thought>& thoughts) {
-    QJsonArray array;
-    for (const Thought& t : thoughts) array.append(thoughtToJson(t));
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    out.reserve(thoughts.size() * 320 + 2);
+    out += '[';
+    for (qsizetype i = 0; i < thoughts.size(); ++i) {
+        if (i) out += ',';
+        appendThoughtJson(out, thoughts.at(i));
+    }
+    out += ']';
+    return out;
 }
 
 }  // namespace glimmet

@@ -1,5 +1,6 @@
 #include "store/Thought.h"
 
+#include "platform/JsonText.h"
 #include "platform/Uuid.h"
 
 #include <QJsonArray>
@@ -19,12 +20,6 @@ bool isLineBreak(QChar c) {
     }
 }
 
-// JSON null counts as missing for every optional key.
-bool present(const QJsonObject& object, const QString& key) {
-    const QJsonValue v = object.value(key);
-    return !v.isUndefined() && !v.isNull();
-}
-
 std::optional<QStringList> stringArray(const QJsonValue& value) {
     if (!value.isArray()) return std::nullopt;
     QStringList out;
@@ -37,10 +32,13 @@ std::optional<QStringList> stringArray(const QJsonValue& value) {
     return out;
 }
 
-QJsonArray toArray(const QStringList& list) {
-    QJsonArray array;
-    for (const QString& s : list) array.append(s);
-    return array;
+void appendJsonStrings(QByteArray& out, const QStringList& list) {
+    out += '[';
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i) out += ',';
+        appendJsonString(out, list.at(i));
+    }
+    out += ']';
 }
 
 }  // namespace
@@ -58,80 +56,99 @@ QString Thought::title() const {
 Result<Thought> thoughtFromJson(const QJsonValue& value, Date now) {
     if (!value.isObject()) return decodingError(QStringLiteral("a thought is not an object"));
     const QJsonObject o = value.toObject();
-    Thought t;
+    Thought t{Thought::Blank{}};
+    bool hasID = false, hasCreated = false, hasFiles = false, hasBucket = false, hasRevision = false;
+    QJsonValue archived(QJsonValue::Undefined);
 
-    if (present(o, QStringLiteral("id"))) {
-        const QJsonValue v = o.value(QStringLiteral("id"));
-        const auto id = v.isString() ? parseUuid(v.toString()) : std::nullopt;
-        if (!id) return decodingError(QStringLiteral("bad id"));
-        t.id = *id;
+    // One pass over the keys; a null value counts as missing for every key but "files".
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QString key = it.key();
+        const QJsonValue v = it.value();
+        if (key == u"files") {
+            const auto files = stringArray(v);
+            if (!files) return decodingError(QStringLiteral("bad files"));
+            t.files = *files;
+            hasFiles = true;
+            continue;
+        }
+        if (v.isNull()) continue;
+        if (key == u"id") {
+            const auto id = v.isString() ? parseUuid(v.toString()) : std::nullopt;
+            if (!id) return decodingError(QStringLiteral("bad id"));
+            t.id = *id;
+            hasID = true;
+        } else if (key == u"created") {
+            if (!v.isDouble()) return decodingError(QStringLiteral("bad created"));
+            t.created = Date{v.toDouble()};
+            hasCreated = true;
+        } else if (key == u"note") {
+            if (!v.isString()) return decodingError(QStringLiteral("bad note"));
+            t.note = v.toString();
+        } else if (key == u"voice") {
+            const auto voice = stringArray(v);
+            if (!voice) return decodingError(QStringLiteral("bad voice"));
+            t.voice = *voice;
+        } else if (key == u"bucket") {
+            const auto bucket = v.isString() ? bucketFromRawValue(v.toString()) : std::nullopt;
+            if (!bucket) return decodingError(QStringLiteral("bad bucket"));
+            t.bucket = *bucket;
+            hasBucket = true;
+        } else if (key == u"archived") {
+            archived = v;
+        } else if (key == u"sharedAt" || key == u"trashedAt") {
+            if (!v.isDouble()) return decodingError(QStringLiteral("bad ") + key);
+            (key == u"sharedAt" ? t.sharedAt : t.trashedAt) = Date{v.toDouble()};
+        } else if (key == u"previousBucket") {
+            const auto bucket = v.isString() ? bucketFromRawValue(v.toString()) : std::nullopt;
+            if (!bucket) return decodingError(QStringLiteral("bad previousBucket"));
+            t.previousBucket = *bucket;
+        } else if (key == u"revision") {
+            const auto revision = v.isString() ? parseUuid(v.toString()) : std::nullopt;
+            if (!revision) return decodingError(QStringLiteral("bad revision"));
+            t.revision = *revision;
+            hasRevision = true;
+        }
     }
-    t.created = now;
-    if (present(o, QStringLiteral("created"))) {
-        const QJsonValue v = o.value(QStringLiteral("created"));
-        if (!v.isDouble()) return decodingError(QStringLiteral("bad created"));
-        t.created = Date{v.toDouble()};
+    if (!hasFiles) return decodingError(QStringLiteral("missing files"));
+    // The legacy flag decides only when there is no bucket.
+    if (!hasBucket) {
+        if (!archived.isUndefined() && !archived.isBool()) return decodingError(QStringLiteral("bad archived"));
+        t.bucket = archived.toBool(false) ? ThoughtBucket::shared : ThoughtBucket::shelf;
     }
-    if (present(o, QStringLiteral("note"))) {
-        const QJsonValue v = o.value(QStringLiteral("note"));
-        if (!v.isString()) return decodingError(QStringLiteral("bad note"));
-        t.note = v.toString();
-    }
-    const auto files = stringArray(o.value(QStringLiteral("files")));
-    if (!files) return decodingError(QStringLiteral("missing or bad files"));
-    t.files = *files;
-    if (present(o, QStringLiteral("voice"))) {
-        const auto voice = stringArray(o.value(QStringLiteral("voice")));
-        if (!voice) return decodingError(QStringLiteral("bad voice"));
-        t.voice = *voice;
-    }
-    if (present(o, QStringLiteral("bucket"))) {
-        const QJsonValue v = o.value(QStringLiteral("bucket"));
-        const auto bucket = v.isString() ? bucketFromRawValue(v.toString()) : std::nullopt;
-        if (!bucket) return decodingError(QStringLiteral("bad bucket"));
-        t.bucket = *bucket;
-    } else if (present(o, QStringLiteral("archived"))) {
-        const QJsonValue v = o.value(QStringLiteral("archived"));
-        if (!v.isBool()) return decodingError(QStringLiteral("bad archived"));
-        t.bucket = v.toBool() ? ThoughtBucket::shared : ThoughtBucket::shelf;
-    } else {
-        t.bucket = ThoughtBucket::shelf;
-    }
-    for (const auto& [key, field] : {std::pair{QStringLiteral("sharedAt"), &t.sharedAt},
-                                     std::pair{QStringLiteral("trashedAt"), &t.trashedAt}}) {
-        if (!present(o, key)) continue;
-        const QJsonValue v = o.value(key);
-        if (!v.isDouble()) return decodingError(QStringLiteral("bad ") + key);
-        *field = Date{v.toDouble()};
-    }
-    if (present(o, QStringLiteral("previousBucket"))) {
-        const QJsonValue v = o.value(QStringLiteral("previousBucket"));
-        const auto bucket = v.isString() ? bucketFromRawValue(v.toString()) : std::nullopt;
-        if (!bucket) return decodingError(QStringLiteral("bad previousBucket"));
-        t.previousBucket = *bucket;
-    }
-    if (present(o, QStringLiteral("revision"))) {
-        const QJsonValue v = o.value(QStringLiteral("revision"));
-        const auto revision = v.isString() ? parseUuid(v.toString()) : std::nullopt;
-        if (!revision) return decodingError(QStringLiteral("bad revision"));
-        t.revision = *revision;
-    }
+    if (!hasID) t.id = QUuid::createUuid();
+    if (!hasCreated) t.created = now;
+    if (!hasRevision) t.revision = QUuid::createUuid();
     return t;
 }
 
-QJsonObject thoughtToJson(const Thought& t) {
-    QJsonObject o;
-    o.insert(QStringLiteral("id"), uuidText(t.id));
-    o.insert(QStringLiteral("created"), t.created.sinceReference);
-    o.insert(QStringLiteral("note"), t.note);
-    o.insert(QStringLiteral("files"), toArray(t.files));
-    o.insert(QStringLiteral("voice"), toArray(t.voice));
-    o.insert(QStringLiteral("bucket"), bucketRawValue(t.bucket));
-    if (t.sharedAt) o.insert(QStringLiteral("sharedAt"), t.sharedAt->sinceReference);
-    if (t.trashedAt) o.insert(QStringLiteral("trashedAt"), t.trashedAt->sinceReference);
-    if (t.previousBucket) o.insert(QStringLiteral("previousBucket"), bucketRawValue(*t.previousBucket));
-    o.insert(QStringLiteral("revision"), uuidText(t.revision));
-    return o;
+void appendThoughtJson(QByteArray& out, const Thought& t) {
+    out += R"({"id":)";
+    appendJsonString(out, uuidText(t.id));
+    out += R"(,"created":)";
+    appendJsonNumber(out, t.created.sinceReference);
+    out += R"(,"note":)";
+    appendJsonString(out, t.note);
+    out += R"(,"files":)";
+    appendJsonStrings(out, t.files);
+    out += R"(,"voice":)";
+    appendJsonStrings(out, t.voice);
+    out += R"(,"bucket":)";
+    appendJsonString(out, bucketRawValue(t.bucket));
+    if (t.sharedAt) {
+        out += R"(,"sharedAt":)";
+        appendJsonNumber(out, t.sharedAt->sinceReference);
+    }
+    if (t.trashedAt) {
+        out += R"(,"trashedAt":)";
+        appendJsonNumber(out, t.trashedAt->sinceReference);
+    }
+    if (t.previousBucket) {
+        out += R"(,"previousBucket":)";
+        appendJsonString(out, bucketRawValue(*t.previousBucket));
+    }
+    out += R"(,"revision":)";
+    appendJsonString(out, uuidText(t.revision));
+    out += '}';
 }
 
 }  // namespace glimmet

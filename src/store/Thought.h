@@ -16,6 +16,12 @@ namespace glimmet {
 
 // One kept capture group: files of the Captures folder with a note, a bucket and a few dates.
 struct Thought {
+    // A new thought: fresh id and revision, created now.
+    Thought() = default;
+    // Nil ids and a zero date, for readers that fill every field themselves.
+    struct Blank {};
+    explicit Thought(Blank) : id(), created(), revision() {}
+
     QUuid id = QUuid::createUuid();
     Date created = Date::now();
     QString note;
@@ -35,7 +41,8 @@ struct Thought {
 
 // The tolerant reader of one manifest object; `now` stands in for a missing "created".
 Result<Thought> thoughtFromJson(const QJsonValue& value, Date now);
-QJsonObject thoughtToJson(const Thought& thought);
+// Appends the thought as one compact JSON object; optional keys only when they hold a value.
+void appendThoughtJson(QByteArray& out, const Thought& thought);
 
 }  // namespace glimmet
 

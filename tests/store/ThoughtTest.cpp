@@ -43,11 +43,11 @@ TEST(Thought, Titles) {
 
 TEST(Manifest, RoundTripsEveryField) {
     Thought full;
-    full.note = QStringLiteral("note ’ with text");
+    full.note = QString::fromUtf8("quote \" backslash \\ tab\t line\n ctrl\x01 ’ 😀 \u2028");
     full.files = {QStringLiteral("a.png"), QStringLiteral("b.mp4")};
     full.voice = {QStringLiteral("m.wav")};
     full.bucket = ThoughtBucket::trash;
-    full.created = Date{123.456789};
+    full.created = Date{123.456789012345};
     full.sharedAt = Date{200.25};
     full.trashedAt = Date{300.5};
     full.previousBucket = ThoughtBucket::shared;
