@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+namespace glimmet {
+
+// The floating island window and its spring shell, as the controller drives it. The window is built
+// once and then only ordered in and out; everything here runs on the main thread.
+class IslandShell {
+public:
+    virtual ~IslandShell() = default;
+
+    // Builds the window around the workspace the first time; later calls do nothing.
+    virtual void build() = 0;
+    virtual bool isBuilt() const = 0;
+    virtual bool isVisible() const = 0;
+
+    // Keyboard focus of the island window.
+    virtual bool isKey() const = 0;
+    virtual void makeKey() = 0;
+
+    // A dialog or file chooser attached to the island takes the keys while it is up.
+    virtual bool hasAttachedSheet() const = 0;
+    // Another window of this app (settings, a menu) holds the keyboard focus.
+    virtual bool anotherWindowIsKey() const = 0;
+
+    // Puts the window on screen with its entrance (none under reduced motion).
+    virtual void orderIn() = 0;
+    // Plays the exit and then orders the window out; `finished` runs once it is gone.
+    virtual void orderOut(std::function<void()> finished) = 0;
+};
+
+}  // namespace glimmet
