@@ -12,7 +12,7 @@ packages=(
     libavahi-client-dev libavahi-compat-libdnssd-dev
     libqrencode-dev
     qtkeychain-qt6-dev
-    libpulse-dev
+    libpulse-dev libglib2.0-dev
     libx11-dev libxcb1-dev libx11-xcb-dev libxcb-keysyms1-dev libxkbcommon-dev libxkbcommon-x11-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-inter

@@ -1,0 +1,61 @@
+#include "kit/Animation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace glimmet {
+
+Animation Animation::interpolatingSpring(double mass, double stiffness, double damping) {
+    Animation a;
+    a.kind = Kind::spring;
+    a.mass = mass;
+    a.stiffness = stiffness;
+    a.damping = damping;
+    return a;
+}
+
+Animation Animation::spring(double response, double dampingFraction) {
+    const double omega = 2 * std::numbers::pi / std::max(response, 1e-3);
+    return interpolatingSpring(1, omega * omega, 2 * dampingFraction * omega);
+}
+
+Animation Animation::easeOut(double seconds) {
+    Animation a;
+    a.kind = Kind::easeOut;
+    a.duration = seconds;
+    return a;
+}
+
+const Animation& Animation::island() {
+    static const Animation island = interpolatingSpring(1, 360, 33);
+    return island;
+}
+
+const Animation& Animation::standard() {
+    static const Animation standard = spring(0.3, 0.86);
+    return standard;
+}
+
+double easeOutProgress(double x) {
+    x = std::clamp(x, 0.0, 1.0);
+    // Cubic Bézier from (0,0) to (1,1) with control points (0,0) and (0.58,1): solve bx(t) = x, return by(t).
+    constexpr double x1 = 0.0, x2 = 0.58, y1 = 0.0, y2 = 1.0;
+    auto bez = [](double t, double p1, double p2) {
+        const double u = 1 - t;
+        return 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t;
+    };
+    double lo = 0, hi = 1, t = x;
+    for (int i = 0; i < 60; ++i) {
+        const double bx = bez(t, x1, x2);
+        if (std::abs(bx - x) < 1e-9) break;
+        if (bx < x)
+            lo = t;
+        else
+            hi = t;
+        t = (lo + hi) / 2;
+    }
+    return bez(t, y1, y2);
+}
+
+}  // namespace glimmet

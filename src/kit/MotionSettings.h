@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace glimmet {
+
+// Whether the kit reduces motion. The desktop's setting is read once, at first use: the environment variable
+// GLIMMET_REDUCE_MOTION ("1"/"0", also true/false, yes/no, on/off) wins; otherwise GNOME's
+// org.gnome.desktop.interface enable-animations, when that schema is installed; otherwise motion stays on.
+struct MotionSettings {
+    MotionSettings() = delete;
+
+    static bool reduceMotion();
+
+    // The rule above over already-read values (nullopt: not set or not present).
+    static bool decideReduceMotion(const std::optional<QString>& environmentValue,
+                                   std::optional<bool> enableAnimations);
+};
+
+}  // namespace glimmet
