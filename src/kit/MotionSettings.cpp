@@ -26,12 +26,10 @@ std::optional<QString> environmentValue() {
     return qEnvironmentVariable("GLIMMET_REDUCE_MOTION");
 }
 
+// Same reading as the controller's motion seam: set and not "0" turns motion down.
 std::optional<bool> parseSwitch(const std::optional<QString>& text) {
-    if (!text) return std::nullopt;
-    const QString v = text->trimmed().toLower();
-    if (v == "1" || v == "true" || v == "yes" || v == "on") return true;
-    if (v == "0" || v == "false" || v == "no" || v == "off") return false;
-    return std::nullopt;
+    if (!text || text->isEmpty()) return std::nullopt;
+    return *text != QLatin1String("0");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace glimmet {
 
 // Whether the kit reduces motion. The desktop's setting is read once, at first use: the environment variable
-// GLIMMET_REDUCE_MOTION ("1"/"0", also true/false, yes/no, on/off) wins; otherwise GNOME's
+// GLIMMET_REDUCE_MOTION wins when set and not empty ("0" keeps motion, anything else reduces it); otherwise GNOME's
 // org.gnome.desktop.interface enable-animations, when that schema is installed; otherwise motion stays on.
 struct MotionSettings {
     MotionSettings() = delete;

@@ -22,10 +22,9 @@ TEST_P(MotionSettingsTest, EnvironmentWinsThenTheDesktop) {
 INSTANTIATE_TEST_SUITE_P(Sources, MotionSettingsTest,
                          ::testing::Values(Case{std::nullopt, std::nullopt, false},  // nothing says so
                                            Case{std::nullopt, true, false}, Case{std::nullopt, false, true},
-                                           Case{QString("1"), true, true}, Case{QString("true"), true, true},
-                                           Case{QString(" Yes "), std::nullopt, true}, Case{QString("0"), false, false},
-                                           Case{QString("off"), false, false},
-                                           // an unreadable value leaves the desktop to decide
-                                           Case{QString("maybe"), false, true}, Case{QString(""), true, false}));
+                                           Case{QString("1"), true, true}, Case{QString("yes"), true, true},
+                                           Case{QString("0"), false, false},
+                                           // an empty value leaves the desktop to decide
+                                           Case{QString(""), false, true}, Case{QString(""), true, false}));
 
 }  // namespace
