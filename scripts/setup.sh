@@ -16,7 +16,7 @@ packages=(
     libx11-dev libxcb1-dev libx11-xcb-dev libxcb-keysyms1-dev libxkbcommon-dev libxkbcommon-x11-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-inter
-    avahi-daemon avahi-utils dbus dbus-x11 gnome-keyring libsecret-tools zbar-tools ffmpeg
+    avahi-daemon avahi-utils dbus dbus-x11 gnome-keyring libsecret-tools zbar-tools ffmpeg libglib2.0-bin
     xvfb xdotool xclip x11-utils imagemagick pulseaudio pulseaudio-utils
 )
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/LoginItem.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace glimmet {
+
+// The login item of a freedesktop session: an autostart entry
+// $XDG_CONFIG_HOME/autostart/dev.kestrow.glimmet.desktop that starts the running executable.
+class XdgAutostartLoginItem final : public LoginItem {
+public:
+    // Empty arguments stand for the standard autostart folder and the running executable.
+    explicit XdgAutostartLoginItem(QString autostartFolder = {}, QString executable = {});
+
+    Result<void> registerApp() override;
+    Result<void> unregisterApp() override;
+    bool isEnabled() const override;
+
+    QString entryPath() const;
+
+    // The desktop entry that starts the executable, its path quoted for the Exec key; none for a
+    // path that no Exec line can carry (control characters).
+    static std::optional<QByteArray> desktopEntry(const QString& executable);
+
+private:
+    QString m_folder;
+    QString m_executable;
+};
+
+}  // namespace glimmet
