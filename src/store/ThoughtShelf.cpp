@@ -37,6 +37,13 @@ ThoughtShelf::ThoughtShelf(QString root, QObject* parent) : QObject(parent), m_r
     connect(&m_persistTimer, &QTimer::timeout, this, [this] {
         if (m_hasPendingPersist) persist();
     });
+    // The timer lives and dies with the store, so the window never outlives it.
+    m_trashTimer.setSingleShot(true);
+    m_trashTimer.setInterval(kUndoWindowMilliseconds);
+    m_trashTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_trashTimer, &QTimer::timeout, this, &ThoughtShelf::commitPendingTrash);
+    connect(this, &ThoughtShelf::thoughtsChanged, this, &ThoughtShelf::canUndoChanged);
+    connect(this, &ThoughtShelf::pendingTrashChanged, this, &ThoughtShelf::canUndoChanged);
     open();
 }
 
@@ -118,10 +125,10 @@ void ThoughtShelf::rebuildIndexes() {
         const Thought& t = m_thoughts.at(i);
         index.insert(t.id, i);
         switch (t.bucket) {
-        case ThoughtBucket::shelf: ++shelf; break;
-        case ThoughtBucket::shared: ++shared; break;
-        case ThoughtBucket::trash: ++trash; break;
-        case ThoughtBucket::draft: break;
+            case ThoughtBucket::shelf: ++shelf; break;
+            case ThoughtBucket::shared: ++shared; break;
+            case ThoughtBucket::trash: ++trash; break;
+            case ThoughtBucket::draft: break;
         }
     }
     m_indexByID = std::move(index);

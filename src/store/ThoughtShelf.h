@@ -2,6 +2,8 @@
 
 #include "platform/Date.h"
 #include "store/ActiveWriters.h"
+#include "store/CaptureBadges.h"
+#include "store/CleanupResult.h"
 #include "store/Thought.h"
 
 #include <QHash>
@@ -12,6 +14,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,11 +33,17 @@ class ThoughtShelf : public QObject {
     Q_PROPERTY(QString issue READ issue WRITE setIssue NOTIFY issueChanged)
     Q_PROPERTY(QSet<QString> preparing READ preparing WRITE setPreparing NOTIFY preparingChanged)
     Q_PROPERTY(bool readOnly READ readOnly NOTIFY readOnlyChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY canUndoChanged)
 
 public:
-    static inline const QString kOpenIssue = QStringLiteral("Couldn’t open the shelf. Your files are still in Captures.");
+    using CleanupResult = ::glimmet::CleanupResult;
+    using CaptureBadges = ::glimmet::CaptureBadges;
+
+    static inline const QString kOpenIssue =
+        QStringLiteral("Couldn’t open the shelf. Your files are still in Captures.");
     static inline const QString kSaveIssue = QStringLiteral("Couldn’t save changes. Check disk space and try again.");
     static constexpr int kDebounceMilliseconds = 250;
+    static constexpr int kUndoWindowMilliseconds = 5000;
 
     explicit ThoughtShelf(QString root, QObject* parent = nullptr);
     ~ThoughtShelf() override;
@@ -62,6 +71,34 @@ public:
     // Writes a waiting debounced manifest write now; otherwise does nothing.
     void flushPendingPersist();
 
+    // Files a capture lying in the root into the target thought when it is a draft or on the shelf,
+    // otherwise into a new thought at the top of the list; returns the id of the receiving thought.
+    QUuid add(const QString& fileURL, const std::optional<QUuid>& to, ThoughtBucket bucket);
+    // Moves the thoughts to the bucket; this move becomes the one that `undo()` takes back.
+    void move(const QSet<QUuid>& ids, ThoughtBucket to, Date now);
+    // Takes back a soft deletion still in its undo window, otherwise the last move.
+    void undo();
+    bool canUndo() const;
+    // Note typing: the manifest is written 250 ms after the last keystroke.
+    void editNote(const QUuid& id, const QString& note);
+    // Changes the thought in place and renews its revision, also for a change that alters nothing.
+    void edit(const QUuid& id, const std::function<void(Thought&)>& change);
+
+    // Takes the thoughts off the list now and deletes their files when the undo window ends.
+    void softDelete(const QSet<QUuid>& ids);
+    // Makes a soft deletion still in its undo window final.
+    void commitPendingTrash();
+    void emptyTrash();
+    // Deletes the thoughts and their files at once, without undo.
+    void deleteThoughts(const QSet<QUuid>& ids);
+    // Removes one capture from a thought with its working files; the thought's only capture takes the
+    // whole thought with it. True only when the file went and the thought is still there.
+    bool removeFile(qsizetype position, const QUuid& from);
+
+    // Badges of one capture file and of a whole thought, cached until a sidecar is saved anywhere.
+    CaptureBadges badges(const QString& fileName) const;
+    CaptureBadges badges(const Thought& thought) const;
+
     // Names still being written into the folder; writers hold theirs so no sweep deletes them.
     const std::shared_ptr<ActiveWriters>& writers() const { return m_writers; }
 
@@ -77,6 +114,8 @@ signals:
     void issueChanged();
     void preparingChanged();
     void readOnlyChanged();
+    void pendingTrashChanged();
+    void canUndoChanged();
 
 protected:
     // Every assignment and in-place change of the list goes through here, so the indexes stay true.
@@ -84,10 +123,35 @@ protected:
     void persist();
     void scheduleDebouncedPersist();
 
+    // The render queue's running jobs by capture file name; the value cancels the job.
+    QHash<QString, std::function<void()>>& jobs() { return m_jobs; }
+    // Cancels and drops the render job of the name and takes the name out of `preparing`.
+    void cancelRenderJob(const QString& name);
+    // Deletes every working file of the thoughts (already off the list) that no thought still on the
+    // list or waiting in the undo window uses.
+    void cleanupFiles(const QList<Thought>& thoughts, CleanupResult& result);
+    // The same for one capture file name that no entry uses any more.
+    void removeWorkingFiles(const QString& name, CleanupResult& result);
+
 private:
+    struct PendingTrash {
+        qsizetype index = 0;
+        Thought thought;
+    };
+    struct FileBadges {
+        std::uint64_t generation = 0;
+        CaptureBadges badges;
+    };
+    struct ThoughtBadges {
+        QUuid revision;
+        std::uint64_t generation = 0;
+        CaptureBadges badges;
+    };
+
     void open();
     void rebuildIndexes();
     void setCount(int& field, int value, void (ThoughtShelf::*changed)());
+    void setPendingTrash(QList<PendingTrash> pending);
 
     QString m_root;
     QList<Thought> m_thoughts;
@@ -102,6 +166,11 @@ private:
     bool m_readOnly = false;
     std::function<Date()> m_clock = &Date::now;
     std::shared_ptr<ActiveWriters> m_writers = ActiveWriters::create();
+    QList<PendingTrash> m_pendingTrash;
+    QTimer m_trashTimer;
+    mutable QHash<QString, FileBadges> m_fileBadgeCache;
+    mutable QHash<QUuid, ThoughtBadges> m_badgeCache;
+    QHash<QString, std::function<void()>> m_jobs;
 };
 
 }  // namespace glimmet

@@ -1,0 +1,243 @@
+#include "store/ClipTimeline.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Uuid.h"
+#include "store/CaptureNames.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace glimmet {
+
+namespace {
+
+std::atomic<std::uint64_t> g_generation{0};
+
+const QString kDomain = QStringLiteral("Glimmet.Timeline");
+
+Failure decodingError(const QString& what) {
+    return Failure{kDomain, 2, QStringLiteral("The timeline sidecar is not valid: %1.").arg(what)};
+}
+
+// The reading side: every lookup either yields a value or records why the document fails.
+class Reader {
+public:
+    bool failed() const { return m_error.has_value(); }
+    Failure failure() const { return decodingError(*m_error); }
+
+    QJsonObject object(const QJsonValue& v, const char* what) {
+        if (!v.isObject()) fail(what);
+        return v.toObject();
+    }
+    QJsonArray array(const QJsonValue& v, const char* what) {
+        if (!v.isArray()) fail(what);
+        return v.toArray();
+    }
+    double number(const QJsonValue& v, const char* what, double low, double high) {
+        if (!v.isDouble() || !std::isfinite(v.toDouble())) {
+            fail(what);
+            return 0;
+        }
+        return std::clamp(v.toDouble(), low, high);
+    }
+    double time(const QJsonValue& v, const char* what) { return number(v, what, 0, ClipTimeline::kLongestTime); }
+    std::optional<double> optionalTime(const QJsonObject& o, const QString& key) {
+        const QJsonValue v = o.value(key);
+        if (v.isUndefined() || v.isNull()) return std::nullopt;
+        return time(v, "a time is not a number");
+    }
+    QString string(const QJsonValue& v, const char* what) {
+        if (!v.isString()) fail(what);
+        return v.toString();
+    }
+    void fail(const char* what) {
+        if (!m_error) m_error = QString::fromUtf8(what);
+    }
+
+private:
+    std::optional<QString> m_error;
+};
+
+std::optional<QList<ClipTimeline::Hold>> readHolds(Reader& r, const QJsonObject& o, const QString& key) {
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    QList<ClipTimeline::Hold> holds;
+    for (const QJsonValue& item : r.array(v, "holds are not a list")) {
+        const QJsonObject h = r.object(item, "a hold is not an object");
+        holds.append({r.time(h.value(QStringLiteral("at")), "a hold has no start"),
+                      r.time(h.value(QStringLiteral("duration")), "a hold has no duration")});
+        if (r.failed()) break;
+    }
+    return holds;
+}
+
+ClipTimeline::Mark readMark(Reader& r, const QJsonValue& value) {
+    ClipTimeline::Mark mark;
+    const QJsonObject m = r.object(value, "a mark is not an object");
+    for (const QJsonValue& item : r.array(m.value(QStringLiteral("samples")), "a mark has no samples")) {
+        const QJsonObject s = r.object(item, "a sample is not an object");
+        const QJsonArray point = r.array(s.value(QStringLiteral("point")), "a sample has no point");
+        if (point.size() < 2) {
+            r.fail("a point has fewer than two numbers");
+            break;
+        }
+        const double x = r.number(point.at(0), "a point is not two numbers", 0, 1);
+        const double y = r.number(point.at(1), "a point is not two numbers", 0, 1);
+        mark.samples.append({QPointF(x, y), r.time(s.value(QStringLiteral("time")), "a sample has no time")});
+        if (r.failed()) break;
+    }
+    mark.end = r.optionalTime(m, QStringLiteral("end"));
+    return mark;
+}
+
+bool finite(double v) { return std::isfinite(v); }
+bool finite(const std::optional<double>& v) { return !v || std::isfinite(*v); }
+
+bool allFinite(const ClipTimeline& t) {
+    if (!finite(t.trimStart) || !finite(t.trimEnd) || !finite(t.liveDuration)) return false;
+    for (const auto* holds : {&t.holds, &t.freezes}) {
+        if (!*holds) continue;
+        for (const ClipTimeline::Hold& h : **holds)
+            if (!finite(h.at) || !finite(h.duration)) return false;
+    }
+    for (const ClipTimeline::Mark& m : t.marks) {
+        if (!finite(m.end)) return false;
+        for (const ClipTimeline::Sample& s : m.samples)
+            if (!finite(s.point.x()) || !finite(s.point.y()) || !finite(s.time)) return false;
+    }
+    for (const ClipTimeline::Voice& v : t.voice)
+        if (!finite(v.start)) return false;
+    return true;
+}
+
+QJsonArray holdsToJson(const QList<ClipTimeline::Hold>& holds) {
+    QJsonArray out;
+    for (const ClipTimeline::Hold& h : holds)
+        out.append(QJsonObject{{QStringLiteral("at"), h.at}, {QStringLiteral("duration"), h.duration}});
+    return out;
+}
+
+}  // namespace
+
+QList<QPointF> ClipTimeline::Mark::visiblePoints(double t) const {
+    // Written so that a NaN end or time counts as "not yet" / "already gone".
+    if (end && !(*end > t)) return {};
+    qsizetype n = 0;
+    while (n < samples.size() && samples.at(n).time <= t) ++n;
+    if (n == 0 || (samples.size() > 1 && n < 2)) return {};
+    QList<QPointF> points;
+    points.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) points.append(samples.at(i).point);
+    return points;
+}
+
+bool ClipTimeline::Mark::isVisible(double t) const {
+    if (end && !(*end > t)) return false;
+    if (samples.isEmpty()) return false;
+    const Sample& first = samples.size() == 1 ? samples.at(0) : samples.at(1);
+    return t >= first.time;
+}
+
+bool ClipTimeline::needsRender() const {
+    return trimStart || trimEnd || !voice.isEmpty() || !marks.isEmpty() || (holds && !holds->isEmpty()) ||
+           (freezes && !freezes->isEmpty());
+}
+
+Result<QByteArray> ClipTimeline::encode() const {
+    if (!allFinite(*this)) {
+        return Failure{kDomain, 1,
+                       QStringLiteral("Couldn’t save the timeline: it holds a time or position that isn’t a number.")};
+    }
+    QJsonObject o;
+    if (trimStart) o.insert(QStringLiteral("trimStart"), *trimStart);
+    if (trimEnd) o.insert(QStringLiteral("trimEnd"), *trimEnd);
+    if (holds) o.insert(QStringLiteral("holds"), holdsToJson(*holds));
+    if (freezes) o.insert(QStringLiteral("freezes"), holdsToJson(*freezes));
+    if (liveDuration) o.insert(QStringLiteral("liveDuration"), *liveDuration);
+    if (revision) o.insert(QStringLiteral("revision"), uuidText(*revision));
+    QJsonArray markArray;
+    for (const Mark& m : marks) {
+        QJsonArray samples;
+        for (const Sample& s : m.samples) {
+            samples.append(QJsonObject{{QStringLiteral("point"), QJsonArray{s.point.x(), s.point.y()}},
+                                       {QStringLiteral("time"), s.time}});
+        }
+        QJsonObject mark{{QStringLiteral("samples"), samples}};
+        if (m.end) mark.insert(QStringLiteral("end"), *m.end);
+        markArray.append(mark);
+    }
+    o.insert(QStringLiteral("marks"), markArray);
+    QJsonArray voiceArray;
+    for (const Voice& v : voice)
+        voiceArray.append(QJsonObject{{QStringLiteral("start"), v.start}, {QStringLiteral("file"), v.file}});
+    o.insert(QStringLiteral("voice"), voiceArray);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+Result<ClipTimeline> ClipTimeline::decode(const QByteArray& bytes) {
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) return decodingError(QStringLiteral("not JSON"));
+    if (!doc.isObject()) return decodingError(QStringLiteral("not an object"));
+    const QJsonObject o = doc.object();
+
+    Reader r;
+    ClipTimeline t;
+    t.trimStart = r.optionalTime(o, QStringLiteral("trimStart"));
+    t.trimEnd = r.optionalTime(o, QStringLiteral("trimEnd"));
+    t.holds = readHolds(r, o, QStringLiteral("holds"));
+    t.freezes = readHolds(r, o, QStringLiteral("freezes"));
+    t.liveDuration = r.optionalTime(o, QStringLiteral("liveDuration"));
+    const QJsonValue revision = o.value(QStringLiteral("revision"));
+    if (!revision.isUndefined() && !revision.isNull()) {
+        t.revision = parseUuid(r.string(revision, "the revision is not a UUID"));
+        if (!t.revision) return decodingError(QStringLiteral("the revision is not a UUID"));
+    }
+    for (const QJsonValue& item : r.array(o.value(QStringLiteral("marks")), "there are no marks")) {
+        t.marks.append(readMark(r, item));
+        if (r.failed()) break;
+    }
+    for (const QJsonValue& item : r.array(o.value(QStringLiteral("voice")), "there is no voice list")) {
+        const QJsonObject v = r.object(item, "a voice segment is not an object");
+        t.voice.append({r.time(v.value(QStringLiteral("start")), "a voice segment has no start"),
+                        r.string(v.value(QStringLiteral("file")), "a voice segment has no file")});
+        if (r.failed()) break;
+    }
+    if (r.failed()) return r.failure();
+    return t;
+}
+
+QString ClipTimeline::sidecarPath(const QString& mediaPath) {
+    const qsizetype slash = mediaPath.lastIndexOf(u'/');
+    return mediaPath.left(slash + 1) + captureNames::sidecarName(mediaPath.mid(slash + 1));
+}
+
+Result<ClipTimeline> ClipTimeline::load(const QString& mediaPath) {
+    QFile file(sidecarPath(mediaPath));
+    if (!file.exists()) return ClipTimeline{};
+    if (!file.open(QIODevice::ReadOnly)) return Failure{kDomain, 3, file.errorString()};
+    if (file.size() > kLargestSidecar) return decodingError(QStringLiteral("too large"));
+    const QByteArray bytes = file.read(kLargestSidecar + 1);
+    if (file.error() != QFileDevice::NoError) return Failure{kDomain, 3, file.errorString()};
+    if (bytes.size() > kLargestSidecar) return decodingError(QStringLiteral("too large"));
+    return decode(bytes);
+}
+
+Result<void> ClipTimeline::save(const QString& mediaPath) const {
+    const auto bytes = encode();
+    if (!bytes) return bytes.failure();
+    const auto written = writeFileAtomically(sidecarPath(mediaPath), *bytes);
+    if (!written) return written.failure();
+    g_generation.fetch_add(1);
+    return {};
+}
+
+std::uint64_t ClipTimeline::generation() { return g_generation.load(); }
+
+}  // namespace glimmet

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QPointF>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <optional>
+
+namespace glimmet {
+
+// The sidecar of one capture: the ink drawn on it, the narration recorded over it and the edits made
+// to it. The media itself is never changed; everything that shows or shares a capture combines the two.
+// Times are seconds on the clip's own time axis, starting at 0.
+struct ClipTimeline {
+    struct Sample {
+        // Normalised to the picture: x from the left edge, y from the top, both in 0...1.
+        QPointF point;
+        double time = 0;
+
+        bool operator==(const Sample&) const = default;
+    };
+
+    struct Mark {
+        QList<Sample> samples;
+        // From this time on the mark is no longer shown; none: it stays to the end of the clip.
+        std::optional<double> end;
+
+        // The points drawn at t: none once the mark has ended, and a stroke shows nothing until its
+        // second point has been reached.
+        QList<QPointF> visiblePoints(double t) const;
+        // The rule the ink recorder uses for undo and clear.
+        bool isVisible(double t) const;
+
+        bool operator==(const Mark&) const = default;
+    };
+
+    struct Voice {
+        double start = 0;
+        // Bare name of the narration's WAV file beside the media.
+        QString file;
+
+        bool operator==(const Voice&) const = default;
+    };
+
+    struct Hold {
+        double at = 0;
+        double duration = 0;
+
+        bool operator==(const Hold&) const = default;
+    };
+
+    // Times read from a sidecar are clamped into 0...kLongestTime and points into 0...1, so a damaged or
+    // hostile file cannot make later time walks or drawing run away; non-finite numbers fail the read.
+    static constexpr double kLongestTime = 24.0 * 60 * 60;
+    // A sidecar larger than this is not read at all.
+    static constexpr qint64 kLargestSidecar = 64 * 1024 * 1024;
+
+    std::optional<double> trimStart;
+    std::optional<double> trimEnd;
+    std::optional<QList<Hold>> holds;
+    std::optional<QList<Hold>> freezes;
+    std::optional<double> liveDuration;
+    // Names the media's cached render.
+    std::optional<QUuid> revision;
+    QList<Mark> marks;
+    QList<Voice> voice;
+
+    // True when the timeline changes what the media shows or plays, so it must be rendered before sharing.
+    bool needsRender() const;
+
+    // Compact JSON; fails for a number that is not finite.
+    Result<QByteArray> encode() const;
+    static Result<ClipTimeline> decode(const QByteArray& bytes);
+
+    // The sidecar beside a media file: its last extension replaced by "json" (a.png and a.mp4 share a.json).
+    static QString sidecarPath(const QString& mediaPath);
+    // The timeline of a media file: the empty timeline when it has no sidecar, a failure when the sidecar
+    // exists but cannot be read or decoded. Safe on any thread.
+    static Result<ClipTimeline> load(const QString& mediaPath);
+    // Writes the sidecar atomically, then counts one more generation. Nothing is written and the
+    // generation stays when encoding or writing fails.
+    Result<void> save(const QString& mediaPath) const;
+
+    // Grows by one with every successful save anywhere in the process; caches derived from sidecars
+    // remember the value they were computed under.
+    static std::uint64_t generation();
+
+    bool operator==(const ClipTimeline&) const = default;
+};
+
+}  // namespace glimmet
+
+Q_DECLARE_METATYPE(glimmet::ClipTimeline::Mark)

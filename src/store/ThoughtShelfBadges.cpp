@@ -1,0 +1,42 @@
+// Badges of captures and thoughts, cached against the sidecar generation and the thought's revision.
+#include "store/ThoughtShelf.h"
+
+#include "store/ClipTimeline.h"
+
+namespace glimmet {
+
+ThoughtShelf::CaptureBadges ThoughtShelf::badges(const QString& fileName) const {
+    const std::uint64_t generation = ClipTimeline::generation();
+    if (const auto hit = m_fileBadgeCache.constFind(fileName);
+        hit != m_fileBadgeCache.constEnd() && hit->generation == generation) {
+        return hit->badges;
+    }
+    const QString name = fileName.section(u'/', -1);
+    ClipTimeline timeline;
+    if (const auto media = fileURL(name)) {
+        if (auto loaded = ClipTimeline::load(*media)) timeline = std::move(loaded).value();
+    }
+    const CaptureBadges result = captureBadges(name, timeline);
+    m_fileBadgeCache.insert(fileName, {generation, result});
+    return result;
+}
+
+ThoughtShelf::CaptureBadges ThoughtShelf::badges(const Thought& thought) const {
+    const std::uint64_t generation = ClipTimeline::generation();
+    if (const auto hit = m_badgeCache.constFind(thought.id);
+        hit != m_badgeCache.constEnd() && hit->revision == thought.revision && hit->generation == generation) {
+        return hit->badges;
+    }
+    CaptureBadges result;
+    result.hasVoice = !thought.voice.isEmpty();
+    for (const QString& file : thought.files) {
+        const CaptureBadges one = badges(file);
+        result.isVideo = result.isVideo || one.isVideo;
+        result.hasVoice = result.hasVoice || one.hasVoice;
+        result.hasMarks = result.hasMarks || one.hasMarks;
+    }
+    m_badgeCache.insert(thought.id, {thought.revision, generation, result});
+    return result;
+}
+
+}  // namespace glimmet

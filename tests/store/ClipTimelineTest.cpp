@@ -1,0 +1,295 @@
+#include "store/ClipTimeline.h"
+
+#include "support/TempFolder.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace glimmet;
+
+namespace {
+
+ClipTimeline::Mark mark(std::initializer_list<double> times, std::optional<double> end = std::nullopt) {
+    ClipTimeline::Mark m;
+    double x = 0.1;
+    for (double t : times) {
+        m.samples.append({QPointF(x, 0.5), t});
+        x += 0.1;
+    }
+    m.end = end;
+    return m;
+}
+
+ClipTimeline full() {
+    ClipTimeline t;
+    t.trimStart = 0.25;
+    t.trimEnd = 9.75;
+    t.holds = QList<ClipTimeline::Hold>{{1.5, 2.0}};
+    t.freezes = QList<ClipTimeline::Hold>{{3.0, 0.1}, {4.0, 0.2}};
+    t.liveDuration = 12.345678901234;
+    t.revision = QUuid::fromString(QStringLiteral("6f9619ff-8b86-d011-b42d-00cf4fc964ff"));
+    t.marks = {mark({0.1, 0.2, 0.30000000000000004}, 5.0), mark({7.0})};
+    t.voice = {{0.5, QStringLiteral("a-voice-6F9619FF-8B86-D011-B42D-00CF4FC964FF.wav")}};
+    return t;
+}
+
+Result<ClipTimeline> decode(const char* json) { return ClipTimeline::decode(QByteArray(json)); }
+
+}  // namespace
+
+TEST(ClipTimeline, TheEmptyTimelineIsJustMarksAndVoice) {
+    const auto bytes = ClipTimeline{}.encode();
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(QJsonDocument::fromJson(*bytes).object(), QJsonDocument::fromJson(R"({"marks":[],"voice":[]})").object());
+    EXPECT_FALSE(bytes->contains(' '));
+    const auto back = ClipTimeline::decode(*bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, ClipTimeline{});
+}
+
+TEST(ClipTimeline, RoundTripKeepsEveryValue) {
+    const ClipTimeline t = full();
+    const auto bytes = t.encode();
+    ASSERT_TRUE(bytes);
+    const auto back = ClipTimeline::decode(*bytes);
+    ASSERT_TRUE(back) << back.failure().message.toStdString();
+    EXPECT_EQ(*back, t);
+    EXPECT_TRUE(bytes->contains(R"("revision":"6F9619FF-8B86-D011-B42D-00CF4FC964FF")"));
+    EXPECT_TRUE(bytes->contains(R"("point":[0.1,0.5])"));
+}
+
+TEST(ClipTimeline, EmptyHoldsStayPresentAndNeedNoRender) {
+    ClipTimeline t;
+    t.holds = QList<ClipTimeline::Hold>{};
+    t.freezes = QList<ClipTimeline::Hold>{};
+    const auto back = ClipTimeline::decode(*t.encode());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->holds.has_value());
+    EXPECT_TRUE(back->freezes.has_value());
+    EXPECT_FALSE(back->needsRender());
+}
+
+TEST(ClipTimeline, NeedsRenderOnlyForWhatChangesThePicture) {
+    struct Case {
+        const char* name;
+        std::function<void(ClipTimeline&)> change;
+        bool needsRender;
+    };
+    const Case cases[] = {
+        {"nothing", [](ClipTimeline&) {}, false},
+        {"live duration and revision",
+         [](ClipTimeline& t) {
+             t.liveDuration = 3;
+             t.revision = QUuid::createUuid();
+         },
+         false},
+        {"trim start", [](ClipTimeline& t) { t.trimStart = 0; }, true},
+        {"trim end", [](ClipTimeline& t) { t.trimEnd = 4; }, true},
+        {"a voice segment",
+         [](ClipTimeline& t) {
+             t.voice = {{0, QStringLiteral("v.wav")}};
+         },
+         true},
+        {"a mark", [](ClipTimeline& t) { t.marks = {mark({0})}; }, true},
+        {"a hold",
+         [](ClipTimeline& t) {
+             t.holds = QList<ClipTimeline::Hold>{{1, 1}};
+         },
+         true},
+        {"a freeze",
+         [](ClipTimeline& t) {
+             t.freezes = QList<ClipTimeline::Hold>{{1, 1}};
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        ClipTimeline t;
+        c.change(t);
+        EXPECT_EQ(t.needsRender(), c.needsRender) << c.name;
+    }
+}
+
+TEST(ClipTimeline, DocumentsThatDoNotDecode) {
+    const char* bad[] = {
+        "",
+        "not json",
+        "[]",
+        "{}",
+        R"({"marks":[]})",
+        R"({"voice":[]})",
+        R"({"marks":null,"voice":[]})",
+        R"({"marks":{},"voice":[]})",
+        R"({"marks":[{"samples":[{"point":{"x":0.1,"y":0.2},"time":0}]}],"voice":[]})",
+        R"({"marks":[{"samples":[{"point":[0.1],"time":0}]}],"voice":[]})",
+        R"({"marks":[{"samples":[{"point":["0.1",0.2],"time":0}]}],"voice":[]})",
+        R"({"marks":[{"samples":[{"point":[0.1,0.2]}]}],"voice":[]})",
+        R"({"marks":[{}],"voice":[]})",
+        R"({"marks":[{"samples":[],"end":"soon"}],"voice":[]})",
+        R"({"marks":[],"voice":[{"start":1}]})",
+        R"({"marks":[],"voice":[{"file":"v.wav"}]})",
+        R"({"marks":[],"voice":[{"start":"1","file":"v.wav"}]})",
+        R"({"marks":[],"voice":[],"trimStart":"1"})",
+        R"({"marks":[],"voice":[],"holds":[{"at":1}]})",
+        R"({"marks":[],"voice":[],"freezes":{}})",
+        R"({"marks":[],"voice":[],"revision":"not-a-uuid"})",
+        R"({"marks":[],"voice":[],"revision":7})",
+        // Numbers that do not fit a double are not JSON to the parser, so no infinity gets in.
+        R"({"marks":[],"voice":[],"trimEnd":1e999})",
+        R"({"marks":[],"voice":[],"trimEnd":NaN})",
+    };
+    for (const char* json : bad) EXPECT_FALSE(decode(json)) << json;
+}
+
+TEST(ClipTimeline, NullOptionalsReadAsAbsentAndUnknownKeysAreIgnored) {
+    const auto t = decode(
+        R"({"trimStart":null,"trimEnd":null,"holds":null,"liveDuration":null,"revision":null,)"
+        R"("marks":[{"samples":[{"point":[0.1,0.2,0.9],"time":1,"extra":true}],"end":null}],"voice":[],"other":5})");
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->trimStart || t->trimEnd || t->holds || t->liveDuration || t->revision);
+    ASSERT_EQ(t->marks.size(), 1);
+    EXPECT_EQ(t->marks[0].samples[0].point, QPointF(0.1, 0.2));
+    EXPECT_FALSE(t->marks[0].end);
+}
+
+TEST(ClipTimeline, AbsurdNumbersAreClampedOnRead) {
+    const auto t =
+        decode(R"({"trimStart":-5,"trimEnd":1e300,"liveDuration":-1e308,"holds":[{"at":-1,"duration":1e200}],)"
+               R"("marks":[{"samples":[{"point":[7,-3],"time":1e250},{"point":[1e308,0.5],"time":-2}],"end":1e100}],)"
+               R"("voice":[{"start":-10,"file":"v.wav"}]})");
+    ASSERT_TRUE(t);
+    const double longest = ClipTimeline::kLongestTime;
+    EXPECT_EQ(t->trimStart, 0.0);
+    EXPECT_EQ(t->trimEnd, longest);
+    EXPECT_EQ(t->liveDuration, 0.0);
+    EXPECT_EQ(t->holds->at(0), (ClipTimeline::Hold{0, longest}));
+    EXPECT_EQ(t->marks[0].samples[0], (ClipTimeline::Sample{QPointF(1, 0), longest}));
+    EXPECT_EQ(t->marks[0].samples[1], (ClipTimeline::Sample{QPointF(1, 0.5), 0}));
+    EXPECT_EQ(t->marks[0].end, longest);
+    EXPECT_EQ(t->voice[0].start, 0.0);
+}
+
+TEST(ClipTimeline, NonFiniteNumbersCannotBeSaved) {
+    TempFolder dir;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::function<void(ClipTimeline&)> changes[] = {
+        [&](ClipTimeline& t) { t.trimStart = nan; },
+        [&](ClipTimeline& t) { t.liveDuration = inf; },
+        [&](ClipTimeline& t) {
+            t.freezes = QList<ClipTimeline::Hold>{{0, -inf}};
+        },
+        [&](ClipTimeline& t) {
+            t.marks = {ClipTimeline::Mark{{{QPointF(nan, 0), 0}}, std::nullopt}};
+        },
+        [&](ClipTimeline& t) {
+            t.marks = {ClipTimeline::Mark{{}, inf}};
+        },
+        [&](ClipTimeline& t) {
+            t.voice = {{nan, QStringLiteral("v.wav")}};
+        },
+    };
+    for (const auto& change : changes) {
+        ClipTimeline t;
+        change(t);
+        const auto before = ClipTimeline::generation();
+        EXPECT_FALSE(t.save(dir.file(QStringLiteral("x.png"))));
+        EXPECT_FALSE(dir.exists(QStringLiteral("x.json")));
+        EXPECT_EQ(ClipTimeline::generation(), before);
+    }
+}
+
+TEST(ClipTimeline, SidecarPathReplacesTheLastExtension) {
+    EXPECT_EQ(ClipTimeline::sidecarPath(QStringLiteral("/c/a1.png")), QStringLiteral("/c/a1.json"));
+    EXPECT_EQ(ClipTimeline::sidecarPath(QStringLiteral("/c/a1.mp4")), QStringLiteral("/c/a1.json"));
+    EXPECT_EQ(ClipTimeline::sidecarPath(QStringLiteral("/c/a.png.mp4")), QStringLiteral("/c/a.png.json"));
+    EXPECT_EQ(ClipTimeline::sidecarPath(QStringLiteral("/c.d/plain")), QStringLiteral("/c.d/plain.json"));
+    EXPECT_EQ(ClipTimeline::sidecarPath(QStringLiteral("x.png")), QStringLiteral("x.json"));
+}
+
+TEST(ClipTimeline, SavesBesideTheMediaAndCountsGenerations) {
+    TempFolder dir;
+    ClipTimeline still;
+    still.marks = {mark({0})};
+    auto before = ClipTimeline::generation();
+    ASSERT_TRUE(still.save(dir.file(QStringLiteral("x.png"))));
+    EXPECT_EQ(ClipTimeline::generation(), before + 1);
+    EXPECT_TRUE(dir.exists(QStringLiteral("x.json")));
+    EXPECT_EQ(*ClipTimeline::load(dir.file(QStringLiteral("x.png"))), still);
+
+    const ClipTimeline movie = full();
+    ASSERT_TRUE(movie.save(dir.file(QStringLiteral("x.mp4"))));
+    EXPECT_EQ(ClipTimeline::generation(), before + 2);
+    EXPECT_EQ(*ClipTimeline::load(dir.file(QStringLiteral("x.png"))), movie);
+    // Saving the same content again still counts.
+    ASSERT_TRUE(movie.save(dir.file(QStringLiteral("x.mp4"))));
+    EXPECT_EQ(ClipTimeline::generation(), before + 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("x.json")});
+}
+
+TEST(ClipTimeline, ASaveIntoAMissingFolderFailsAndChangesNothing) {
+    TempFolder dir;
+    const auto before = ClipTimeline::generation();
+    EXPECT_FALSE(full().save(dir.file(QStringLiteral("missing/x.mp4"))));
+    EXPECT_FALSE(dir.exists(QStringLiteral("missing")));
+    EXPECT_EQ(ClipTimeline::generation(), before);
+}
+
+TEST(ClipTimeline, LoadingTellsMissingFromDamaged) {
+    TempFolder dir;
+    const auto missing = ClipTimeline::load(dir.file(QStringLiteral("a.png")));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(*missing, ClipTimeline{});
+
+    dir.write(QStringLiteral("b.json"), "{\"marks\":[");
+    EXPECT_FALSE(ClipTimeline::load(dir.file(QStringLiteral("b.mp4"))));
+
+    // An enormous sidecar is refused without being read into memory.
+    dir.write(QStringLiteral("c.json"), "{");
+    QFile big(dir.file(QStringLiteral("c.json")));
+    ASSERT_TRUE(big.resize(ClipTimeline::kLargestSidecar + 1));
+    EXPECT_FALSE(ClipTimeline::load(dir.file(QStringLiteral("c.png"))));
+}
+
+TEST(ClipTimelineMark, ATapShowsFromItsTime) {
+    const ClipTimeline::Mark tap = mark({2.0});
+    EXPECT_TRUE(tap.visiblePoints(1.99).isEmpty());
+    EXPECT_EQ(tap.visiblePoints(2.0), QList<QPointF>{QPointF(0.1, 0.5)});
+    EXPECT_FALSE(tap.isVisible(1.99));
+    EXPECT_TRUE(tap.isVisible(2.0));
+}
+
+TEST(ClipTimelineMark, AStrokeShowsFromItsSecondPoint) {
+    const ClipTimeline::Mark stroke = mark({1.0, 1.5, 3.0});
+    struct Case {
+        double t;
+        qsizetype points;
+    };
+    for (const Case c : {Case{0.5, 0}, Case{1.2, 0}, Case{1.5, 2}, Case{2.9, 2}, Case{3.0, 3}, Case{100, 3}}) {
+        EXPECT_EQ(stroke.visiblePoints(c.t).size(), c.points) << c.t;
+        EXPECT_EQ(stroke.isVisible(c.t), c.points > 0) << c.t;
+    }
+}
+
+TEST(ClipTimelineMark, AnEndedMarkIsGoneAtItsEnd) {
+    const ClipTimeline::Mark m = mark({0.0}, 3.0);
+    EXPECT_EQ(m.visiblePoints(2.999).size(), 1);
+    EXPECT_TRUE(m.visiblePoints(3.0).isEmpty());
+    EXPECT_TRUE(m.isVisible(2.999));
+    EXPECT_FALSE(m.isVisible(3.0));
+    EXPECT_FALSE(ClipTimeline::Mark{}.isVisible(0));
+    EXPECT_TRUE(ClipTimeline::Mark{}.visiblePoints(0).isEmpty());
+}
+
+TEST(ClipTimelineMark, NotANumberNeverShows) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(mark({0.0}, nan).visiblePoints(1).isEmpty());
+    EXPECT_FALSE(mark({0.0}, nan).isVisible(1));
+    EXPECT_TRUE(mark({nan}).visiblePoints(1).isEmpty());
+    EXPECT_FALSE(mark({nan}).isVisible(1));
+    EXPECT_TRUE(mark({0.0}).visiblePoints(nan).isEmpty());
+}
