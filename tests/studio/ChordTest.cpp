@@ -1,0 +1,55 @@
+#include "platform/Screens.h"
+#include "studio/Chord.h"
+#include "studio/KeyPress.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace glimmet;
+
+namespace {
+
+KeyPress press(int code, unsigned modifiers, const QString& plain) {
+    KeyPress p;
+    p.keyCode = code;
+    p.modifiers = modifiers;
+    p.charactersIgnoringModifiers = plain;
+    return p;
+}
+
+}  // namespace
+
+TEST(Chord, DefaultIsOptionSpace) { EXPECT_EQ(Chord::defaultChord(), (Chord{49, 0x800, "⌥Space"})); }
+
+TEST(Chord, FromKeyPress) {
+    EXPECT_EQ(Chord::fromKeyPress(press(40, kModifierOption, "k")), (Chord{40, 0x800, "⌥K"}));
+    EXPECT_EQ(Chord::fromKeyPress(press(40, kModifierControl | kModifierCommand, "k")), (Chord{40, 0x1100, "⌃⌘K"}));
+    EXPECT_EQ(Chord::fromKeyPress(press(49, kModifierShift | kModifierOption, " ")), (Chord{49, 0xA00, "⌥⇧Space"}));
+    EXPECT_EQ(Chord::fromKeyPress(press(18, kModifierCommand, "1")), (Chord{18, 0x100, "⌘1"}));
+    EXPECT_EQ(Chord::fromKeyPress(press(0, kModifierOption, "ä")), (Chord{0, 0x800, "⌥Ä"}));
+    EXPECT_FALSE(Chord::fromKeyPress(press(40, 0, "k")));
+    EXPECT_FALSE(Chord::fromKeyPress(press(40, kModifierShift, "k")));
+    EXPECT_FALSE(Chord::fromKeyPress(press(44, kModifierOption, "/")));
+    EXPECT_FALSE(Chord::fromKeyPress(press(-1, kModifierOption, "")));
+    EXPECT_FALSE(Chord::fromKeyPress(press(-1, kModifierOption, "ab")));
+}
+
+TEST(Chord, JsonRoundTripAndRefusals) {
+    const Chord chord{40, 0x1100, "⌃⌘K"};
+    EXPECT_EQ(Chord::fromJson(chord.toJson()), chord);
+    const char* bad[] = {R"("text")",
+                         R"({"key":40,"carbon":256})",
+                         R"({"key":"40","carbon":256,"label":"x"})",
+                         R"({"key":40,"carbon":-1,"label":"x"})",
+                         R"({"key":40.5,"carbon":256,"label":"x"})",
+                         R"({"carbon":256,"label":"x"})",
+                         R"([1,2,3])"};
+    for (const char* json : bad) {
+        const QJsonValue value = QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0);
+        EXPECT_FALSE(Chord::fromJson(value)) << json;
+    }
+    const QJsonValue extra = QJsonDocument::fromJson(R"({"key":1,"carbon":256,"label":"⌘S","x":true})").object();
+    EXPECT_EQ(Chord::fromJson(extra), (Chord{1, 256, "⌘S"}));
+}
