@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <optional>
+
+namespace glimmet {
+
+// Stateless image routines for what the companion sends; safe on any thread. Every decode of outside
+// bytes checks the header's size first and runs under an allocation limit.
+class PreviewCodec {
+public:
+    struct Unpacked {
+        QImage frame;                // null: no picture
+        std::optional<double> time;  // seconds, finite and not negative
+
+        bool operator==(const Unpacked& other) const { return frame == other.frame && time == other.time; }
+    };
+
+    static constexpr qsizetype maxJpegBytes = 1024 * 1024;
+    static constexpr qsizetype maxPayloadBytes = maxJpegBytes + 8;
+    static constexpr int maxPreviewDimension = 1080;
+
+    // A previewFrame payload: an 8-byte big-endian double time, then a JPEG. The time and the picture are
+    // judged separately.
+    static Unpacked unpack(const QByteArray& payload);
+
+    // A JPEG of 1 to 1080 pixels each way and at most 1 MiB, decoded in full here; null otherwise.
+    static QImage decode(const QByteArray& jpeg);
+
+    // PNG data passes through untouched; anything else the image reader knows is converted (first image only).
+    static std::optional<QByteArray> toPNG(const QByteArray& data);
+};
+
+}  // namespace glimmet
