@@ -15,6 +15,15 @@ bool ActiveWriters::isHeld(const QString& name) const {
     return m_counts.contains(name);
 }
 
+bool ActiveWriters::holdsAnythingAt(const QString& name) const {
+    const QString inside = name + u'/';
+    std::lock_guard lock(m_mutex);
+    if (m_counts.contains(name)) return true;
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+        if (it.key().startsWith(inside)) return true;
+    return false;
+}
+
 QSet<QString> ActiveWriters::snapshot() const {
     std::lock_guard lock(m_mutex);
     QSet<QString> names;

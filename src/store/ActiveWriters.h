@@ -40,6 +40,8 @@ public:
     // The name is a bare file name in the Captures folder, or a relative path such as "Rendered/x.mp4".
     [[nodiscard]] Lease hold(const QString& name);
     bool isHeld(const QString& name) const;
+    // True when the name is held, or any name inside it ("Rendered" for "Rendered/x.mp4").
+    bool holdsAnythingAt(const QString& name) const;
     QSet<QString> snapshot() const;
 
 private:

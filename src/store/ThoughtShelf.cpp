@@ -45,6 +45,7 @@ ThoughtShelf::ThoughtShelf(QString root, QObject* parent) : QObject(parent), m_r
     connect(this, &ThoughtShelf::thoughtsChanged, this, &ThoughtShelf::canUndoChanged);
     connect(this, &ThoughtShelf::pendingTrashChanged, this, &ThoughtShelf::canUndoChanged);
     open();
+    m_rootIdentity = folderIdentity(m_root);
 }
 
 ThoughtShelf::~ThoughtShelf() = default;
@@ -99,6 +100,7 @@ void ThoughtShelf::flushPendingPersist() {
 void ThoughtShelf::setThoughts(QList<Thought> thoughts) {
     m_thoughts = std::move(thoughts);
     rebuildIndexes();
+    protectFromRunningSweeps();
     emit thoughtsChanged();
 }
 

@@ -4,6 +4,8 @@
 #include "store/ActiveWriters.h"
 #include "store/CaptureBadges.h"
 #include "store/CleanupResult.h"
+#include "store/CaptureRetention.h"
+#include "store/StorageSummary.h"
 #include "store/Thought.h"
 
 #include <QHash>
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -106,6 +109,33 @@ public:
     void setClock(std::function<Date()> clock) { m_clock = std::move(clock); }
     Date now() const { return m_clock(); }
 
+    using StorageSummary = ::glimmet::StorageSummary;
+    // Measures the Captures folder off the main thread; `done` runs on the receiver's thread, and only
+    // while the receiver lives.
+    void calculateStorage(QObject* receiver, std::function<void(const StorageSummary&)> done) const;
+
+    // Moves stale drafts to the trash, removes expired shared and trashed thoughts with their files and
+    // sweeps the folder, all before returning.
+    CleanupResult purgeExpired(CaptureRetention olderThan, Date now, bool clearRenderCache,
+                               const std::optional<QUuid>& preservingDraftID);
+    // The same list work at once, the file work in a detached task; `done` gets the task's result on
+    // the main thread while the store lives.
+    void purgeExpiredInBackground(CaptureRetention olderThan, Date now, bool clearRenderCache,
+                                  const std::optional<QUuid>& preservingDraftID,
+                                  std::function<void(const CleanupResult&)> done);
+    // Deletes what no live or pending thought accounts for; touches only the file system and
+    // `result.failed`, so it runs on any thread. Names the writers hold are never deleted.
+    static void sweepExpiredFiles(const QString& root, const QList<Thought>& expired,
+                                  const QList<Thought>& liveThoughts, const QList<Thought>& pending,
+                                  const QSet<QString>& preparing, CaptureRetention retention, Date now,
+                                  bool clearRenderCache, CleanupResult& result, const ActiveWriters* writers);
+
+    // Removes shared, trashed and stale draft thoughts, empties "Shared" and "Rendered" and deletes
+    // every other root item no remaining thought owns.
+    CleanupResult clearSharedAndCache(const std::optional<QUuid>& preservingDraftID);
+    // Removes every thought and every item of the folder but the manifest.
+    CleanupResult clearAllCaptures();
+
 signals:
     void thoughtsChanged();
     void shelfCountChanged();
@@ -133,6 +163,8 @@ protected:
     // The same for one capture file name that no entry uses any more.
     void removeWorkingFiles(const QString& name, CleanupResult& result);
 
+    static StorageSummary measureStorage(const QString& root, const QList<Thought>& thoughts);
+
 private:
     struct PendingTrash {
         qsizetype index = 0;
@@ -153,6 +185,20 @@ private:
     void setCount(int& field, int value, void (ThoughtShelf::*changed)());
     void setPendingTrash(QList<PendingTrash> pending);
 
+    struct FolderIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool known = false;
+    };
+    static FolderIdentity folderIdentity(const QString& path);
+    bool ownsRootFolder() const;
+    void removeRootEntry(const QString& relative, CleanupResult& result) const;
+    QList<Thought> pendingTrashThoughts() const;
+    QList<Thought> expireThoughts(CaptureRetention olderThan, Date now, const std::optional<QUuid>& preservingDraftID);
+    void beginBackgroundSweep();
+    void endBackgroundSweep();
+    void protectFromRunningSweeps();
+
     QString m_root;
     QList<Thought> m_thoughts;
     int m_shelfCount = 0;
@@ -171,6 +217,9 @@ private:
     mutable QHash<QString, FileBadges> m_fileBadgeCache;
     mutable QHash<QUuid, ThoughtBadges> m_badgeCache;
     QHash<QString, std::function<void()>> m_jobs;
+    FolderIdentity m_rootIdentity;
+    int m_runningSweeps = 0;
+    std::map<QString, ActiveWriters::Lease> m_sweepLeases;
 };
 
 }  // namespace glimmet

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/Date.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace glimmet {
+
+// One direct entry of a folder as lstat sees it: a link is a link, never what it points at.
+struct FolderEntry {
+    enum class Kind { regular, folder, link, other };
+
+    QString name;
+    Kind kind = Kind::other;
+    qint64 size = 0;
+    // None when the entry could not be examined (it vanished, or no permission).
+    std::optional<Date> modified;
+
+    bool operator==(const FolderEntry&) const = default;
+};
+
+// The file counts and byte totals of a walk.
+struct FileTally {
+    qint64 files = 0;
+    qint64 bytes = 0;
+
+    bool operator==(const FileTally&) const = default;
+};
+
+// Listings and walks of the Captures folder that never leave it through a symbolic link. Each entry's
+// type, size and modification time come with the listing itself. Safe on any thread.
+namespace folderScan {
+
+enum class Hidden { skip, include };
+enum class FinalLink { follow, refuse };
+
+// The direct entries of a folder in the order the file system returns them; none when the folder is
+// missing, not a folder, or (with FinalLink::refuse) a symbolic link.
+std::optional<QList<FolderEntry>> list(const QString& path, Hidden hidden, FinalLink link = FinalLink::refuse);
+
+// Every regular file of more than zero bytes anywhere below the folder, not descending into links or
+// hidden folders and not counting hidden files. A missing folder counts nothing.
+FileTally tallyTree(const QString& path);
+
+// True when the path is a folder itself, not a link to one.
+bool isRealFolder(const QString& path);
+
+}  // namespace folderScan
+
+}  // namespace glimmet

@@ -1,0 +1,43 @@
+#include "store/ThoughtFiles.h"
+
+#include "platform/SafeName.h"
+#include "store/CaptureNames.h"
+#include "store/ClipTimeline.h"
+
+namespace glimmet::thoughtFiles {
+
+void registerCaptureNames(const Thought& thought, QSet<QString>& names) {
+    for (const QString& entry : thought.files) {
+        const auto name = bareFileName(entry);
+        if (!name) continue;
+        names.insert(*name);
+        names.insert(captureNames::sidecarName(*name));
+        names.insert(captureNames::stillFrameMovieName(*name));
+    }
+    for (const QString& memo : thought.voice)
+        if (const auto name = bareFileName(memo)) names.insert(*name);
+}
+
+void registerThoughtFiles(const QString& root, const Thought& thought, QSet<QString>& names,
+                          QStringList* unreadTakePrefixes) {
+    registerCaptureNames(thought, names);
+    for (const QString& entry : thought.files) {
+        const auto name = bareFileName(entry);
+        if (!name) continue;
+        const auto timeline = ClipTimeline::load(root + u'/' + *name);
+        if (timeline) {
+            for (const ClipTimeline::Voice& voice : timeline->voice)
+                if (const auto take = bareFileName(voice.file)) names.insert(*take);
+        } else if (unreadTakePrefixes) {
+            unreadTakePrefixes->append(captureNames::baseName(*name) + QStringLiteral("-voice-"));
+        }
+    }
+}
+
+bool startsWithAny(const QString& name, const QStringList& prefixes) {
+    for (const QString& prefix : prefixes)
+        if (name.startsWith(prefix)) return true;
+    return false;
+}
+
+}  // namespace glimmet::thoughtFiles

@@ -1,0 +1,106 @@
+// Retention: stale drafts to the trash, shared thoughts after the retention period, trashed ones after a day.
+#include "store/ThoughtShelf.h"
+
+#include "store/StoreTasks.h"
+
+#include <algorithm>
+
+namespace glimmet {
+
+namespace {
+
+constexpr double kTrashPeriod = 86400.0;
+
+}  // namespace
+
+QList<Thought> ThoughtShelf::pendingTrashThoughts() const {
+    QList<Thought> thoughts;
+    thoughts.reserve(m_pendingTrash.size());
+    for (const PendingTrash& p : m_pendingTrash) thoughts.append(p.thought);
+    return thoughts;
+}
+
+QList<Thought> ThoughtShelf::expireThoughts(CaptureRetention olderThan, Date now,
+                                            const std::optional<QUuid>& preservingDraftID) {
+    // Drafts left behind go to the trash, with no way back through undo.
+    QList<Thought> list = m_thoughts;
+    bool movedDraft = false;
+    for (Thought& thought : list) {
+        if (thought.bucket != ThoughtBucket::draft || (preservingDraftID && thought.id == *preservingDraftID)) continue;
+        thought.bucket = ThoughtBucket::trash;
+        thought.trashedAt = now;
+        thought.previousBucket.reset();
+        movedDraft = true;
+    }
+    if (movedDraft) {
+        setThoughts(list);
+        persist();
+    }
+
+    const Date trashCutoff = now.plus(-kTrashPeriod);
+    const auto period = retentionPeriod(olderThan);
+    const std::optional<Date> sharedCutoff = period ? std::optional(now.plus(-*period)) : std::nullopt;
+    QList<Thought> expired;
+    QList<Thought> kept;
+    for (const Thought& thought : std::as_const(m_thoughts)) {
+        const bool rendering = std::any_of(thought.files.cbegin(), thought.files.cend(),
+                                           [this](const QString& name) { return m_preparing.contains(name); });
+        bool isExpired = false;
+        if (!rendering && thought.bucket == ThoughtBucket::shared && sharedCutoff)
+            isExpired = thought.sharedAt.value_or(thought.created) < *sharedCutoff;
+        else if (!rendering && thought.bucket == ThoughtBucket::trash)
+            isExpired = thought.trashedAt.value_or(thought.created) < trashCutoff;
+        (isExpired ? expired : kept).append(thought);
+    }
+    if (!expired.isEmpty()) {
+        setThoughts(std::move(kept));
+        persist();
+    }
+    return expired;
+}
+
+ThoughtShelf::CleanupResult ThoughtShelf::purgeExpired(CaptureRetention olderThan, Date now, bool clearRenderCache,
+                                                       const std::optional<QUuid>& preservingDraftID) {
+    if (m_readOnly || !ownsRootFolder()) return CleanupResult{0, true};
+    const QList<Thought> expired = expireThoughts(olderThan, now, preservingDraftID);
+    CleanupResult result{expired.size(), false};
+    if (!expired.isEmpty()) cleanupFiles(expired, result);
+    sweepExpiredFiles(m_root, {}, m_thoughts, pendingTrashThoughts(), m_preparing, olderThan, now, clearRenderCache,
+                      result, m_writers.get());
+    return result;
+}
+
+void ThoughtShelf::purgeExpiredInBackground(CaptureRetention olderThan, Date now, bool clearRenderCache,
+                                            const std::optional<QUuid>& preservingDraftID,
+                                            std::function<void(const CleanupResult&)> done) {
+    if (m_readOnly || !ownsRootFolder()) {
+        // Told by a queued call like every other outcome, never from inside this call.
+        QMetaObject::invokeMethod(
+            this,
+            [done = std::move(done)] {
+                if (done) done(CleanupResult{0, true});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const QList<Thought> expired = expireThoughts(olderThan, now, preservingDraftID);
+    for (const Thought& thought : expired)
+        for (const QString& name : thought.files) cancelRenderJob(name);
+
+    beginBackgroundSweep();
+    runDetached(
+        this,
+        [root = m_root, expired, live = m_thoughts, pending = pendingTrashThoughts(), preparing = m_preparing,
+         olderThan, now, clearRenderCache, writers = m_writers] {
+            CleanupResult result{expired.size(), false};
+            sweepExpiredFiles(root, expired, live, pending, preparing, olderThan, now, clearRenderCache, result,
+                              writers.get());
+            return result;
+        },
+        [this, done = std::move(done)](const CleanupResult& result) {
+            endBackgroundSweep();
+            if (done) done(result);
+        });
+}
+
+}  // namespace glimmet

@@ -1,0 +1,154 @@
+// The expired-file sweep: brings the Captures folder back in line with the thought list.
+#include "store/ThoughtShelf.h"
+
+#include "platform/SafeName.h"
+#include "platform/Uuid.h"
+#include "store/CaptureNames.h"
+#include "store/ClipTimeline.h"
+#include "store/FolderScan.h"
+#include "store/ThoughtFiles.h"
+
+namespace glimmet {
+
+namespace {
+
+constexpr double kOrphanAge = 600.0;
+
+// E is a render of P when it is P or begins with P followed by "-": look P up at every hyphen of E.
+bool isRenderOfAny(const QString& entry, const QSet<QString>& protectedNames) {
+    if (protectedNames.contains(entry)) return true;
+    for (qsizetype i = entry.indexOf(u'-'); i >= 0; i = entry.indexOf(u'-', i + 1))
+        if (protectedNames.contains(entry.left(i))) return true;
+    return false;
+}
+
+}  // namespace
+
+void ThoughtShelf::sweepExpiredFiles(const QString& root, const QList<Thought>& expired,
+                                     const QList<Thought>& liveThoughts, const QList<Thought>& pending,
+                                     const QSet<QString>& preparing, CaptureRetention retention, Date now,
+                                     bool clearRenderCache, CleanupResult& result, const ActiveWriters* writers) {
+    const QString shared = QLatin1String(captureNames::kSharedFolder);
+    const QString rendered = QLatin1String(captureNames::kRenderedFolder);
+    const QString renderedPath = root + u'/' + rendered;
+    const QString sharedPath = root + u'/' + shared;
+    // Everything removed lies directly in the root or in one of its two sub-folders, and never
+    // through a link that stands where a sub-folder belongs.
+    const auto remove = [&](const QString& relative) {
+        // Names relative to the root, as writers hold them: "x.mp4.partial", "Rendered/x.mp4".
+        if (writers && writers->holdsAnythingAt(relative)) return;
+        result.remove(root + u'/' + relative);
+    };
+    const auto removeInside = [&](const QString& folder, const QString& entry) {
+        if (!folderScan::isRealFolder(root + u'/' + folder)) return;
+        remove(folder + u'/' + entry);
+    };
+
+    // 1. The render listing, made once for the expired thoughts.
+    const QList<FolderEntry> renders =
+        folderScan::list(renderedPath, folderScan::Hidden::include).value_or(QList<FolderEntry>{});
+
+    // 2. Files of the expired thoughts.
+    for (const Thought& thought : expired) {
+        for (const QString& file : thought.files) {
+            const auto name = bareFileName(file);
+            if (!name) continue;
+            if (const auto timeline = ClipTimeline::load(root + u'/' + *name)) {
+                for (const ClipTimeline::Voice& voice : timeline->voice)
+                    if (const auto take = bareFileName(voice.file)) remove(*take);
+            }
+            remove(*name);
+            remove(captureNames::sidecarName(*name));
+            remove(captureNames::stillFrameMovieName(*name));
+            for (const FolderEntry& entry : renders)
+                if (captureNames::isRenderOf(entry.name, *name)) removeInside(rendered, entry.name);
+        }
+        for (const QString& memo : thought.voice)
+            if (const auto name = bareFileName(memo)) remove(*name);
+        removeInside(shared, captureNames::exportFolderName(thought.revision));
+    }
+
+    // 3. What the live and the pending thoughts protect.
+    QSet<QString> keep{QLatin1String(captureNames::kManifest)};
+    QStringList unreadTakePrefixes;
+    QSet<QString> liveNames;
+    QSet<QString> exportKeep;
+    QSet<QString> pendingFiles;
+    for (const Thought& thought : liveThoughts) {
+        thoughtFiles::registerThoughtFiles(root, thought, keep, &unreadTakePrefixes);
+        for (const QString& file : thought.files)
+            if (const auto name = bareFileName(file)) liveNames.insert(*name);
+        if (thought.bucket == ThoughtBucket::draft || thought.bucket == ThoughtBucket::shelf)
+            exportKeep.insert(captureNames::exportFolderName(thought.revision));
+    }
+    for (const Thought& thought : pending) {
+        thoughtFiles::registerThoughtFiles(root, thought, keep, &unreadTakePrefixes);
+        for (const QString& file : thought.files) {
+            if (const auto name = bareFileName(file)) {
+                liveNames.insert(*name);
+                pendingFiles.insert(*name);
+            }
+        }
+        exportKeep.insert(captureNames::exportFolderName(thought.revision));
+    }
+
+    // 4. Orphans in the root: regular files no thought names, untouched for ten minutes.
+    const Date orphanCutoff = now.plus(-kOrphanAge);
+    const auto top = folderScan::list(root, folderScan::Hidden::skip, folderScan::FinalLink::follow);
+    for (const FolderEntry& entry : top.value_or(QList<FolderEntry>{})) {
+        if (entry.name == shared || entry.name == rendered || keep.contains(entry.name)) continue;
+        if (thoughtFiles::startsWithAny(entry.name, unreadTakePrefixes)) continue;
+        if (entry.kind != FolderEntry::Kind::regular || !entry.modified) continue;
+        if (*entry.modified <= orphanCutoff) remove(entry.name);
+    }
+
+    // 5. Renders no thought protects.
+    if (const auto listed = folderScan::list(renderedPath, folderScan::Hidden::include)) {
+        QSet<QString> protectedNames = clearRenderCache ? pendingFiles : liveNames;
+        protectedNames.unite(preparing);
+        for (const FolderEntry& entry : *listed)
+            if (!isRenderOfAny(entry.name, protectedNames)) removeInside(rendered, entry.name);
+    }
+
+    // 6. Export folders older than the retention period.
+    const auto period = retentionPeriod(retention);
+    if (!period) return;
+    const Date retentionCutoff = now.plus(-*period);
+    const auto exports = folderScan::list(sharedPath, folderScan::Hidden::include);
+    if (!exports) return;
+    for (const FolderEntry& entry : *exports) {
+        if (exportKeep.contains(entry.name)) continue;
+        // An entry whose date cannot be read counts as infinitely old.
+        if (!entry.modified || *entry.modified < retentionCutoff) removeInside(shared, entry.name);
+    }
+}
+
+void ThoughtShelf::beginBackgroundSweep() {
+    ++m_runningSweeps;
+    protectFromRunningSweeps();
+}
+
+void ThoughtShelf::endBackgroundSweep() {
+    if (--m_runningSweeps > 0) return;
+    m_sweepLeases.clear();
+}
+
+// A background sweep sees only its snapshots. A capture filed meanwhile may be older than the orphan
+// age (an import keeps its source's date), so every name the list and the undo window own is held for
+// the sweep until it ends; names that leave both lose their hold, so a clear can still delete them.
+void ThoughtShelf::protectFromRunningSweeps() {
+    if (m_runningSweeps == 0) return;
+    QSet<QString> names;
+    for (const Thought& thought : std::as_const(m_thoughts)) thoughtFiles::registerCaptureNames(thought, names);
+    for (const Thought& thought : pendingTrashThoughts()) thoughtFiles::registerCaptureNames(thought, names);
+    for (auto it = m_sweepLeases.begin(); it != m_sweepLeases.end();) {
+        if (names.contains(it->first))
+            ++it;
+        else
+            it = m_sweepLeases.erase(it);
+    }
+    for (const QString& name : std::as_const(names))
+        if (!m_sweepLeases.count(name)) m_sweepLeases.emplace(name, m_writers->hold(name));
+}
+
+}  // namespace glimmet

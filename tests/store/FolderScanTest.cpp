@@ -1,0 +1,75 @@
+#include "store/FolderScan.h"
+
+#include "support/FileAge.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace glimmet;
+
+namespace {
+
+QList<FolderEntry> sorted(QList<FolderEntry> entries) {
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return entries;
+}
+
+}  // namespace
+
+TEST(FolderScan, ListsKindsSizesAndDatesWithoutFollowingLinks) {
+    TempFolder dir;
+    dir.write(QStringLiteral("a.png"), "12345");
+    dir.write(QStringLiteral(".hidden"), "x");
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    QFile::link(QStringLiteral("/etc"), dir.file(QStringLiteral("out")));
+    const Date when = Date::fromUnixSeconds(1700000000.25);
+    ASSERT_TRUE(setModified(dir.file(QStringLiteral("a.png")), when));
+
+    const auto visible = folderScan::list(dir.path(), folderScan::Hidden::skip);
+    ASSERT_TRUE(visible);
+    const QList<FolderEntry> entries = sorted(*visible);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].name, QStringLiteral("a.png"));
+    EXPECT_EQ(entries[0].kind, FolderEntry::Kind::regular);
+    EXPECT_EQ(entries[0].size, 5);
+    ASSERT_TRUE(entries[0].modified);
+    EXPECT_NEAR(entries[0].modified->unixSeconds(), when.unixSeconds(), 1e-6);
+    EXPECT_EQ(entries[1].name, QStringLiteral("out"));
+    EXPECT_EQ(entries[1].kind, FolderEntry::Kind::link);
+    EXPECT_EQ(entries[2].kind, FolderEntry::Kind::folder);
+
+    EXPECT_EQ(folderScan::list(dir.path(), folderScan::Hidden::include)->size(), 4);
+}
+
+TEST(FolderScan, NeverListsThroughALinkUnlessAskedForTheFinalOne) {
+    TempFolder dir;
+    dir.write(QStringLiteral("real/inside.txt"), "x");
+    QFile::link(dir.file(QStringLiteral("real")), dir.file(QStringLiteral("link")));
+    EXPECT_FALSE(folderScan::list(dir.file(QStringLiteral("link")), folderScan::Hidden::include));
+    EXPECT_EQ(
+        folderScan::list(dir.file(QStringLiteral("link")), folderScan::Hidden::include, folderScan::FinalLink::follow)
+            ->size(),
+        1);
+    EXPECT_FALSE(folderScan::list(dir.file(QStringLiteral("missing")), folderScan::Hidden::include));
+    EXPECT_FALSE(folderScan::list(dir.file(QStringLiteral("real/inside.txt")), folderScan::Hidden::include));
+    EXPECT_TRUE(folderScan::isRealFolder(dir.file(QStringLiteral("real"))));
+    EXPECT_FALSE(folderScan::isRealFolder(dir.file(QStringLiteral("link"))));
+}
+
+TEST(FolderScan, TalliesFilesBelowAFolderButNotHiddenOnesEmptyOnesOrLinks) {
+    TempFolder dir;
+    dir.write(QStringLiteral("Shared/A/one.png"), "1234");
+    dir.write(QStringLiteral("Shared/A/deeper/two.png"), "12");
+    dir.write(QStringLiteral("Shared/.hidden"), "123");
+    dir.write(QStringLiteral("Shared/.folder/three.png"), "123");
+    dir.write(QStringLiteral("Shared/empty"), "");
+    dir.write(QStringLiteral("elsewhere/big"), "1234567890");
+    QFile::link(dir.file(QStringLiteral("elsewhere")), dir.file(QStringLiteral("Shared/linked")));
+    QFile::link(dir.file(QStringLiteral("elsewhere/big")), dir.file(QStringLiteral("Shared/file-link")));
+    EXPECT_EQ(folderScan::tallyTree(dir.file(QStringLiteral("Shared"))), (FileTally{2, 6}));
+    EXPECT_EQ(folderScan::tallyTree(dir.file(QStringLiteral("nothing"))), (FileTally{0, 0}));
+}
