@@ -13,7 +13,7 @@ packages=(
     libqrencode-dev
     qtkeychain-qt6-dev
     libpulse-dev libglib2.0-dev
-    libx11-dev libxcb1-dev libx11-xcb-dev libxcb-keysyms1-dev libxkbcommon-dev libxkbcommon-x11-dev
+    libx11-dev libxcb1-dev libx11-xcb-dev libxcb-keysyms1-dev libxcb-shape0-dev libxkbcommon-dev libxkbcommon-x11-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-inter
     avahi-daemon avahi-utils dbus dbus-x11 gnome-keyring libsecret-tools zbar-tools ffmpeg libglib2.0-bin

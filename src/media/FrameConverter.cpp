@@ -1,0 +1,51 @@
+#include "media/FrameConverter.h"
+
+#include "media/MediaFailure.h"
+
+#include <cstring>
+
+namespace glimmet::media {
+
+SwsContext* FrameConverter::scaler(const VideoFrame& frame, QSize size, AVPixelFormat format) {
+    // sws_getCachedContext frees the context it is given when it cannot reuse it.
+    m_scaler.reset(sws_getCachedContext(m_scaler.release(), frame.width(), frame.height(), frame.format(), size.width(),
+                                        size.height(), format, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    return m_scaler.get();
+}
+
+Result<VideoFrame> FrameConverter::convert(const VideoFrame& frame, QSize size, AVPixelFormat format) {
+    if (frame.isNull() || size.isEmpty())
+        return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t convert a frame"));
+    if (frame.size() == size && frame.format() == format) return frame;
+    SwsContext* context = scaler(frame, size, format);
+    if (!context) return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t convert a frame"));
+
+    FramePtr out(av_frame_alloc());
+    if (!out) return mediaFailure(AVERROR(ENOMEM), QStringLiteral("Couldn’t convert a frame"));
+    out->width = size.width();
+    out->height = size.height();
+    out->format = format;
+    if (int r = av_frame_get_buffer(out.get(), 0); r < 0)
+        return mediaFailure(r, QStringLiteral("Couldn’t convert a frame"));
+    av_frame_copy_props(out.get(), frame.raw());
+    const AVFrame* in = frame.raw();
+    if (int r = sws_scale(context, in->data, in->linesize, 0, in->height, out->data, out->linesize); r < 0) {
+        return mediaFailure(r, QStringLiteral("Couldn’t convert a frame"));
+    }
+    return VideoFrame::referencing(out.get(), frame.timeMicroseconds());
+}
+
+Result<QImage> FrameConverter::toImage(const VideoFrame& frame) {
+    // The scaler may write a little past the end of a row, so it fills a padded frame first.
+    auto rgb = convert(frame, frame.size(), AV_PIX_FMT_RGB24);
+    if (!rgb) return rgb.failure();
+    QImage image(frame.width(), frame.height(), QImage::Format_RGB888);
+    if (image.isNull()) return mediaFailure(AVERROR(ENOMEM), QStringLiteral("Couldn’t convert a frame"));
+    const AVFrame* in = rgb->raw();
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(image.scanLine(y), in->data[0] + qsizetype(y) * in->linesize[0], size_t(image.width()) * 3);
+    }
+    return image;
+}
+
+}  // namespace glimmet::media

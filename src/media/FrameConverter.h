@@ -1,0 +1,26 @@
+#pragma once
+
+#include "media/FfmpegPointers.h"
+#include "media/VideoFrame.h"
+#include "platform/Result.h"
+
+#include <QImage>
+
+namespace glimmet::media {
+
+// Scales and converts pictures. Keeps its scaler between calls with the same geometry; one per thread.
+class FrameConverter {
+public:
+    // The frame at the given size and pixel format, as a new frame; the frame itself when it
+    // already matches.
+    Result<VideoFrame> convert(const VideoFrame& frame, QSize size, AVPixelFormat format);
+    // The whole frame as an RGB picture of its own pixel size.
+    Result<QImage> toImage(const VideoFrame& frame);
+
+private:
+    SwsContext* scaler(const VideoFrame& frame, QSize size, AVPixelFormat format);
+
+    SwsPtr m_scaler;
+};
+
+}  // namespace glimmet::media

@@ -1,0 +1,124 @@
+#include "media/MovieWriter.h"
+
+#include "media/MediaFailure.h"
+#include "media/MediaLibrary.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace glimmet::media {
+
+namespace {
+
+constexpr AVRational kMicroseconds{1, 1000000};
+constexpr AVRational kVideoTimeBase{1, 90000};
+
+}  // namespace
+
+Result<std::unique_ptr<MovieWriter>> MovieWriter::create(const QString& path, const VideoEncoding& video) {
+    initializeMedia();
+    std::unique_ptr<MovieWriter> writer(new MovieWriter);
+    writer->m_path = path;
+    writer->m_video = video;
+    if (auto opened = writer->open(); !opened) return opened.failure();
+    return writer;
+}
+
+MovieWriter::~MovieWriter() = default;
+
+Result<void> MovieWriter::open() {
+    const QString what = QStringLiteral("Couldn’t write ") + m_path;
+    if (m_video.width < 2 || m_video.height < 2 || m_video.width % 2 || m_video.height % 2) {
+        return mediaFailure(AVERROR(EINVAL), what);
+    }
+    const QByteArray path = m_path.toUtf8();
+    AVFormatContext* context = nullptr;
+    if (int r = avformat_alloc_output_context2(&context, nullptr, "mp4", path.constData()); r < 0) {
+        return mediaFailure(r, what);
+    }
+    m_output.reset(context);
+
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (!codec) return mediaFailure(AVERROR_ENCODER_NOT_FOUND, what);
+    m_encoder.reset(avcodec_alloc_context3(codec));
+    if (!m_encoder) return mediaFailure(AVERROR(ENOMEM), what);
+    AVCodecContext* enc = m_encoder.get();
+    enc->width = m_video.width;
+    enc->height = m_video.height;
+    enc->pix_fmt = m_video.pixelFormat;
+    enc->time_base = kVideoTimeBase;
+    enc->framerate = {m_video.frameRateHint > 0 ? m_video.frameRateHint : 30, 1};
+    enc->bit_rate = m_video.bitRate;
+    enc->sample_aspect_ratio = {1, 1};
+    // x264 picks its thread count from the machine.
+    enc->thread_count = 0;
+    if (m_output->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(enc->priv_data, "preset", m_video.preset.toUtf8().constData(), 0);
+    av_opt_set(enc->priv_data, "profile", m_video.profile.toUtf8().constData(), 0);
+    if (int r = avcodec_open2(enc, codec, nullptr); r < 0) return mediaFailure(r, what);
+
+    m_stream = avformat_new_stream(context, nullptr);
+    if (!m_stream) return mediaFailure(AVERROR(ENOMEM), what);
+    m_stream->time_base = kVideoTimeBase;
+    if (int r = avcodec_parameters_from_context(m_stream->codecpar, enc); r < 0) return mediaFailure(r, what);
+
+    if (int r = avio_open(&context->pb, path.constData(), AVIO_FLAG_WRITE); r < 0) return mediaFailure(r, what);
+    Dictionary options;
+    options.set("movflags", "+faststart");
+    if (int r = avformat_write_header(context, options.address()); r < 0) return mediaFailure(r, what);
+
+    m_packet.reset(av_packet_alloc());
+    if (!m_packet) return mediaFailure(AVERROR(ENOMEM), what);
+    return {};
+}
+
+Result<void> MovieWriter::writeVideo(const VideoFrame& frame, std::int64_t timeMicroseconds) {
+    const QString what = QStringLiteral("Couldn’t write ") + m_path;
+    if (m_finished || frame.isNull()) return mediaFailure(AVERROR(EINVAL), what);
+    if (frame.width() != m_video.width || frame.height() != m_video.height || frame.format() != m_video.pixelFormat) {
+        return mediaFailure(AVERROR(EINVAL), what);
+    }
+    if (m_lastTime && timeMicroseconds <= *m_lastTime) return mediaFailure(AVERROR(EINVAL), what);
+
+    // The encoder takes its own reference; the shared pixels are never written.
+    FramePtr input(av_frame_clone(frame.raw()));
+    if (!input) return mediaFailure(AVERROR(ENOMEM), what);
+    input->pts = av_rescale_q(timeMicroseconds, kMicroseconds, m_encoder->time_base);
+    input->pict_type = AV_PICTURE_TYPE_NONE;
+    if (int r = avcodec_send_frame(m_encoder.get(), input.get()); r < 0) return mediaFailure(r, what);
+    m_lastTime = timeMicroseconds;
+    ++m_framesWritten;
+    return drainPackets();
+}
+
+Result<void> MovieWriter::drainPackets() {
+    const QString what = QStringLiteral("Couldn’t write ") + m_path;
+    // Frames carry no duration through the encoder; the nominal one gives the last frame its length.
+    const std::int64_t frameDuration = av_rescale_q(1, av_inv_q(m_encoder->framerate), m_stream->time_base);
+    for (;;) {
+        int r = avcodec_receive_packet(m_encoder.get(), m_packet.get());
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return {};
+        if (r < 0) return mediaFailure(r, what);
+        av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_stream->time_base);
+        if (m_packet->duration <= 0) m_packet->duration = frameDuration;
+        m_packet->stream_index = m_stream->index;
+        r = av_interleaved_write_frame(m_output.get(), m_packet.get());
+        av_packet_unref(m_packet.get());
+        if (r < 0) return mediaFailure(r, what);
+    }
+}
+
+Result<void> MovieWriter::finish() {
+    const QString what = QStringLiteral("Couldn’t write ") + m_path;
+    if (m_finished) return mediaFailure(AVERROR(EINVAL), what);
+    m_finished = true;
+    if (int r = avcodec_send_frame(m_encoder.get(), nullptr); r < 0) return mediaFailure(r, what);
+    if (auto drained = drainPackets(); !drained) return drained;
+    if (int r = av_write_trailer(m_output.get()); r < 0) return mediaFailure(r, what);
+    // Closing flushes the last bytes; a full disk shows up here.
+    if (int r = avio_closep(&m_output->pb); r < 0) return mediaFailure(r, what);
+    return {};
+}
+
+}  // namespace glimmet::media

@@ -1,0 +1,132 @@
+#include "devices/session/PreviewCodec.h"
+
+#include "support/companion/CompanionPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <cstring>
+#include <limits>
+
+namespace glimmet {
+namespace {
+
+using testing::CompanionPeer;
+
+QImage picture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 200));
+    return image;
+}
+
+QByteArray jpeg(int width, int height) { return CompanionPeer::jpegOf(picture(width, height)); }
+
+QByteArray timeBytes(double time) { return CompanionPeer::previewPayload(time, {}); }
+
+// Pads a JPEG to the given size with comment segments right after its start marker.
+QByteArray paddedJpeg(QByteArray data, qsizetype total) {
+    QByteArray padding;
+    qsizetype missing = total - data.size();
+    while (missing > 0) {
+        const qsizetype segment = std::min<qsizetype>(missing, 65537);
+        const qsizetype body = std::max<qsizetype>(segment - 4, 0);
+        QByteArray com("\xFF\xFE", 2);
+        char length[2];
+        qToBigEndian(static_cast<quint16>(body + 2), length);
+        com.append(length, 2);
+        com.append(QByteArray(body, 'p'));
+        padding += com;
+        missing -= com.size();
+    }
+    data.insert(2, padding);
+    return data;
+}
+
+// Rewrites the frame size in a baseline JPEG's SOF0 header, leaving the pixels as they were.
+QByteArray withHeaderSize(QByteArray data, quint16 width, quint16 height) {
+    const qsizetype sof = data.indexOf(QByteArray("\xFF\xC0", 2));
+    qToBigEndian(height, data.data() + sof + 5);
+    qToBigEndian(width, data.data() + sof + 7);
+    return data;
+}
+
+TEST(PreviewCodec, UnpacksTimeAndPicture) {
+    const PreviewCodec::Unpacked unpacked = PreviewCodec::unpack(timeBytes(1.5) + jpeg(100, 200));
+    EXPECT_EQ(unpacked.frame.size(), QSize(100, 200));
+    EXPECT_EQ(unpacked.time, 1.5);
+}
+
+TEST(PreviewCodec, PayloadOutsideItsBoundsUnpacksToNothing) {
+    EXPECT_EQ(PreviewCodec::unpack(QByteArray(8, '\0')), PreviewCodec::Unpacked{});
+    const QByteArray tooLong = timeBytes(1) + paddedJpeg(jpeg(10, 10), 1048577);
+    ASSERT_EQ(tooLong.size(), 1048585);
+    EXPECT_EQ(PreviewCodec::unpack(tooLong), PreviewCodec::Unpacked{});
+}
+
+TEST(PreviewCodec, TimeAndPictureAreJudgedApart) {
+    const QByteArray picture = jpeg(10, 10);
+    for (double bad : {-1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        const PreviewCodec::Unpacked unpacked = PreviewCodec::unpack(timeBytes(bad) + picture);
+        EXPECT_EQ(unpacked.time, std::nullopt) << bad;
+        EXPECT_FALSE(unpacked.frame.isNull());
+    }
+    const PreviewCodec::Unpacked negativeZero = PreviewCodec::unpack(timeBytes(-0.0) + picture);
+    ASSERT_TRUE(negativeZero.time.has_value());
+    EXPECT_EQ(*negativeZero.time, 0.0);
+    EXPECT_FALSE(std::signbit(*negativeZero.time));
+
+    const PreviewCodec::Unpacked badPicture = PreviewCodec::unpack(timeBytes(3) + "not a jpeg");
+    EXPECT_TRUE(badPicture.frame.isNull());
+    EXPECT_EQ(badPicture.time, 3.0);
+}
+
+TEST(PreviewCodec, DecodesOnlyWithinTheDimensionLimits) {
+    EXPECT_TRUE(PreviewCodec::decode(jpeg(1081, 10)).isNull());
+    EXPECT_TRUE(PreviewCodec::decode(jpeg(10, 1081)).isNull());
+    EXPECT_EQ(PreviewCodec::decode(jpeg(1080, 1080)).size(), QSize(1080, 1080));
+    EXPECT_EQ(PreviewCodec::decode(jpeg(1, 1)).size(), QSize(1, 1));
+}
+
+TEST(PreviewCodec, HeaderThatClaimsAHugePictureCostsNoDecoding) {
+    EXPECT_TRUE(PreviewCodec::decode(withHeaderSize(jpeg(16, 16), 60000, 60000)).isNull());
+    EXPECT_EQ(PreviewCodec::toPNG(withHeaderSize(jpeg(16, 16), 65000, 65000)), std::nullopt);
+}
+
+TEST(PreviewCodec, DecodeRefusesEverythingButJpeg) {
+    EXPECT_TRUE(PreviewCodec::decode(CompanionPeer::pngOf(picture(10, 10))).isNull());
+    EXPECT_TRUE(PreviewCodec::decode(QByteArray()).isNull());
+    EXPECT_TRUE(PreviewCodec::decode(QByteArray(100, 'x')).isNull());
+}
+
+TEST(PreviewCodec, JpegOfExactlyOneMebibyteDecodesAndOneByteMoreDoesNot) {
+    const QByteArray limit = paddedJpeg(jpeg(64, 48), 1048576);
+    ASSERT_EQ(limit.size(), 1048576);
+    EXPECT_EQ(PreviewCodec::decode(limit).size(), QSize(64, 48));
+    EXPECT_TRUE(PreviewCodec::decode(paddedJpeg(jpeg(64, 48), 1048577)).isNull());
+}
+
+TEST(PreviewCodec, PngPassesThroughByteForByte) {
+    const QByteArray png = CompanionPeer::pngOf(picture(30, 20));
+    EXPECT_EQ(PreviewCodec::toPNG(png), png);
+}
+
+TEST(PreviewCodec, JpegBecomesPngOfTheSameSize) {
+    const std::optional<QByteArray> png = PreviewCodec::toPNG(jpeg(300, 200));
+    ASSERT_TRUE(png.has_value());
+    EXPECT_TRUE(png->startsWith("\x89PNG\r\n\x1a\n"));
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(*png, "PNG"));
+    EXPECT_EQ(decoded.size(), QSize(300, 200));
+}
+
+TEST(PreviewCodec, ShortOrUnknownDataGivesNoPng) {
+    EXPECT_EQ(PreviewCodec::toPNG(QByteArray("\x89PNG\r\n\x1a", 7)), std::nullopt);
+    EXPECT_EQ(PreviewCodec::toPNG(QByteArray("no image reader knows this")), std::nullopt);
+    EXPECT_EQ(PreviewCodec::toPNG(QByteArray()), std::nullopt);
+}
+
+}  // namespace
+}  // namespace glimmet

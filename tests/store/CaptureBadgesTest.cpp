@@ -1,0 +1,103 @@
+#include "store/CaptureBadges.h"
+#include "store/ThoughtShelf.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace glimmet;
+
+namespace {
+
+ClipTimeline::Mark mark(std::initializer_list<double> times, std::optional<double> end = std::nullopt) {
+    ClipTimeline::Mark m;
+    for (double t : times) m.samples.append({QPointF(0.5, 0.5), t});
+    m.end = end;
+    return m;
+}
+
+ClipTimeline withMarks(QList<ClipTimeline::Mark> marks, std::optional<double> trimStart = std::nullopt,
+                       std::optional<double> trimEnd = std::nullopt) {
+    ClipTimeline t;
+    t.marks = std::move(marks);
+    t.trimStart = trimStart;
+    t.trimEnd = trimEnd;
+    return t;
+}
+
+ClipTimeline narrated(QList<ClipTimeline::Mark> marks) {
+    ClipTimeline t = withMarks(std::move(marks));
+    t.voice = {{0, QStringLiteral("a-voice.wav")}};
+    return t;
+}
+
+}  // namespace
+
+TEST(CaptureBadges, FromNameAndTimeline) {
+    struct Case {
+        const char* name;
+        const char* file;
+        ClipTimeline timeline;
+        CaptureBadges badges;
+    };
+    const Case cases[] = {
+        {"plain still", "a.png", {}, {false, false, false}},
+        {"narrated still without marks", "a.png", narrated({}), {true, true, false}},
+        // A narrated still judges marks by the video rule: a stroke that ends before its second point shows nothing.
+        {"narrated still, mark gone before it shows", "a.png", narrated({mark({0, 2}, 1)}), {true, true, false}},
+        {"narrated still, persistent mark", "a.png", narrated({mark({0})}), {true, true, true}},
+        {"still, ended mark", "a.png", withMarks({mark({0}, 1)}), {false, false, false}},
+        {"still, persistent mark", "a.png", withMarks({mark({0}, 1), mark({})}), {false, false, true}},
+        {"movie", "a.mp4", {}, {true, false, false}},
+        {"upper-case extension is no movie", "a.MP4", {}, {false, false, false}},
+        {"movie, mark before trim start", "a.mp4", withMarks({mark({1, 2}, 3)}, 5), {true, false, false}},
+        {"movie, mark after trim start", "a.mp4", withMarks({mark({1, 2}, 6)}, 5), {true, false, true}},
+        {"movie, tap after trim end", "a.mp4", withMarks({mark({10})}, std::nullopt, 8), {true, false, false}},
+        {"movie, tap before trim end", "a.mp4", withMarks({mark({7})}, std::nullopt, 8), {true, false, true}},
+        {"movie, trim end before start", "a.mp4", withMarks({mark({0}), mark({7})}, 6, 4), {true, false, false}},
+        {"movie, mark without samples", "a.mp4", withMarks({ClipTimeline::Mark{}}), {true, false, false}},
+        {"movie, untrimmed tap", "a.mp4", withMarks({mark({3})}), {true, false, true}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(captureBadges(QString::fromUtf8(c.file), c.timeline), c.badges) << c.name;
+}
+
+TEST(CaptureBadges, StoreReadsSidecarsAndRecomputesAfterAnySave) {
+    TempFolder dir;
+    ThoughtShelf shelf(dir.path());
+    const QString png = QStringLiteral("a.png");
+    EXPECT_EQ(shelf.badges(png), (CaptureBadges{false, false, false}));
+
+    ASSERT_TRUE(narrated({mark({0})}).save(dir.file(png)));
+    EXPECT_EQ(shelf.badges(png), (CaptureBadges{true, true, true}));
+
+    // A cached entry holds until some sidecar, anywhere, is saved.
+    dir.write(QStringLiteral("a.json"), "not json");
+    EXPECT_EQ(shelf.badges(png), (CaptureBadges{true, true, true}));
+    ASSERT_TRUE(ClipTimeline{}.save(dir.file(QStringLiteral("elsewhere.png"))));
+    dir.write(QStringLiteral("a.json"), "not json");
+    EXPECT_EQ(shelf.badges(png), (CaptureBadges{false, false, false}));
+}
+
+TEST(CaptureBadges, AThoughtCombinesItsFilesAndMemos) {
+    TempFolder dir;
+    ThoughtShelf shelf(dir.path());
+    Thought t;
+    t.files = {QStringLiteral("a.png")};
+    t.voice = {QStringLiteral("memo.wav")};
+    EXPECT_EQ(shelf.badges(t), (CaptureBadges{false, true, false}));
+
+    Thought empty;
+    empty.files = {};
+    EXPECT_EQ(shelf.badges(empty), (CaptureBadges{false, false, false}));
+
+    Thought mixed;
+    mixed.files = {QStringLiteral("s.png"), QStringLiteral("m.mp4")};
+    ASSERT_TRUE(withMarks({mark({0})}).save(dir.file(QStringLiteral("s.png"))));
+    EXPECT_EQ(shelf.badges(mixed), (CaptureBadges{true, false, true}));
+
+    // The combined entry is keyed by the revision: content changes without a new revision are not seen.
+    mixed.voice = {QStringLiteral("memo.wav")};
+    EXPECT_EQ(shelf.badges(mixed), (CaptureBadges{true, false, true}));
+    mixed.revision = QUuid::createUuid();
+    EXPECT_EQ(shelf.badges(mixed), (CaptureBadges{true, true, true}));
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# with-xvfb.sh COMMAND [ARGS...]: runs COMMAND on a private X server (Xvfb on a display number it picks
+# itself) inside a private D-Bus session, then stops the server by its process id.
+set -euo pipefail
+
+work=$(mktemp -d)
+server=""
+cleanup() {
+    if [ -n "$server" ]; then
+        kill "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# -displayfd makes the server choose a free display and write its number once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
+server=$!
+
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    if ! kill -0 "$server" 2>/dev/null; then
+        echo "with-xvfb: the X server did not start" >&2
+        cat "$work/xvfb.log" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "with-xvfb: the X server did not answer in time" >&2
+    exit 1
+fi
+
+export DISPLAY=":$(head -n 1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+status=0
+dbus-run-session -- "$@" </dev/null || status=$?
+exit "$status"
