@@ -20,6 +20,15 @@ QRectF centredSquare(const QRectF& rect) {
 
 bool isRecordOrStop(GlimmetGlyph glyph) { return glyph == GlimmetGlyph::record || glyph == GlimmetGlyph::stop; }
 
+void followGlyphChange(AnimatedValue& stopness, std::optional<GlimmetGlyph> from, std::optional<GlimmetGlyph> to,
+                       const Animation& animation) {
+    const double target = to == GlimmetGlyph::stop ? 1 : 0;
+    if (from && to && isRecordOrStop(*from) && isRecordOrStop(*to))
+        stopness.animateTo(target, animation);
+    else
+        stopness.set(target);
+}
+
 GlimmetIcon::GlimmetIcon(GlimmetGlyph glyph, std::optional<qreal> size, QWidget* parent)
     : QWidget(parent), m_glyph(glyph), m_size(size), m_stopness(glyph == GlimmetGlyph::stop ? 1 : 0, this) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -29,13 +38,8 @@ GlimmetIcon::GlimmetIcon(GlimmetGlyph glyph, std::optional<qreal> size, QWidget*
 
 void GlimmetIcon::setGlyph(GlimmetGlyph glyph, const Animation& animation) {
     if (glyph == m_glyph) return;
-    const bool morph = isRecordOrStop(glyph) && isRecordOrStop(m_glyph);
+    followGlyphChange(m_stopness, m_glyph, glyph, animation);
     m_glyph = glyph;
-    const double stopness = glyph == GlimmetGlyph::stop ? 1 : 0;
-    if (morph)
-        m_stopness.animateTo(stopness, animation);
-    else
-        m_stopness.set(stopness);
     update();
 }
 

@@ -44,5 +44,9 @@ private:
 };
 
 bool isRecordOrStop(GlimmetGlyph glyph);
+// Moves the record/stop composition's `stopness` for a glyph change: a morph under `animation` between record
+// and stop, a jump for any other change.
+void followGlyphChange(AnimatedValue& stopness, std::optional<GlimmetGlyph> from, std::optional<GlimmetGlyph> to,
+                       const Animation& animation);
 
 }  // namespace glimmet

@@ -1,0 +1,82 @@
+#include "kit/KitAccessibility.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace glimmet {
+
+namespace {
+
+constexpr char kValueProperty[] = "glimmetAccessibleValue";
+constexpr char kHiddenProperty[] = "glimmetAccessibleHidden";
+constexpr char kManagedProperty[] = "glimmetAccessible";
+
+class KitAccessibleWidget : public QAccessibleWidget {
+public:
+    KitAccessibleWidget(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {
+        if (role == QAccessible::Button) addControllingSignal(QStringLiteral("clicked(bool)"));
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return widget()->property(kValueProperty).toString();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (widget()->property(kHiddenProperty).toBool()) s.invisible = true;
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (qobject_cast<QAbstractButton*>(widget()) && widget()->isEnabled()) names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override {
+        auto* button = qobject_cast<QAbstractButton*>(widget());
+        if (button && action == pressAction() && button->isEnabled())
+            button->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* kitFactory(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || !widget->property(kManagedProperty).toBool()) return nullptr;
+    const bool button = qobject_cast<QAbstractButton*>(widget) != nullptr;
+    return new KitAccessibleWidget(widget, button ? QAccessible::Button : QAccessible::Graphic);
+}
+
+}  // namespace
+
+void KitAccessibility::manage(QWidget* widget) {
+    static const bool installed = [] {
+        QAccessible::installFactory(kitFactory);
+        return true;
+    }();
+    (void)installed;
+    widget->setProperty(kManagedProperty, true);
+}
+
+void KitAccessibility::setValue(QWidget* widget, const QString& value) {
+    manage(widget);
+    if (widget->property(kValueProperty).toString() == value) return;
+    widget->setProperty(kValueProperty, value);
+    QAccessibleValueChangeEvent event(widget, value);
+    QAccessible::updateAccessibility(&event);
+}
+
+QString KitAccessibility::value(const QWidget* widget) { return widget->property(kValueProperty).toString(); }
+
+void KitAccessibility::hide(QWidget* widget) {
+    manage(widget);
+    widget->setProperty(kHiddenProperty, true);
+}
+
+bool KitAccessibility::isHidden(const QWidget* widget) { return widget->property(kHiddenProperty).toBool(); }
+
+}  // namespace glimmet

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace glimmet {
+
+// What the kit's widgets tell assistive technology beyond a name and a description (`setAccessibleName`,
+// `setAccessibleDescription`): a value (a running time) and being hidden altogether.
+struct KitAccessibility {
+    KitAccessibility() = delete;
+
+    // Call first thing in the constructor, before a name is set: Qt keeps the first accessible interface it
+    // makes for a widget.
+    static void manage(QWidget* widget);
+    static void setValue(QWidget* widget, const QString& value);
+    static QString value(const QWidget* widget);
+    // The widget is left out of the accessibility tree's visible elements.
+    static void hide(QWidget* widget);
+    static bool isHidden(const QWidget* widget);
+};
+
+}  // namespace glimmet

@@ -1,0 +1,72 @@
+#include "kit/SystemSymbol.h"
+
+#include <QPainter>
+
+namespace glimmet {
+
+std::optional<QPainterPath> SystemSymbol::path(const QString& name) {
+    QPainterPath p;
+    if (name == QLatin1String("return")) {
+        // A hooked arrow: down from the upper right, then left to an arrowhead.
+        p.moveTo(19.5, 4.5);
+        p.lineTo(19.5, 12.5);
+        p.quadTo(19.5, 15.5, 16.5, 15.5);
+        p.lineTo(4.5, 15.5);
+        p.moveTo(9.5, 10.5);
+        p.lineTo(4.5, 15.5);
+        p.lineTo(9.5, 20.5);
+        return p;
+    }
+    if (name == QLatin1String("shift")) {
+        // The outlined upward arrow of the shift key.
+        p.moveTo(12, 3);
+        p.lineTo(21, 12.5);
+        p.lineTo(16, 12.5);
+        p.lineTo(16, 20.5);
+        p.lineTo(8, 20.5);
+        p.lineTo(8, 12.5);
+        p.lineTo(3, 12.5);
+        p.closeSubpath();
+        return p;
+    }
+    if (name == QLatin1String("delete.left")) {
+        // A tag pointing left with a cross inside.
+        p.moveTo(8.5, 5);
+        p.lineTo(19.5, 5);
+        p.quadTo(22, 5, 22, 7.5);
+        p.lineTo(22, 16.5);
+        p.quadTo(22, 19, 19.5, 19);
+        p.lineTo(8.5, 19);
+        p.lineTo(2, 12);
+        p.closeSubpath();
+        p.moveTo(11.5, 9);
+        p.lineTo(17.5, 15);
+        p.moveTo(17.5, 9);
+        p.lineTo(11.5, 15);
+        return p;
+    }
+    return std::nullopt;
+}
+
+qreal SystemSymbol::strokeWidth(qreal pointSize, QFont::Weight weight) {
+    // Grid units of stroke per weight, close to the symbol font's own weights.
+    const qreal units = weight >= QFont::Bold ? 2.9 : weight >= QFont::DemiBold ? 2.5 : 2.1;
+    return units * pointSize / 24;
+}
+
+void SystemSymbol::paint(QPainter& painter, const QRectF& rect, const QString& name, qreal pointSize,
+                         QFont::Weight weight, const QColor& color) {
+    const auto grid = path(name);
+    if (!grid || pointSize <= 0) return;
+    const qreal s = pointSize / 24;
+    QTransform transform;
+    transform.translate(rect.center().x() - 12 * s, rect.center().y() - 12 * s);
+    transform.scale(s, s);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(transform.map(*grid),
+                       QPen(color, strokeWidth(pointSize, weight), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.restore();
+}
+
+}  // namespace glimmet
