@@ -399,3 +399,18 @@ TEST(ThoughtShelfDeletion, AReadOnlyStoreStillDeletesFilesButNeverWritesTheManif
     EXPECT_FALSE(dir.exists(QStringLiteral("a.png")));
     EXPECT_EQ(dir.read(QStringLiteral("Shelf.json")), QByteArray());
 }
+
+TEST(ThoughtShelfDeletion, AFileOfAThoughtInTheUndoWindowIsKeptUntilTheWindowCloses) {
+    Fixture f;
+    const QSet<QString> a = makeCapture(f.dir, QStringLiteral("a.png"));
+    f.dir.write(QStringLiteral("b.png"), "x");
+    const Thought pending = thought({QStringLiteral("a.png")});
+    const Thought t = thought({QStringLiteral("a.png"), QStringLiteral("b.png")});
+    f.shelf->setThoughts({pending, t});
+    f.shelf->softDelete({pending.id});
+    EXPECT_TRUE(f.shelf->removeFile(0, t.id));
+    EXPECT_TRUE(contents(f.dir).contains(a));
+    f.shelf->commitPendingTrash();
+    EXPECT_TRUE((contents(f.dir) & a).isEmpty());
+    EXPECT_TRUE(f.dir.exists(QStringLiteral("b.png")));
+}
