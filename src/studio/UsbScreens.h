@@ -12,7 +12,7 @@
 namespace glimmet {
 
 class LivePreview;
-struct ToolDevice;
+struct PairedAppleDevice;
 
 // One attached iPhone or iPad screen; the live-source identity uses both fields.
 struct UsbDevice {
@@ -55,7 +55,7 @@ public:
     std::function<void()> onRecordingInterrupted = [] {};
     std::function<void()> onDevicesChanged = [] {};
     // The devicectl devices, used to tell a locked screen.
-    std::function<QList<ToolDevice>()> knownPairedDevices;
+    std::function<QList<PairedAppleDevice>()> knownPairedDevices;
 
 signals:
     void stateChanged();

@@ -1,0 +1,106 @@
+#include "studio/BasicEditing.h"
+
+#include "store/ClipTimeline.h"
+
+namespace glimmet {
+
+namespace {
+
+class BasicClipEditor final : public ClipEditorPort {
+public:
+    BasicClipEditor(QString file, const ClipTimeline& timeline)
+        : m_file(std::move(file)),
+          m_hasMarks(!timeline.marks.isEmpty()),
+          m_voices(static_cast<int>(timeline.voice.size())) {}
+
+    QString file() const override { return m_file; }
+    void pause() override {}
+    void toggle() override {}
+    void undo() override {}
+    void clear() override {}
+    void trim(std::optional<double>, std::optional<double>) override {}
+    void seek(double) override {}
+    bool canUndo() const override { return false; }
+    double position() const override { return 0; }
+    bool ready() const override { return false; }
+    bool playing() const override { return false; }
+    bool showsTimeline() const override { return m_showsTimeline; }
+    void setShowsTimeline(bool shows) override { m_showsTimeline = shows; }
+    bool showMarks() const override { return m_showMarks; }
+    void setShowMarks(bool shows) override { m_showMarks = shows; }
+    bool inkHasMarks() const override { return m_hasMarks; }
+    int voiceCount() const override { return m_voices; }
+    void setChanged(std::function<void()> changed) override { m_changed = std::move(changed); }
+
+private:
+    QString m_file;
+    bool m_hasMarks = false;
+    int m_voices = 0;
+    bool m_showsTimeline = true;
+    bool m_showMarks = true;
+    std::function<void()> m_changed;
+};
+
+class BasicLiveTake final : public LiveTakePort {
+public:
+    BasicLiveTake(QString movie, double start, std::function<double()> now)
+        : m_movie(std::move(movie)), m_start(start), m_now(std::move(now)) {}
+
+    QString movie() const override { return m_movie; }
+    void toggleMic() override {}
+    void toggleFreeze(LivePreview*) override {}
+    void undoMark() override {}
+    void clearMarks() override {}
+    bool canUndoMark() const override { return false; }
+    void finish() override {
+        if (m_finished) return;
+        m_finished = true;
+        m_timeline.liveDuration = m_now ? m_now() - m_start : 0;
+    }
+    // A take without marks, voice, holds or trims has nothing to render: no sidecar.
+    Result<void> save() override {
+        if (!m_timeline.needsRender()) return {};
+        return m_timeline.save(m_movie);
+    }
+    void cancel() override {}
+
+private:
+    QString m_movie;
+    double m_start = 0;
+    std::function<double()> m_now;
+    bool m_finished = false;
+    ClipTimeline m_timeline;
+};
+
+class UnavailableNarration final : public NarrationPort {
+public:
+    bool recording() const override { return false; }
+    bool starting() const override { return false; }
+    void startVoice() override { m_issue = QStringLiteral("Microphone unavailable."); }
+    void stopVoice() override {}
+    void cancelVoice() override {
+        m_issue.clear();
+        onStop(std::nullopt, 0);
+    }
+    QString issue() const override { return m_issue; }
+
+private:
+    QString m_issue;
+};
+
+}  // namespace
+
+std::unique_ptr<ClipEditorPort> BasicEditingFactory::makeEditor(const QString& file, const ClipTimeline& timeline) {
+    return std::make_unique<BasicClipEditor>(file, timeline);
+}
+
+std::unique_ptr<LiveTakePort> BasicEditingFactory::makeLiveTake(const QString& movie, double start,
+                                                                std::function<double()> now) {
+    return std::make_unique<BasicLiveTake>(movie, start, std::move(now));
+}
+
+std::unique_ptr<NarrationPort> BasicEditingFactory::makeNarration(const QString&) {
+    return std::make_unique<UnavailableNarration>();
+}
+
+}  // namespace glimmet

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "studio/EditingPorts.h"
+
+namespace glimmet {
+
+// Clip editing until the editing subsystem provides its own: an editor that keeps the saved marks and
+// its view flags but plays nothing, a live take without marks or voice that leaves no sidecar, and a
+// narration recorder that reports the microphone as unavailable.
+class BasicEditingFactory final : public EditingFactory {
+public:
+    std::unique_ptr<ClipEditorPort> makeEditor(const QString& file, const ClipTimeline& timeline) override;
+    std::unique_ptr<LiveTakePort> makeLiveTake(const QString& movie, double start,
+                                               std::function<double()> now) override;
+    std::unique_ptr<NarrationPort> makeNarration(const QString& base) override;
+};
+
+}  // namespace glimmet

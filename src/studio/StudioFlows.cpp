@@ -1,0 +1,39 @@
+#include "studio/Studio.h"
+
+#include "store/ThoughtShelf.h"
+
+namespace glimmet {
+
+// The narration, copy and shelf flows reached from the dispatcher. Narration reaches only the
+// recorder's own stop and cancel here; copying is not offered yet (canCopy is false), so the keys
+// and buttons that copy stay inert.
+
+void Studio::stopVoice() {
+    if (m_voice) m_voice->stopVoice();
+}
+
+void Studio::cancelVoice() {
+    if (m_voice) m_voice->cancelVoice();
+}
+
+void Studio::talk() {}
+void Studio::removeNarration() {}
+void Studio::playMemo() {}
+void Studio::saveInk() {}
+void Studio::shareAndCollapse(bool) {}
+bool Studio::canCopy() const { return false; }
+
+bool Studio::editingDraft() const {
+    const auto thought = openThought();
+    return thought && thought->bucket == ThoughtBucket::draft && (m_page == Page::home || m_page == Page::editor);
+}
+
+void Studio::saveToShelf() {}
+void Studio::discardDraft() {}
+void Studio::removeCapture(int) {}
+void Studio::deleteThoughts(const QSet<QUuid>&) {}
+void Studio::revealInFinder() { emit revealRequested(); }
+void Studio::moveShortcut(int) {}
+void Studio::runHighlightedShortcut() {}
+
+}  // namespace glimmet
