@@ -53,7 +53,10 @@ struct GlassActionButton::Part {
     Wanted content;
     std::unique_ptr<TransitionPresence> presence;
     std::unique_ptr<AnimatedValue> stopness;  // record/stop glyphs
-    QRectF rect;                              // in capsule coordinates
+    std::unique_ptr<AnimatedValue> x;         // left edge from the capsule's left, moving with the change
+    qreal y = 0;
+
+    QRectF rect() const { return QRectF(QPointF(x ? x->value() : 0, y), content.size); }
 };
 
 const Animation& GlassActionButton::loadingAnimation() {
@@ -234,7 +237,7 @@ void GlassActionButton::rebuild(const Animation& animation) {
     m_parts = std::move(ordered);
 
     m_width.animateTo(idealWidth(), animation);
-    layOutParts();
+    layOutParts(animation);
     updateAccessibility();
     updateTicker();
     updateGeometry();
@@ -248,15 +251,21 @@ QRectF GlassActionButton::capsuleRect() const {
     return QRectF(bounds.center().x() - width / 2, bounds.center().y() - height / 2, width, height);
 }
 
-void GlassActionButton::layOutParts() {
+void GlassActionButton::layOutParts(const Animation& animation) {
     const ActionButtonMeasures m = measures();
-    const qreal content = idealWidth() - 2 * m.horizontalPadding;
-    // Centred in the capsule's final width; the capsule's own width springs around it.
-    qreal x = (idealWidth() - content) / 2;
+    // Parts that stay slide to their new places with the change; new ones start in place (their transition
+    // brings them in); leaving ones stay where they were.
+    qreal x = m.horizontalPadding;
     for (auto& part : m_parts) {
         if (!part->presence->isShown()) continue;
         const QSizeF s = part->content.size;
-        part->rect = QRectF(x, (m.height - s.height()) / 2, s.width(), s.height());
+        part->y = (m.height - s.height()) / 2;
+        if (!part->x) {
+            part->x = std::make_unique<AnimatedValue>(x, nullptr, m_width.animator());
+            connect(part->x.get(), &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
+        } else {
+            part->x->animateTo(x, animation);
+        }
         x += s.width() + m.spacing;
     }
 }
@@ -313,8 +322,7 @@ void GlassActionButton::paintLabel(QPainter& painter, const QRectF&) {
 
     painter.save();
     painter.setClipPath(shape);
-    // Parts are laid out for the final width, centred; the capsule's width springs around them.
-    painter.translate(capsule.center().x() - idealWidth() / 2, capsule.top());
+    painter.translate(capsule.topLeft());
     for (auto& part : m_parts) paintPart(painter, *part);
     painter.restore();
 
@@ -325,12 +333,12 @@ void GlassActionButton::paintLabel(QPainter& painter, const QRectF&) {
 void GlassActionButton::paintPart(QPainter& painter, Part& part) {
     const ActionButtonMeasures m = measures();
     const QColor content = actionButtonContentColor(m_emphasis, primaryLabelColor());
-    const TransitionFrame frame = part.presence->frame(part.rect);
+    const QRectF r = part.rect();
+    const TransitionFrame frame = part.presence->frame(r);
     if (frame.opacity <= 0) return;
     painter.save();
     painter.setOpacity(painter.opacity() * frame.opacity);
     painter.setTransform(frame.transform, true);
-    const QRectF r = part.rect;
     switch (part.content.kind) {
         case PartKind::spinner: {
             // Twelve spokes, the brightest one stepping round once a second.

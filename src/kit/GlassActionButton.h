@@ -65,7 +65,7 @@ private:
     std::vector<Wanted> wantedParts() const;
     void rebuild(const Animation& animation);
     QRectF capsuleRect() const;
-    void layOutParts();
+    void layOutParts(const Animation& animation);
     void paintPart(QPainter& painter, Part& part);
     void updateAccessibility();
     void updateTicker();

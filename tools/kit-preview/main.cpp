@@ -319,6 +319,74 @@ QImage surfaceSheet() {
     return image;
 }
 
+// A change played frame by frame: each row renders the button every two frames (1/30 s) after the change.
+QImage transitionSheet() {
+    struct Row {
+        const char* name;
+        std::function<std::unique_ptr<GlassActionButton>()> make;
+        std::function<void(GlassActionButton&)> change;
+    };
+    const std::vector<Row> rows = {
+        {"glyph replaced",
+         [] {
+             return std::make_unique<GlassActionButton>("Play", GlimmetGlyph::play, std::nullopt, QString("Space"),
+                                                        ActionEmphasis::regular, false, false, std::nullopt);
+         },
+         [](GlassActionButton& b) { b.setGlyph(GlimmetGlyph::pause, Animation::standard()); }},
+        {"record to stop",
+         [] {
+             return std::make_unique<GlassActionButton>("Record", GlimmetGlyph::record, std::nullopt, QString("R"),
+                                                        ActionEmphasis::record, false, false, std::nullopt);
+         },
+         [](GlassActionButton& b) {
+             b.setEmphasis(ActionEmphasis::recording);
+             b.setGlyph(GlimmetGlyph::stop, Animation::island());
+             b.setElapsed(QString("0:00"), Animation::island());
+         }},
+        {"loading",
+         [] {
+             return std::make_unique<GlassActionButton>("Copy", GlimmetGlyph::screenshot, std::nullopt, QString("↩"),
+                                                        ActionEmphasis::prominent, false, false, std::nullopt);
+         },
+         [](GlassActionButton& b) { b.setLoading(true); }},
+        {"title",
+         [] {
+             return std::make_unique<GlassActionButton>("Copy", GlimmetGlyph::screenshot, std::nullopt, std::nullopt,
+                                                        ActionEmphasis::regular, true, false, std::nullopt);
+         },
+         [](GlassActionButton& b) { b.setTitle("Copy for Agent"); }},
+        {"keycap",
+         [] {
+             return std::make_unique<GlassActionButton>("Done", GlimmetGlyph::check, std::nullopt, std::nullopt,
+                                                        ActionEmphasis::regular, false, false, std::nullopt);
+         },
+         [](GlassActionButton& b) { b.setKeycap(QString("⇧↩")); }},
+    };
+    const int frames = 9, column = 200, row = 56, left = 120;
+    QImage image = canvas(left + column * frames, 30 + row * int(rows.size()));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int f = 0; f < frames; ++f)
+        label(p, QRectF(left + f * column, 0, column, 30), QString("%1 ms").arg(f * 1000 / 30), Qt::AlignCenter);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const qreal y = 30 + qreal(r) * row;
+        label(p, QRectF(8, y, left, row), rows[r].name);
+        auto button = rows[r].make();
+        button->resize(button->sizeHint());
+        settle();
+        rows[r].change(*button);
+        for (int f = 0; f < frames; ++f) {
+            if (f > 0) gClock->run(2.0 / 60);
+            button->resize(button->sizeHint());
+            const QSize hint = button->size();
+            button->render(
+                &p, QPoint(int(left + f * column + (column - hint.width()) / 2), int(y + (row - hint.height()) / 2)),
+                QRegion(), QWidget::DrawChildren);
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -346,6 +414,7 @@ int main(int argc, char** argv) {
     ok &= save(iconButtonSheet(), dir, "icon-buttons.png");
     ok &= save(keycapSheet(), dir, "keycaps.png");
     ok &= save(surfaceSheet(), dir, "surfaces.png");
+    ok &= save(transitionSheet(), dir, "transitions.png");
     Animator::setShared(nullptr);
     return ok ? 0 : 1;
 }
