@@ -148,7 +148,7 @@ void CompanionPeer::answer(Message kind, const QByteArray& payload) {
 }
 
 void CompanionPeer::sendNextMoviePart() {
-    // Without acknowledgements, keep a few parts queued rather than the whole movie.
+    // Without acknowledgements, keep about one part queued rather than the whole movie.
     while (m_sendingMovie) {
         if (m_movieOffset >= movie.size()) {
             m_sendingMovie = false;
@@ -159,7 +159,7 @@ void CompanionPeer::sendNextMoviePart() {
         const QByteArray part = movie.mid(m_movieOffset, moviePartSize);
         m_movieOffset += part.size();
         send(Message::moviePart, part);
-        if (waitForNextPart || bytesToWrite() > 4 * moviePartSize) return;
+        if (waitForNextPart || bytesToWrite() >= moviePartSize) return;
     }
 }
 
