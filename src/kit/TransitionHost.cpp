@@ -1,0 +1,86 @@
+#include "kit/TransitionHost.h"
+
+#include <QLayout>
+#include <QPainter>
+
+namespace glimmet {
+
+TransitionHost::TransitionHost(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+
+TransitionHost::~TransitionHost() = default;
+
+QSize TransitionHost::sizeHint() const { return m_content ? m_content->sizeHint() : QWidget::sizeHint(); }
+
+QPixmap TransitionHost::snapshotOf(QWidget* widget) const {
+    widget->setGeometry(rect());
+    if (QLayout* layout = widget->layout()) layout->activate();
+    return widget->grab();
+}
+
+QWidget* TransitionHost::setContent(QWidget* content, const ContentTransition& transition, const Animation& driving) {
+    QWidget* previous = m_content;
+    if (content == previous) return nullptr;
+
+    if (previous) {
+        Snapshot leaving{snapshotOf(previous), std::make_unique<TransitionPresence>(true, transition, nullptr), {}};
+        previous->hide();
+        connect(leaving.presence.get(), &TransitionPresence::changed, this, &TransitionHost::settle);
+        m_snapshots.push_back(std::move(leaving));
+        m_snapshots.back().presence->setShown(false, driving);
+    }
+
+    m_content = content;
+    if (content) {
+        content->setParent(this);
+        Snapshot arriving{snapshotOf(content), std::make_unique<TransitionPresence>(false, transition, nullptr),
+                          content};
+        content->hide();
+        connect(arriving.presence.get(), &TransitionPresence::changed, this, &TransitionHost::settle);
+        m_snapshots.push_back(std::move(arriving));
+        m_snapshots.back().presence->setShown(true, driving);
+    }
+    settle();
+    updateGeometry();
+    return previous;
+}
+
+void TransitionHost::settle() {
+    // An arrival that is complete hands over to the live widget; a departure that is complete is dropped.
+    for (auto it = m_snapshots.begin(); it != m_snapshots.end();) {
+        const TransitionPresence& presence = *it->presence;
+        const bool arrived = presence.isShown() && presence.progress() >= 1;
+        const bool gone = !presence.isVisible();
+        if (arrived || gone) {
+            if (arrived && it->widget && it->widget == m_content) {
+                it->widget->setGeometry(rect());
+                it->widget->show();
+            }
+            // Deleting the presence from inside its own signal is deferred.
+            it->presence.release()->deleteLater();
+            it = m_snapshots.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    update();
+}
+
+void TransitionHost::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const Snapshot& snapshot : m_snapshots) {
+        const TransitionFrame frame = snapshot.presence->frame(rect());
+        if (frame.opacity <= 0) continue;
+        painter.save();
+        painter.setOpacity(frame.opacity);
+        painter.setTransform(frame.transform, true);
+        painter.drawPixmap(rect(), snapshot.pixmap);
+        painter.restore();
+    }
+}
+
+void TransitionHost::resizeEvent(QResizeEvent*) {
+    if (m_content) m_content->setGeometry(rect());
+}
+
+}  // namespace glimmet
