@@ -110,9 +110,9 @@ public:
     Date now() const { return m_clock(); }
 
     using StorageSummary = ::glimmet::StorageSummary;
-    // Measures the Captures folder off the main thread; `done` runs on the receiver's thread, and only
-    // while the receiver lives.
-    void calculateStorage(QObject* receiver, std::function<void(const StorageSummary&)> done) const;
+    // Measures the Captures folder off the main thread; `done` runs on the receiver's thread (the
+    // store's when none is given), and only while the receiver lives.
+    void calculateStorage(QObject* receiver, std::function<void(const StorageSummary&)> done);
 
     // Moves stale drafts to the trash, removes expired shared and trashed thoughts with their files and
     // sweeps the folder, all before returning.

@@ -8,13 +8,13 @@
 
 namespace glimmet {
 
-void ThoughtShelf::calculateStorage(QObject* receiver, std::function<void(const StorageSummary&)> done) const {
+void ThoughtShelf::calculateStorage(QObject* receiver, std::function<void(const StorageSummary&)> done) {
     // Thoughts still in the undo window count in the bucket they had.
     QList<Thought> thoughts = m_thoughts;
     thoughts.append(pendingTrashThoughts());
     runDetached(
-        receiver, [root = m_root, thoughts = std::move(thoughts)] { return measureStorage(root, thoughts); },
-        std::move(done));
+        receiver ? receiver : this,
+        [root = m_root, thoughts = std::move(thoughts)] { return measureStorage(root, thoughts); }, std::move(done));
 }
 
 ThoughtShelf::StorageSummary ThoughtShelf::measureStorage(const QString& root, const QList<Thought>& thoughts) {
