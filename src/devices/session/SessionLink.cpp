@@ -66,7 +66,10 @@ void SessionLink::start() {
             QMetaObject::invokeMethod(
                 target,
                 [target] {
-                    if (!target->m_closed) target->m_onReady();
+                    // A copy: the owner may drop the link from inside its callback.
+                    if (target->m_closed) return;
+                    const std::function<void()> callback = target->m_onReady;
+                    callback();
                 },
                 Qt::QueuedConnection);
         };
@@ -75,7 +78,10 @@ void SessionLink::start() {
                 target,
                 [target, core, kind, payload = std::move(payload)]() mutable {
                     QByteArray taken = std::move(payload);
-                    if (!target->m_closed) target->m_onMessage(kind, taken);
+                    if (!target->m_closed) {
+                        const std::function<void(Message, const QByteArray&)> callback = target->m_onMessage;
+                        callback(kind, taken);
+                    }
                     taken = QByteArray();
                     if (const std::shared_ptr<SessionTransportCore> shared = core.lock())
                         shared->post([](SessionTransport& t) { t.resumeReading(); });
@@ -88,7 +94,8 @@ void SessionLink::start() {
                 [target, reason] {
                     if (target->m_closed) return;
                     target->m_closed = true;
-                    target->m_onClose(reason);
+                    const std::function<void(const QString&)> callback = target->m_onClose;
+                    callback(reason);
                 },
                 Qt::QueuedConnection);
         };
@@ -105,7 +112,8 @@ void SessionLink::close(const QString& reason) {
     m_core->close(reason, false);
     if (m_closed) return;
     m_closed = true;
-    m_onClose(reason);
+    const std::function<void(const QString&)> callback = m_onClose;
+    callback(reason);
 }
 
 QString SessionLink::reasonCouldNotConnect() {

@@ -33,11 +33,13 @@ private:
 
 // The main-thread face of one companion connection. All network work (handshake, framing, reading one
 // frame at a time) runs on a thread of the link's own; the owner's callbacks run on the main thread in
-// arrival order and only until the link is closed. onClose runs at most once.
+// arrival order and only until the link is closed. onClose runs at most once. The owner may drop the
+// link from inside any of its callbacks.
 class SessionLink : public QObject {
     Q_OBJECT
 public:
-    // Runs on the link's network thread; returning true consumes the message.
+    // Runs on the link's network thread; returning true consumes the message. It must never wait for the
+    // main thread, which may be stopping the link.
     using BackgroundHandler = std::function<bool(Message kind, const QByteArray& payload)>;
 
     explicit SessionLink(SessionConnection connection, QObject* parent = nullptr);

@@ -3,6 +3,7 @@
 
 #include "support/QtWait.h"
 #include "support/companion/CompanionPeer.h"
+#include "support/companion/LoopbackSession.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,41 @@ TEST(SessionParameters, KeyIsTheSha256OfTheCode) {
     EXPECT_EQ(tls.protocol(), QSsl::TlsV1_2);
     ASSERT_EQ(tls.ciphers().size(), 1);
     EXPECT_EQ(tls.ciphers()[0].name(), QStringLiteral("PSK-AES128-GCM-SHA256"));
+}
+
+}  // namespace
+}  // namespace glimmet
+
+namespace glimmet {
+namespace {
+
+// The receiver drops its link in the close handling, also when a message makes it close the link.
+TEST(SessionLinkOwner, MayDropTheLinkFromInsideItsCallbacks) {
+    testing::LoopbackSession session;
+    ASSERT_TRUE(session.open());
+    QStringList reasons;
+    session.link->setOnClose([&](const QString& reason) {
+        session.link.reset();
+        reasons.append(reason);
+    });
+    session.link->setOnMessage(
+        [&](Message, const QByteArray&) { session.link->close(QStringLiteral("Unexpected capture.")); });
+    session.peer.send(Message::image, QByteArray(100, 'i'));
+    ASSERT_TRUE(waitUntil([&] { return !reasons.isEmpty(); }));
+    EXPECT_EQ(reasons, QStringList{QStringLiteral("Unexpected capture.")});
+    EXPECT_EQ(session.link, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return session.peer.disconnected(); }));
+
+    testing::LoopbackSession second;
+    ASSERT_TRUE(second.open());
+    bool closed = false;
+    second.link->setOnClose([&](const QString&) {
+        second.link.reset();
+        closed = true;
+    });
+    second.peer.finish();
+    ASSERT_TRUE(waitUntil([&] { return closed; }));
+    EXPECT_EQ(second.link, nullptr);
 }
 
 }  // namespace
