@@ -322,3 +322,35 @@ TEST(SessionLinkOwner, MayDropTheLinkFromInsideItsCallbacks) {
 
 }  // namespace
 }  // namespace glimmet
+
+namespace glimmet {
+namespace {
+
+TEST(SessionListenerTest, PortInUseIsAFailureWithTheSystemsText) {
+    SessionListener first(SessionLink::parameters(QStringLiteral("AAAA")));
+    const Result<quint16> port = first.listen(QHostAddress::LocalHost);
+    ASSERT_TRUE(port.ok());
+    SessionListener second(SessionLink::parameters(QStringLiteral("AAAA")));
+    const Result<quint16> clash = second.listen(QHostAddress::LocalHost, port.value());
+    ASSERT_FALSE(clash.ok());
+    EXPECT_FALSE(clash.failure().message.isEmpty());
+}
+
+TEST(SessionListenerTest, AcceptsOverIpv6Loopback) {
+    SessionListener listener(SessionLink::parameters(QStringLiteral("V6V6")));
+    const Result<quint16> port = listener.listen(QHostAddress::LocalHostIPv6);
+    if (!port.ok()) GTEST_SKIP() << "no IPv6 loopback here";
+    std::unique_ptr<SessionLink> link;
+    bool ready = false;
+    listener.setOnConnection([&](SessionConnection connection) {
+        link = std::make_unique<SessionLink>(std::move(connection));
+        link->setOnReady([&] { ready = true; });
+        link->start();
+    });
+    testing::CompanionPeer peer;
+    peer.connectTo(QHostAddress::LocalHostIPv6, port.value(), QStringLiteral("V6V6"));
+    EXPECT_TRUE(waitUntil([&] { return ready && peer.encrypted(); }));
+}
+
+}  // namespace
+}  // namespace glimmet
