@@ -156,6 +156,8 @@ void Studio::setPicture(const QImage& picture) {
 
 void Studio::setStill(QList<ClipTimeline::Mark> marks) {
     // A new ink is a new object: readers always hear of it. The old one goes once they have let go.
+    m_still->disconnect(this);
+    m_still->setParent(this);  // freed with the controller should the event loop not run again
     m_still.release()->deleteLater();
     m_still = std::make_unique<Ink>(true, std::move(marks));
     connect(m_still.get(), &Ink::marksChanged, this, &Studio::stillChanged);
@@ -165,9 +167,9 @@ void Studio::setStill(QList<ClipTimeline::Mark> marks) {
 void Studio::setEditor(std::unique_ptr<ClipEditorPort> editor) {
     // The old editor may be the one whose callback brought us here; let it finish first.
     if (m_editor) {
-        ClipEditorPort* old = m_editor.release();
+        m_retiredEditors.push_back(std::move(m_editor));
         QMetaObject::invokeMethod(
-            this, [old] { delete old; }, Qt::QueuedConnection);
+            this, [this] { m_retiredEditors.clear(); }, Qt::QueuedConnection);
     }
     m_editor = std::move(editor);
     emit editorChanged();

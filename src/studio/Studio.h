@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace glimmet {
 
@@ -430,6 +431,7 @@ private:
     std::shared_ptr<std::atomic_bool> m_prefetchTask;
     std::unique_ptr<Ink> m_still = std::make_unique<Ink>(true);
     std::unique_ptr<ClipEditorPort> m_editor;
+    std::vector<std::unique_ptr<ClipEditorPort>> m_retiredEditors;
     bool m_writing = false;
     bool m_shortcuts = false;
     bool m_automaticCode = false;
