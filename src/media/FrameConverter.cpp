@@ -35,15 +35,19 @@ Result<VideoFrame> FrameConverter::convert(const VideoFrame& frame, QSize size, 
     return VideoFrame::referencing(out.get(), frame.timeMicroseconds());
 }
 
-Result<QImage> FrameConverter::toImage(const VideoFrame& frame) {
+Result<QImage> FrameConverter::toImage(const VideoFrame& frame, QImage::Format format) {
+    // QImage's RGB32 is 0xffRRGGBB in memory order B, G, R, A on this little-endian machine.
+    const bool rgb32 = format == QImage::Format_RGB32;
+    if (!rgb32 && format != QImage::Format_RGB888) return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t convert a frame"));
     // The scaler may write a little past the end of a row, so it fills a padded frame first.
-    auto rgb = convert(frame, frame.size(), AV_PIX_FMT_RGB24);
-    if (!rgb) return rgb.failure();
-    QImage image(frame.width(), frame.height(), QImage::Format_RGB888);
+    auto converted = convert(frame, frame.size(), rgb32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_RGB24);
+    if (!converted) return converted.failure();
+    QImage image(frame.width(), frame.height(), format);
     if (image.isNull()) return mediaFailure(AVERROR(ENOMEM), QStringLiteral("Couldn’t convert a frame"));
-    const AVFrame* in = rgb->raw();
+    const AVFrame* in = converted->raw();
+    const size_t rowBytes = size_t(image.width()) * (rgb32 ? 4 : 3);
     for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(image.scanLine(y), in->data[0] + qsizetype(y) * in->linesize[0], size_t(image.width()) * 3);
+        std::memcpy(image.scanLine(y), in->data[0] + qsizetype(y) * in->linesize[0], rowBytes);
     }
     return image;
 }

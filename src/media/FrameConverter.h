@@ -14,8 +14,8 @@ public:
     // The frame at the given size and pixel format, as a new frame; the frame itself when it
     // already matches.
     Result<VideoFrame> convert(const VideoFrame& frame, QSize size, AVPixelFormat format);
-    // The whole frame as an RGB picture of its own pixel size.
-    Result<QImage> toImage(const VideoFrame& frame);
+    // The whole frame as a picture of its own pixel size, in QImage::Format_RGB888 or Format_RGB32.
+    Result<QImage> toImage(const VideoFrame& frame, QImage::Format format = QImage::Format_RGB888);
 
 private:
     SwsContext* scaler(const VideoFrame& frame, QSize size, AVPixelFormat format);

@@ -130,13 +130,14 @@ void CaptureWorker::retryIfEmpty() {
 
 Result<void> CaptureWorker::startRecording(const QString& path) {
     if (auto made = makePrivateFolders(QFileInfo(path).absolutePath()); !made) return made;
-    m_queue.post([weak = weak_from_this(), path] {
+    auto recording = std::make_shared<Recording>();
+    recording->path = path;
+    // The name is held from now on, so no sweep can take the file before the movie is finished.
+    if (m_writers) recording->lease = m_writers->hold(QFileInfo(path).fileName());
+    m_queue.post([weak = weak_from_this(), recording] {
         auto self = weak.lock();
         if (!self) return;
         self->cancelRecordingLocked();
-        auto recording = std::make_shared<Recording>();
-        recording->path = path;
-        if (self->m_writers) recording->lease = self->m_writers->hold(QFileInfo(path).fileName());
         self->m_recording = recording;
         self->m_isRecording = true;
         // Setting up the encoder takes a few frames' time; with frames already flowing it starts
