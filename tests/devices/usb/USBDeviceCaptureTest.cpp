@@ -207,6 +207,7 @@ TEST(USBDeviceCaptureTest, RecordsAnH264MovieAndHoldsItsNameWhileWriting) {
     f.capture.setPreviewActive(true);
     ASSERT_TRUE(waitUntil([&] { return f.capture.preview().hasDirectStream(); }));
     const QString movie = folder.file("R.mp4");
+    const auto before = f.capture.worker()->statistics();
     ASSERT_TRUE(f.capture.startRecording(movie));
     EXPECT_TRUE(f.capture.isRecording());
     EXPECT_TRUE(f.capture.startedAt());
@@ -230,7 +231,10 @@ TEST(USBDeviceCaptureTest, RecordsAnH264MovieAndHoldsItsNameWhileWriting) {
     EXPECT_EQ(probe.profile, "High");
     EXPECT_EQ(probe.width, 1178);
     EXPECT_EQ(probe.height, 2556);
-    EXPECT_NEAR(probe.duration, probe.frames / 30.0, 1.0 / 30 + 1e-3);
+    const auto after = f.capture.worker()->statistics();
+    EXPECT_EQ(probe.frames, after.framesRecorded);
+    EXPECT_NEAR(probe.duration, (after.framesRecorded + after.framesDropped - before.framesDropped) / 30.0,
+                1.0 / 30 + 1e-3);
     EXPECT_EQ(f.interrupted, 0);
     f.capture.stopMonitoring();
 }
