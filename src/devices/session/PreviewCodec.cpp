@@ -57,6 +57,10 @@ std::optional<QByteArray> PreviewCodec::toPNG(const QByteArray& data) {
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(importAllocationLimitMb);
     if (!reader.canRead()) return std::nullopt;
+    // A vector image may name other files on this machine for the renderer to load; received
+    // and imported captures are pictures, so only raster formats are drawn.
+    const QByteArray format = reader.format();
+    if (format == "svg" || format == "svgz") return std::nullopt;
     const QSize size = reader.size();
     if (size.isValid() && (size.isEmpty() || qint64(size.width()) * size.height() > importMaxPixels))
         return std::nullopt;

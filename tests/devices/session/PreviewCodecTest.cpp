@@ -128,5 +128,11 @@ TEST(PreviewCodec, ShortOrUnknownDataGivesNoPng) {
     EXPECT_EQ(PreviewCodec::toPNG(QByteArray()), std::nullopt);
 }
 
+TEST(PreviewCodec, AVectorImageIsNotDrawn) {
+    const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
+        width="8" height="8"><image xlink:href="/etc/hostname" width="8" height="8"/></svg>)";
+    EXPECT_EQ(PreviewCodec::toPNG(svg), std::nullopt);
+}
+
 }  // namespace
 }  // namespace glimmet
