@@ -47,7 +47,8 @@ void AnimatedValue::animateTo(double target, const Animation& animation) {
     m_target = target;
     m_startTime = now;
     m_lastTime = now;
-    m_autoDistance = std::max(std::abs(target - m_value) * 1e-3, 1e-6);
+    // A retarget to about where a moving value already is keeps the tolerance of the journey it was on.
+    m_autoDistance = std::max({std::abs(target - m_value) * 1e-3, m_moving ? m_autoDistance : 0.0, 1e-6});
     m_moving = true;
     m_animator->schedule(this);
 }

@@ -25,6 +25,7 @@ bool KitFont::ensureLoaded() {
 }
 
 QFont KitFont::font(qreal size, QFont::Weight weight, const QPaintDevice* device) {
+    ensureLoaded();
     QFont font(family());
     qreal dpi = 72;
     if (device)

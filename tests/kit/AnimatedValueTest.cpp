@@ -93,6 +93,16 @@ TEST(AnimatedValueTest, RetargetingASpringKeepsItsVelocity) {
     EXPECT_EQ(v.value(), -100);
 }
 
+TEST(AnimatedValueTest, SendingAMovingSpringBackToWhereItIsStillSettlesPromptly) {
+    SteppedAnimator stepped;
+    AnimatedValue v(0);
+    v.animateTo(100, Animation::island());
+    stepped.clock()->advance(0.05);
+    v.animateTo(v.value(), Animation::island());
+    stepped.run(1.5);
+    EXPECT_FALSE(v.isMoving());
+}
+
 TEST(AnimatedValueTest, EaseOutArrivesAtItsDuration) {
     SteppedAnimator stepped;
     AnimatedValue opacity(1);

@@ -126,6 +126,16 @@ TEST_F(GlassActionButtonTest, ProminentHoverSwitchesTheFillToAmberHover) {
     EXPECT_EQ(QColor(render(*button).pixel(p)).rgb(), GlimmetColor::amberHover().rgb());
 }
 
+TEST_F(GlassActionButtonTest, RegularButtonGainsTheWhiteGlassTintUnderThePointer) {
+    auto button = make("Copy", std::nullopt);
+    const QPoint p(10, 20);
+    const int away = qAlpha(render(*button).pixel(p));
+    EXPECT_NEAR(away, 0.09 * 255, 1.5) << "untinted glass";
+    button->setHovered(true);
+    stepped.run(0.2);
+    EXPECT_NEAR(qAlpha(render(*button).pixel(p)), 0.14 * 0.28 * 255, 1.5) << "white at 0.14 as the glass tint";
+}
+
 TEST_F(GlassActionButtonTest, RecordingShowsTheRedOutlineOthersDoNot) {
     auto recording = make("Stop", std::nullopt, ActionEmphasis::recording);
     auto record = make("Stop", std::nullopt, ActionEmphasis::record);

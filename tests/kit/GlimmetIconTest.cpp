@@ -88,6 +88,18 @@ TEST(GlimmetIconTest, RecordMorphsIntoStopUnderTheDrivingAnimation) {
     EXPECT_EQ(alphaAt(done, 7, 7), 255);
 }
 
+TEST(GlimmetIconTest, WithoutASizeTakesTheLargestSquare) {
+    GlimmetIcon icon(GlimmetGlyph::stop);
+    icon.setColor(QColor(Qt::white));
+    icon.resize(60, 30);
+    const QImage image = icon.grab().toImage();
+    // A 30-point stop square (side 16 of 24 units: 20 points) centred in the 60 × 30 widget.
+    EXPECT_EQ(qAlpha(image.pixel(30, 15)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(21, 15)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(18, 15)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(30, 3)), 0);
+}
+
 TEST(GlimmetIconTest, OtherGlyphChangesAreImmediate) {
     SteppedAnimator stepped;
     GlimmetIcon icon(GlimmetGlyph::record, 24);
