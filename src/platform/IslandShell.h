@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IslandLayout.h"
+
 #include <functional>
 
 namespace glimmet {
@@ -28,6 +30,14 @@ public:
     virtual void orderIn() = 0;
     // Plays the exit and then orders the window out; `finished` runs once it is gone.
     virtual void orderOut(std::function<void()> finished) = 0;
+
+    // The geometry the shell springs to (snaps to when not animated).
+    virtual void setTarget(const IslandLayout& layout, bool animated) {
+        (void)layout;
+        (void)animated;
+    }
+    // Takes a snapshot of the content to cross-fade from as the island collapses into the pill.
+    virtual void prepareForPill() {}
 };
 
 }  // namespace glimmet

@@ -1,0 +1,127 @@
+#include "shell/QtIslandShell.h"
+
+#include "platform/BarSpringState.h"
+#include "shell/IslandStageView.h"
+#include "shell/IslandWindow.h"
+
+#include "support/QtWait.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+using namespace glimmet;
+
+// Runs on the private X server of tests/support/with-xvfb.sh (1440 × 900).
+
+namespace {
+
+class QtIslandShellTest : public ::testing::Test {
+protected:
+    QtIslandShellTest()
+        : shell(QtIslandShell::Options{[this] {
+                                           root = new QWidget;
+                                           return root;
+                                       },
+                                       &bars, QSizeF(356, 386), false, [this](QSizeF size) { visibleSize = size; }}) {}
+
+    void settle() {
+        ASSERT_TRUE(waitUntil([&] { return !shell.stage()->springs().animating(); }, 5000));
+    }
+
+    BarSpringState bars;
+    QWidget* root = nullptr;
+    QSizeF visibleSize;
+    QtIslandShell shell;
+};
+
+}  // namespace
+
+TEST_F(QtIslandShellTest, BuildsOnceAroundTheRootView) {
+    EXPECT_FALSE(shell.isBuilt());
+    EXPECT_FALSE(shell.isVisible());
+    shell.build();
+    QWidget* first = root;
+    shell.build();
+    EXPECT_TRUE(shell.isBuilt());
+    EXPECT_EQ(root, first);
+    EXPECT_EQ(shell.stage()->rootView(), root);
+    EXPECT_FALSE(shell.isVisible());
+}
+
+TEST_F(QtIslandShellTest, OrdersInAtTheBottomOfTheScreenWithTheKeyboard) {
+    shell.orderIn();
+    shell.makeKey();
+    EXPECT_TRUE(shell.isVisible());
+    EXPECT_EQ(shell.window()->geometry(), QRect(198, 14, 1044, 900));
+    EXPECT_EQ(visibleSize, QSizeF(1440, 900));
+    settle();
+    EXPECT_EQ(shell.stage()->currentFrame().shell, QRectF(344, 900 - 32 - 386, 356, 386));
+    EXPECT_EQ(bars.header(), 58.0);
+    EXPECT_EQ(bars.dock(), 0.0);
+    ASSERT_TRUE(waitUntil([&] { return shell.isKey(); }, 3000));
+    EXPECT_FALSE(shell.anotherWindowIsKey());
+}
+
+TEST_F(QtIslandShellTest, FollowsTheWorkspaceLayoutIntoTheBars) {
+    shell.orderIn();
+    settle();
+    shell.setTarget(IslandLayout{QSizeF(640, 420), 30, 0, 64, 96}, true);
+    EXPECT_TRUE(shell.stage()->springs().animating());
+    settle();
+    EXPECT_EQ(bars.header(), 64.0);
+    EXPECT_EQ(bars.dock(), 96.0);
+    EXPECT_EQ(shell.stage()->currentFrame().shell.size(), QSizeF(640, 420));
+}
+
+TEST_F(QtIslandShellTest, OrdersOutAfterTheExit) {
+    shell.orderIn();
+    settle();
+    bool finished = false;
+    shell.orderOut([&] { finished = true; });
+    EXPECT_TRUE(shell.isVisible());
+    ASSERT_TRUE(waitUntil([&] { return finished; }, 5000));
+    EXPECT_FALSE(shell.isVisible());
+
+    bool again = false;
+    shell.orderOut([&] { again = true; });
+    EXPECT_TRUE(again);
+}
+
+TEST_F(QtIslandShellTest, OrderingInDuringTheExitTurnsItRound) {
+    shell.orderIn();
+    settle();
+    bool finished = false;
+    shell.orderOut([&] { finished = true; });
+    spinFor(30);
+    shell.orderIn();
+    settle();
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(shell.isVisible());
+    EXPECT_EQ(shell.stage()->currentFrame().opacity, 1);
+}
+
+TEST_F(QtIslandShellTest, ADialogOverTheIslandIsAnAttachedSheet) {
+    shell.orderIn();
+    settle();
+    EXPECT_FALSE(shell.hasAttachedSheet());
+    auto* dialog = new QDialog(shell.window());
+    dialog->show();
+    EXPECT_TRUE(shell.hasAttachedSheet());
+    dialog->hide();
+    EXPECT_FALSE(shell.hasAttachedSheet());
+}
+
+TEST_F(QtIslandShellTest, AnotherWindowOfTheAppCanHoldTheKeyboard) {
+    shell.orderIn();
+    shell.makeKey();
+    ASSERT_TRUE(waitUntil([&] { return shell.isKey(); }, 3000));
+    QWidget settings;
+    settings.setGeometry(100, 100, 300, 200);
+    settings.show();
+    settings.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return shell.anotherWindowIsKey(); }, 3000));
+    EXPECT_FALSE(shell.isKey());
+}
