@@ -203,7 +203,6 @@ void Studio::setPillPreparing(bool value) { assign(m_pillPreparing, value, &Stud
 void Studio::setPillCopied(bool value) { assign(m_pillCopied, value, &Studio::pillCopiedChanged); }
 void Studio::setPillShelved(bool value) { assign(m_pillShelved, value, &Studio::pillShelvedChanged); }
 void Studio::setPillRetryCopy(bool value) { assign(m_pillRetryCopy, value, &Studio::pillRetryCopyChanged); }
-void Studio::setPillHovered(bool value) { assign(m_pillHovered, value, &Studio::pillHoveredChanged); }
 void Studio::setChangingShortcut(bool value) { assign(m_changingShortcut, value, &Studio::changingShortcutChanged); }
 void Studio::setChord(const Chord& value) { assign(m_chord, value, &Studio::chordChanged); }
 void Studio::setScreenVisibleSize(const QSizeF& value) {

@@ -129,6 +129,7 @@ public:
     static inline const QString kChordUnusable = QStringLiteral("Include ⌘, ⌥ or ⌃ with a letter, number or Space.");
     static constexpr double kToastSeconds = 2.4;
     static constexpr double kShiftPreviewSeconds = 0.15;
+    static constexpr double kPillAutoHideSeconds = 5;
 
     explicit Studio(StudioParts parts, QObject* parent = nullptr);
     ~Studio() override;
@@ -271,6 +272,15 @@ public:
     void selectCard(const QUuid& id, bool extend, bool toggle);
     void selectAllInShelf();
 
+    // Shelf operations.
+    bool editingDraft() const;
+    void saveToShelf();
+    void discardDraft();
+    void removeCapture(int index);
+    void deleteThoughts(const QSet<QUuid>& ids);
+    void emptyTrash();
+    void schedulePillAutoHide();
+
     // Island presentation.
     void show();
     void hideCompletely(bool resetToHome, bool reactivatePrevious);
@@ -392,11 +402,7 @@ private:
     void saveInk();
     void shareAndCollapse(bool alternate);
     bool canCopy() const;
-    bool editingDraft() const;
-    void saveToShelf();
-    void discardDraft();
-    void removeCapture(int index);
-    void deleteThoughts(const QSet<QUuid>& ids);
+    QUuid firstInStoreOrder(const QSet<QUuid>& ids) const;
     void revealInFinder();
     void openSettings(const QString& section);
     void moveShortcut(int step);

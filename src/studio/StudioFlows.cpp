@@ -4,7 +4,7 @@
 
 namespace glimmet {
 
-// The narration, copy and shelf flows reached from the dispatcher. Narration reaches only the
+// The narration and copy flows reached from the dispatcher. Narration reaches only the
 // recorder's own stop and cancel here; copying is not offered yet (canCopy is false), so the keys
 // and buttons that copy stay inert.
 
@@ -23,15 +23,6 @@ void Studio::saveInk() {}
 void Studio::shareAndCollapse(bool) {}
 bool Studio::canCopy() const { return false; }
 
-bool Studio::editingDraft() const {
-    const auto thought = openThought();
-    return thought && thought->bucket == ThoughtBucket::draft && (m_page == Page::home || m_page == Page::editor);
-}
-
-void Studio::saveToShelf() {}
-void Studio::discardDraft() {}
-void Studio::removeCapture(int) {}
-void Studio::deleteThoughts(const QSet<QUuid>&) {}
 void Studio::revealInFinder() { emit revealRequested(); }
 void Studio::moveShortcut(int) {}
 void Studio::runHighlightedShortcut() {}
