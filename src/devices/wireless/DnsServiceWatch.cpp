@@ -1,0 +1,46 @@
+#include "devices/wireless/DnsServiceWatch.h"
+
+namespace glimmet {
+
+DnsServiceWatch::DnsServiceWatch(DnsServiceRefPtr ref, QObject* parent) : QObject(parent), m_ref(std::move(ref)) {
+    const int fd = DNSServiceRefSockFD(m_ref.get());
+    if (fd < 0) {
+        QMetaObject::invokeMethod(
+            this, [this] { emit broken(kDNSServiceErr_BadState); }, Qt::QueuedConnection);
+        return;
+    }
+    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &DnsServiceWatch::process);
+}
+
+DnsServiceWatch::~DnsServiceWatch() {
+    // The notifier watches the ref's descriptor, so it goes first.
+    m_notifier.reset();
+    m_ref.reset();
+}
+
+void DnsServiceWatch::process() {
+    const DNSServiceErrorType error = DNSServiceProcessResult(m_ref.get());
+    if (error != kDNSServiceErr_NoError) {
+        // A dead daemon connection stays readable; stop watching so the loop does not spin.
+        m_notifier->setEnabled(false);
+        emit broken(error);
+    }
+}
+
+const char* dnsServiceErrorName(DNSServiceErrorType error) {
+    switch (error) {
+        case kDNSServiceErr_NoError: return "no error";
+        case kDNSServiceErr_Unknown: return "unknown (is avahi-daemon running?)";
+        case kDNSServiceErr_NoMemory: return "no memory";
+        case kDNSServiceErr_BadParam: return "bad parameter";
+        case kDNSServiceErr_BadState: return "bad state";
+        case kDNSServiceErr_Unsupported: return "unsupported";
+        case kDNSServiceErr_NameConflict: return "name conflict";
+        case kDNSServiceErr_Invalid: return "invalid";
+        case kDNSServiceErr_Refused: return "refused";
+        default: return "other error";
+    }
+}
+
+}  // namespace glimmet

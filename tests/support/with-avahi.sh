@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# with-avahi.sh PROGRAM [ARGS...]: runs PROGRAM beside a private D-Bus system bus and an avahi-daemon
+# that uses the loopback interface only, then stops both by their process ids.
+# The daemon runs in a mount namespace of its own with a private /run, so its pid file and socket never
+# meet those of a system avahi-daemon; the bus lives in a temporary folder.
+set -euo pipefail
+
+if [ $# -lt 1 ]; then
+    echo "usage: with-avahi.sh PROGRAM [ARGS...]" >&2
+    exit 2
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/glimmet-avahi.XXXXXX")
+dbus_pid=""
+avahi_pid=""
+
+stop() {
+    local pid
+    for pid in $avahi_pid $dbus_pid; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in $avahi_pid $dbus_pid; do
+        # Give each a moment, then make sure.
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap stop EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+cat >"$work/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$work/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="org.freedesktop.Avahi"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+CONF
+
+cat >"$work/avahi-daemon.conf" <<CONF
+[server]
+host-name=glimmet-test-$$
+use-ipv4=yes
+use-ipv6=yes
+allow-interfaces=lo
+enable-dbus=yes
+ratelimit-interval-usec=1000000
+ratelimit-burst=1000
+[wide-area]
+enable-wide-area=no
+[publish]
+publish-hinfo=no
+publish-workstation=no
+[reflector]
+enable-reflector=no
+[rlimits]
+CONF
+
+dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile --print-address=3 3>"$work/bus.address" \
+    </dev/null >"$work/dbus.log" 2>&1 &
+dbus_pid=$!
+for _ in $(seq 100); do [ -s "$work/bus.address" ] && break; sleep 0.05; done
+if [ ! -s "$work/bus.address" ]; then
+    echo "with-avahi.sh: dbus-daemon did not start" >&2
+    cat "$work/dbus.log" >&2
+    exit 1
+fi
+DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$work/bus.address")
+export DBUS_SYSTEM_BUS_ADDRESS
+
+# A private /run for the daemon alone (as root directly, otherwise inside a user namespace).
+ns=(unshare --mount --propagation private)
+[ "$(id -u)" -eq 0 ] || ns=(unshare --map-root-user --mount --propagation private)
+"${ns[@]}" sh -c 'mount -t tmpfs -o mode=0755 tmpfs /run && exec avahi-daemon -f "$1" --no-drop-root --no-chroot --no-rlimits' \
+    sh "$work/avahi-daemon.conf" </dev/null >"$work/avahi.log" 2>&1 &
+avahi_pid=$!
+
+# Running means the daemon owns its bus name and has finished its start-up (server state 2).
+ready=""
+for _ in $(seq 200); do
+    if ! kill -0 "$avahi_pid" 2>/dev/null; then break; fi
+    if dbus-send --system --print-reply --dest=org.freedesktop.Avahi / org.freedesktop.Avahi.Server.GetState \
+        2>/dev/null | grep -q 'int32 2'; then
+        ready=yes
+        break
+    fi
+    sleep 0.05
+done
+if [ -z "$ready" ]; then
+    echo "with-avahi.sh: avahi-daemon did not start" >&2
+    cat "$work/avahi.log" >&2
+    exit 1
+fi
+
+export AVAHI_COMPAT_NOWARN=1
+status=0
+"$@" </dev/null || status=$?
+exit "$status"
