@@ -1,6 +1,6 @@
 #include "devices/wireless/BonjourAdvertiser.h"
 #include "devices/wireless/BonjourBrowser.h"
-#include "devices/wireless/SessionListener.h"
+#include "devices/wireless/BonjourListener.h"
 
 #include "devices/wireless/AvahiTools.h"
 #include "support/QtWait.h"
@@ -10,7 +10,6 @@
 #include <QUuid>
 
 #include <dns_sd.h>
-#include <sys/socket.h>
 #include <gtest/gtest.h>
 
 using namespace glimmet;
@@ -91,52 +90,45 @@ TEST(BonjourBrowser, SeesServicesComeAndGo) {
     EXPECT_GE(changed.count(), 2);
 }
 
-TEST(SessionListener, ReadyOnceAdvertisedAndHandsOnConnections) {
-    SessionListener listener;
+TEST(BonjourListener, ReadyOnceAdvertisedAndHandsOnConnections) {
+    BonjourListener listener(SessionParameters{});
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost).ok());
     ASSERT_NE(listener.port(), 0);
     const QString name = freshName(QStringLiteral("Glimmet-"));
     listener.start(name);
-    ASSERT_TRUE(waitUntil([&] { return listener.state() == SessionListener::State::ready; }, 10000));
+    EXPECT_EQ(listener.state(), BonjourListener::State::setup);
+    ASSERT_TRUE(waitUntil([&] { return listener.state() == BonjourListener::State::ready; }, 10000));
     EXPECT_TRUE(avahiSees(kType, name));
 
-    qintptr taken = -1;
-    listener.onConnection = [&](qintptr descriptor) {
-        taken = descriptor;
-        return true;
-    };
+    SessionConnection taken;
+    listener.setOnConnection([&](SessionConnection connection) { taken = std::move(connection); });
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, listener.port());
-    ASSERT_TRUE(waitUntil([&] { return taken >= 0; }));
-    QTcpSocket server;
-    ASSERT_TRUE(server.setSocketDescriptor(taken));
-    int keepAlive = 0;
-    socklen_t length = sizeof keepAlive;
-    getsockopt(static_cast<int>(taken), SOL_SOCKET, SO_KEEPALIVE, &keepAlive, &length);
-    EXPECT_EQ(keepAlive, 1);
+    ASSERT_TRUE(waitUntil([&] { return taken.valid(); }));
 
     listener.cancel();
-    EXPECT_EQ(listener.state(), SessionListener::State::cancelled);
+    EXPECT_EQ(listener.state(), BonjourListener::State::cancelled);
     EXPECT_EQ(listener.port(), 0);
+    EXPECT_TRUE(waitUntil([&] { return !avahiBrowseNames(kType).contains(name); }, 10000));
 }
 
-TEST(SessionListener, RefusedConnectionIsClosed) {
-    SessionListener listener;
+TEST(BonjourListener, DroppedConnectionIsClosed) {
+    BonjourListener listener(SessionParameters{});
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost).ok());
     listener.start(freshName(QStringLiteral("Glimmet-")));
-    listener.onConnection = [](qintptr) { return false; };
+    listener.setOnConnection([](SessionConnection) {});
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, listener.port());
     EXPECT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
 }
 
-TEST(SessionListener, FailsWhenItsNameIsTaken) {
+TEST(BonjourListener, FailsWhenItsNameIsTaken) {
     const QString name = freshName(QStringLiteral("Glimmet "));
     AvahiPublisher other(name, kType, 40129);
     ASSERT_TRUE(other.waitEstablished());
-    SessionListener listener;
+    BonjourListener listener(SessionParameters{});
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost).ok());
     listener.start(name);
-    ASSERT_TRUE(waitUntil([&] { return listener.state() == SessionListener::State::failed; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return listener.state() == BonjourListener::State::failed; }, 10000));
     EXPECT_EQ(listener.port(), 0);
 }

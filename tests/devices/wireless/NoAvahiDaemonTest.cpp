@@ -1,6 +1,6 @@
 #include "devices/wireless/BonjourAdvertiser.h"
 #include "devices/wireless/BonjourBrowser.h"
-#include "devices/wireless/SessionListener.h"
+#include "devices/wireless/BonjourListener.h"
 
 #include "support/QtWait.h"
 
@@ -39,8 +39,8 @@ TEST(NoAvahiDaemon, BrowsingReportsFailure) {
 }
 
 TEST(NoAvahiDaemon, ListenerFails) {
-    SessionListener listener;
+    BonjourListener listener(SessionParameters{});
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost).ok());
     listener.start(QStringLiteral("Glimmet-ABCD"));
-    EXPECT_TRUE(waitUntil([&] { return listener.state() == SessionListener::State::failed; }));
+    EXPECT_TRUE(waitUntil([&] { return listener.state() == BonjourListener::State::failed; }));
 }

@@ -1,0 +1,167 @@
+#include "devices/wireless/MovieSink.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThreadPool>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace glimmet {
+
+namespace {
+
+// One worker thread for every sink, so each sink's operations run strictly in the order they were asked.
+QThreadPool& movieQueue() {
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("dev.kestrow.glimmet.movie-sink"));
+        created->setMaxThreadCount(1);
+        created->setExpiryTimeout(-1);
+        return created;
+    }();
+    return *pool;
+}
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool writeAll(int fd, const char* data, qint64 length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(length));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        length -= written;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<MovieSink> MovieSink::create(Options options) {
+    return std::shared_ptr<MovieSink>(new MovieSink(std::move(options)));
+}
+
+MovieSink::MovieSink(Options options)
+    : m_destination(options.destination),
+      m_partialPath(options.destination + QStringLiteral(".partial")),
+      m_maxBytes(options.maxBytes),
+      m_onProgress(std::move(options.onProgress)),
+      m_onError(std::move(options.onError)) {
+    if (options.writers) {
+        m_partialLease = options.writers->hold(QFileInfo(m_partialPath).fileName());
+        m_destinationLease = options.writers->hold(QFileInfo(m_destination).fileName());
+    }
+}
+
+MovieSink::~MovieSink() {
+    // Every queued operation holds the sink, so nothing runs on the queue any more.
+    if (!m_finished) closeAndRemovePartial();
+}
+
+QString MovieSink::reasonTooLarge() { return QStringLiteral("Unexpected recording size."); }
+QString MovieSink::reasonWriteFailed() { return QStringLiteral("Couldn’t save the recording. Check disk space."); }
+
+void MovieSink::enqueue(std::function<void(MovieSink&)> work) {
+    movieQueue().start([self = shared_from_this(), work = std::move(work)] { work(*self); });
+}
+
+void MovieSink::write(const QByteArray& part, const SessionSender& sender) {
+    enqueue([part, sender](MovieSink& sink) { sink.writeNow(part, sender); });
+}
+
+void MovieSink::writeNow(const QByteArray& part, const SessionSender& sender) {
+    if (m_failed || m_finished) return;
+    if (m_totalBytes + part.size() > m_maxBytes) {
+        fail(reasonTooLarge());
+        return;
+    }
+    if (m_fd < 0) {
+        // A file left under this name is not ours to append to.
+        m_fd = ::open(QFile::encodeName(m_partialPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            fail(reasonWriteFailed());
+            return;
+        }
+    }
+    if (!writeAll(m_fd, part.constData(), part.size())) {
+        fail(reasonWriteFailed());
+        return;
+    }
+    m_totalBytes += part.size();
+    sender.send(Message::nextPart);
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_lastProgressReport || now - *m_lastProgressReport >= kProgressSpacing) {
+        m_lastProgressReport = now;
+        if (m_onProgress) m_onProgress(m_totalBytes);
+    }
+}
+
+void MovieSink::fail(const QString& reason) {
+    m_failed = true;
+    closeAndRemovePartial();
+    if (m_onError) m_onError(reason);
+}
+
+void MovieSink::finish(std::function<void(Result<qint64>)> done) {
+    enqueue([done = std::move(done)](MovieSink& sink) {
+        if (sink.m_failed || sink.m_finished) {
+            done(Failure{kErrorDomain, fileWriteUnknown, QStringLiteral("The file couldn’t be saved.")});
+            return;
+        }
+        if (sink.m_fd >= 0) {
+            // Flushed before the move, so a finished name never points at a half-written movie.
+            const bool synced = ::fsync(sink.m_fd) == 0;
+            const int syncError = errno;
+            const bool closed = ::close(sink.m_fd) == 0;
+            const int closeError = errno;
+            sink.m_fd = -1;
+            if (!synced || !closed) {
+                sink.m_failed = true;
+                sink.closeAndRemovePartial();
+                done(Failure{kErrorDomain, fileCloseFailed, errnoText(!synced ? syncError : closeError)});
+                return;
+            }
+        }
+        if (sink.m_totalBytes > 0) {
+            const QByteArray from = QFile::encodeName(sink.m_partialPath);
+            const QByteArray to = QFile::encodeName(sink.m_destination);
+            int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+            // Some file systems cannot refuse to replace; the destination is a fresh name there anyway.
+            if (moved != 0 && errno == EINVAL) moved = ::rename(from.constData(), to.constData());
+            if (moved != 0) {
+                const int error = errno;
+                sink.m_failed = true;
+                sink.closeAndRemovePartial();
+                done(Failure{kErrorDomain, fileMoveFailed, errnoText(error)});
+                return;
+            }
+        }
+        sink.m_finished = true;
+        done(sink.m_totalBytes);
+    });
+}
+
+void MovieSink::cancel() {
+    enqueue([](MovieSink& sink) {
+        if (sink.m_finished) return;
+        sink.m_failed = true;
+        sink.closeAndRemovePartial();
+    });
+}
+
+void MovieSink::closeAndRemovePartial() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    ::unlink(QFile::encodeName(m_partialPath).constData());
+}
+
+}  // namespace glimmet

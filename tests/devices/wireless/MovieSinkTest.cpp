@@ -1,0 +1,196 @@
+#include "devices/wireless/MovieSink.h"
+
+#include "support/QtWait.h"
+#include "support/TempFolder.h"
+
+#include <QMutex>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace glimmet;
+
+namespace {
+
+// Collects what a sink reports from its queue.
+struct Reports {
+    QMutex mutex;
+    QStringList errors;
+    QList<qint64> progress;
+    std::optional<Result<qint64>> finished;
+
+    MovieSink::Options options(const QString& destination, qint64 maxBytes = MovieSink::kMaxBytes) {
+        MovieSink::Options o;
+        o.destination = destination;
+        o.maxBytes = maxBytes;
+        o.onProgress = [this](qint64 total) {
+            QMutexLocker lock(&mutex);
+            progress.append(total);
+        };
+        o.onError = [this](const QString& reason) {
+            QMutexLocker lock(&mutex);
+            errors.append(reason);
+        };
+        return o;
+    }
+    void finish(MovieSink& sink) {
+        std::atomic<bool> done = false;
+        sink.finish([&](Result<qint64> result) {
+            QMutexLocker lock(&mutex);
+            finished = std::move(result);
+            done = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return done.load(); }));
+    }
+    QStringList errorsNow() {
+        QMutexLocker lock(&mutex);
+        return errors;
+    }
+};
+
+// Waits until every sink operation queued before this call has run: all sinks share one queue, so a
+// throwaway sink's finish runs after them.
+void drainMovieQueue() {
+    TempFolder folder;
+    std::atomic<bool> done = false;
+    MovieSink::Options options;
+    options.destination = folder.file("marker.mp4");
+    auto marker = MovieSink::create(options);
+    marker->finish([&](Result<qint64>) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done.load(); }));
+}
+
+QByteArray pattern(int size, char seed) {
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 7);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(MovieSink, PartsLandInThePartialFileAndMoveIntoPlace) {
+    TempFolder folder;
+    Reports reports;
+    auto sink = MovieSink::create(reports.options(folder.file("A.mp4")));
+    EXPECT_EQ(sink->partialPath(), folder.file("A.mp4.partial"));
+    const QByteArray first = pattern(1000, 1), second = pattern(1 << 20, 2), third = pattern(17, 3);
+    sink->write(first, {});
+    sink->write(second, {});
+    drainMovieQueue();
+    EXPECT_EQ(folder.read("A.mp4.partial"), first + second);
+    EXPECT_FALSE(folder.exists("A.mp4"));
+    sink->write(third, {});
+
+    reports.finish(*sink);
+    ASSERT_TRUE(reports.finished->ok());
+    EXPECT_EQ(reports.finished->value(), first.size() + second.size() + third.size());
+    EXPECT_EQ(folder.read("A.mp4"), first + second + third);
+    EXPECT_FALSE(folder.exists("A.mp4.partial"));
+    EXPECT_TRUE(reports.errorsNow().isEmpty());
+    ASSERT_FALSE(reports.progress.isEmpty());
+    EXPECT_EQ(reports.progress.first(), first.size());
+    // Survives the sink: the finished movie is the caller's now.
+    sink.reset();
+    EXPECT_TRUE(folder.exists("A.mp4"));
+}
+
+TEST(MovieSink, NoPartsFinishesEmptyWithoutAFile) {
+    TempFolder folder;
+    Reports reports;
+    auto sink = MovieSink::create(reports.options(folder.file("A.mp4")));
+    reports.finish(*sink);
+    ASSERT_TRUE(reports.finished->ok());
+    EXPECT_EQ(reports.finished->value(), 0);
+    EXPECT_FALSE(folder.exists("A.mp4"));
+    EXPECT_FALSE(folder.exists("A.mp4.partial"));
+}
+
+TEST(MovieSink, SizeCapIsInclusive) {
+    TempFolder folder;
+    Reports reports;
+    auto sink = MovieSink::create(reports.options(folder.file("A.mp4"), 10));
+    sink->write(pattern(6, 1), {});
+    sink->write(pattern(4, 2), {});
+    reports.finish(*sink);
+    ASSERT_TRUE(reports.finished->ok());
+    EXPECT_EQ(reports.finished->value(), 10);
+}
+
+TEST(MovieSink, OneByteOverTheCapFailsAndIgnoresLaterParts) {
+    TempFolder folder;
+    Reports reports;
+    auto sink = MovieSink::create(reports.options(folder.file("A.mp4"), 10));
+    sink->write(pattern(6, 1), {});
+    sink->write(pattern(5, 2), {});
+    sink->write(pattern(1, 3), {});
+    drainMovieQueue();
+    EXPECT_EQ(reports.errorsNow(), QStringList{QStringLiteral("Unexpected recording size.")});
+    EXPECT_FALSE(folder.exists("A.mp4.partial"));
+    reports.finish(*sink);
+    ASSERT_FALSE(reports.finished->ok());
+    EXPECT_EQ(reports.finished->failure().code, MovieSink::fileWriteUnknown);
+    EXPECT_FALSE(folder.exists("A.mp4"));
+}
+
+TEST(MovieSink, FileAlreadyUnderThePartialNameFailsTheFirstPart) {
+    TempFolder folder;
+    folder.write("A.mp4.partial", "someone else's");
+    Reports reports;
+    auto sink = MovieSink::create(reports.options(folder.file("A.mp4")));
+    sink->write(pattern(3, 1), {});
+    drainMovieQueue();
+    EXPECT_EQ(reports.errorsNow(), QStringList{QStringLiteral("Couldn’t save the recording. Check disk space.")});
+}
+
+TEST(MovieSink, FolderThatIsGoneFailsTheFirstPart) {
+    TempFolder folder;
+    Reports reports;
+    auto sink = MovieSink::create(reports.options(folder.file("missing/A.mp4")));
+    sink->write(pattern(3, 1), {});
+    drainMovieQueue();
+    EXPECT_EQ(reports.errorsNow(), QStringList{QStringLiteral("Couldn’t save the recording. Check disk space.")});
+}
+
+TEST(MovieSink, CancelRemovesThePartialFileAndFailsTheFinish) {
+    TempFolder folder;
+    Reports reports;
+    auto sink = MovieSink::create(reports.options(folder.file("A.mp4")));
+    sink->write(pattern(3, 1), {});
+    sink->cancel();
+    sink->write(pattern(3, 2), {});
+    drainMovieQueue();
+    EXPECT_FALSE(folder.exists("A.mp4.partial"));
+    reports.finish(*sink);
+    EXPECT_FALSE(reports.finished->ok());
+    EXPECT_FALSE(folder.exists("A.mp4"));
+    EXPECT_TRUE(reports.errorsNow().isEmpty());
+}
+
+TEST(MovieSink, DroppedUnfinishedSinkLeavesNoPartialFile) {
+    TempFolder folder;
+    Reports reports;
+    auto sink = MovieSink::create(reports.options(folder.file("A.mp4")));
+    sink->write(pattern(3, 1), {});
+    drainMovieQueue();
+    ASSERT_TRUE(folder.exists("A.mp4.partial"));
+    sink.reset();
+    EXPECT_TRUE(waitUntil([&] { return !folder.exists("A.mp4.partial"); }));
+}
+
+TEST(MovieSink, HoldsBothNamesAgainstTheSweepWhileItLives) {
+    TempFolder folder;
+    Reports reports;
+    auto writers = ActiveWriters::create();
+    MovieSink::Options options = reports.options(folder.file("A.mp4"));
+    options.writers = writers;
+    auto sink = MovieSink::create(options);
+    EXPECT_TRUE(writers->isHeld(QStringLiteral("A.mp4.partial")));
+    EXPECT_TRUE(writers->isHeld(QStringLiteral("A.mp4")));
+    sink->write(pattern(3, 1), {});
+    reports.finish(*sink);
+    sink.reset();
+    // The queue lets go of the sink just after its last operation reports.
+    EXPECT_TRUE(waitUntil([&] { return writers->snapshot().isEmpty(); }));
+}
