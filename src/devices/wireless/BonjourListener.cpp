@@ -15,7 +15,8 @@ BonjourListener::BonjourListener(SessionParameters parameters, QObject* parent)
     connect(m_advertiser, &BonjourAdvertiser::failed, this, [this] { fail(); });
     m_listener->setOnFailed([this](const QString&) {
         // Reported from outside the server's own signal, so the owner may drop this listener at once.
-        QMetaObject::invokeMethod(this, [this] { fail(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fail(); }, Qt::QueuedConnection);
     });
     m_listener->setOnConnection([this](SessionConnection connection) {
         if (m_state != State::setup && m_state != State::ready) return;

@@ -50,7 +50,7 @@ public:
     // Marks the sink failed and removes the partial file, behind every queued part.
     void cancel();
 
-    static QString reasonTooLarge();    // "Unexpected recording size."
+    static QString reasonTooLarge();     // "Unexpected recording size."
     static QString reasonWriteFailed();  // "Couldn’t save the recording. Check disk space."
 
 private:

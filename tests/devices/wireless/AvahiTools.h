@@ -30,8 +30,8 @@ inline QString unescapeAvahiName(const QByteArray& raw) {
 // Names of the services of a type that avahi-browse sees right now.
 inline QStringList avahiBrowseNames(const QString& type) {
     QProcess browse;
-    browse.start(QStringLiteral("avahi-browse"), {QStringLiteral("--terminate"), QStringLiteral("--parsable"),
-                                                  QStringLiteral("--no-db-lookup"), type});
+    browse.start(QStringLiteral("avahi-browse"),
+                 {QStringLiteral("--terminate"), QStringLiteral("--parsable"), QStringLiteral("--no-db-lookup"), type});
     if (!browse.waitForFinished(10000)) {
         browse.kill();
         browse.waitForFinished();
@@ -47,6 +47,23 @@ inline QStringList avahiBrowseNames(const QString& type) {
     return names;
 }
 
+// The port of a service as avahi-browse resolves it, or 0.
+inline int avahiResolvePort(const QString& type, const QString& name) {
+    QProcess browse;
+    browse.start(QStringLiteral("avahi-browse"), {QStringLiteral("--terminate"), QStringLiteral("--parsable"),
+                                                  QStringLiteral("--resolve"), QStringLiteral("--no-db-lookup"), type});
+    if (!browse.waitForFinished(10000)) {
+        browse.kill();
+        browse.waitForFinished();
+        return 0;
+    }
+    for (const QByteArray& line : browse.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split(';');
+        if (fields.size() >= 9 && fields[0] == "=" && unescapeAvahiName(fields[3]) == name) return fields[8].toInt();
+    }
+    return 0;
+}
+
 // Polls avahi-browse until the name shows up (or the time is up).
 inline bool avahiSees(const QString& type, const QString& name, int milliseconds = 10000) {
     return waitUntil([&] { return avahiBrowseNames(type).contains(name); }, milliseconds);
@@ -57,8 +74,7 @@ class AvahiPublisher {
 public:
     AvahiPublisher(const QString& name, const QString& type, int port) : m_process(std::make_unique<QProcess>()) {
         m_process->setProcessChannelMode(QProcess::MergedChannels);
-        m_process->start(QStringLiteral("avahi-publish"),
-                         {QStringLiteral("-s"), name, type, QString::number(port)});
+        m_process->start(QStringLiteral("avahi-publish"), {QStringLiteral("-s"), name, type, QString::number(port)});
     }
     ~AvahiPublisher() { stop(); }
     AvahiPublisher(const AvahiPublisher&) = delete;

@@ -1,8 +1,11 @@
 #include "devices/wireless/BonjourAdvertiser.h"
 #include "devices/wireless/BonjourBrowser.h"
 #include "devices/wireless/BonjourListener.h"
+#include "devices/wireless/Receiver.h"
 
+#include "support/MemoryKeychain.h"
 #include "support/QtWait.h"
+#include "support/TempFolder.h"
 
 #include <QSignalSpy>
 
@@ -43,4 +46,23 @@ TEST(NoAvahiDaemon, ListenerFails) {
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost).ok());
     listener.start(QStringLiteral("Glimmet-ABCD"));
     EXPECT_TRUE(waitUntil([&] { return listener.state() == BonjourListener::State::failed; }));
+}
+
+TEST(NoAvahiDaemon, ReceiverReportsItAndStaysWhole) {
+    TempFolder temp;
+    Receiver receiver(std::make_shared<MemoryKeychain>());
+    receiver.setCapturesFolder(temp.file("Captures"));
+    receiver.setListenAddress(QHostAddress::LocalHost);
+    int changes = 0;
+    receiver.onChange = [&] { ++changes; };
+    receiver.listen();
+    ASSERT_TRUE(waitUntil([&] { return receiver.phase() == Receiver::Phase::idle; }));
+    EXPECT_EQ(receiver.message(), QStringLiteral("Allow Local Network access and check Wi-Fi."));
+    EXPECT_FALSE(receiver.invitation().has_value());
+    EXPECT_EQ(changes, 0);
+    // And it can try again.
+    receiver.listen();
+    EXPECT_EQ(receiver.phase(), Receiver::Phase::listening);
+    ASSERT_TRUE(waitUntil([&] { return receiver.phase() == Receiver::Phase::idle; }));
+    EXPECT_EQ(receiver.message(), QStringLiteral("Allow Local Network access and check Wi-Fi."));
 }
