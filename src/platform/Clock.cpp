@@ -1,9 +1,9 @@
 #include "platform/Clock.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cmath>
+#include <ctime>
 
 namespace glimmet {
 
@@ -26,16 +26,13 @@ private:
 
 }  // namespace
 
-QtClock::QtClock() {
-    QElapsedTimer timer;
-    timer.start();
-    m_origin = timer.msecsSinceReference();
-}
+QtClock::QtClock() = default;
 
+// The continuous clock: keeps counting while the machine sleeps, like the device sources' instants.
 double QtClock::now() const {
-    QElapsedTimer timer;
-    timer.start();
-    return static_cast<double>(timer.msecsSinceReference() - m_origin) / 1000.0;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 Date QtClock::date() const { return Date::now(); }

@@ -15,8 +15,8 @@ public:
     virtual ~ScheduledCall() = default;
 };
 
-// The clocks and timers of the main thread. `now` is monotonic seconds from an arbitrary origin
-// (the continuous clock); `date` is the wall clock for what gets stamped into files.
+// The clocks and timers of the main thread. `now` is the continuous clock in seconds (counting across
+// system sleep, CLOCK_BOOTTIME); `date` is the wall clock for what gets stamped into files.
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -27,16 +27,13 @@ public:
     virtual std::unique_ptr<ScheduledCall> after(double seconds, std::function<void()> call) = 0;
 };
 
-// The real clocks: QElapsedTimer and precise single-shot QTimers.
+// The real clocks: CLOCK_BOOTTIME and precise single-shot QTimers.
 class QtClock final : public Clock {
 public:
     QtClock();
     double now() const override;
     Date date() const override;
     std::unique_ptr<ScheduledCall> after(double seconds, std::function<void()> call) override;
-
-private:
-    qint64 m_origin = 0;
 };
 
 }  // namespace glimmet

@@ -5,10 +5,13 @@
 #include "platform/UserDefaults.h"
 #include "store/AppSettings.h"
 #include "store/ThoughtShelf.h"
+#include "devices/usb/USBDeviceCapture.h"
 #include "studio/BasicEditing.h"
+#include "studio/UsbCaptureScreens.h"
 #include "studio/Studio.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeHotKeyRegistrar.h"
+#include "support/FakeScreenDirectory.h"
 #include "support/FakeSources.h"
 #include "support/FakeXcrun.h"
 #include "support/QtWait.h"
@@ -28,7 +31,8 @@ public:
 // the devicectl bridge, which runs the fake tool script.
 class StudioHarness {
 public:
-    explicit StudioHarness(glimmet::MemoryUserDefaults* sharedDefaults = nullptr, QString folder = {})
+    explicit StudioHarness(glimmet::MemoryUserDefaults* sharedDefaults = nullptr, QString folder = {},
+                           bool realUsb = false)
         : defaults(sharedDefaults ? *sharedDefaults : m_ownDefaults),
           captures(folder.isEmpty() ? m_folder.file(QStringLiteral("Captures")) : folder) {
         settings = std::make_unique<glimmet::AppSettings>(defaults, m_login);
@@ -49,7 +53,18 @@ public:
         clock = clockOwned.get();
         hotKeys = hotKeysOwned.get();
         parts.phone = std::move(phoneOwned);
-        parts.usb = std::move(usbOwned);
+        if (realUsb) {
+            directory = new FakeScreenDirectory;
+            auto capture =
+                std::make_unique<glimmet::USBDeviceCapture>(std::unique_ptr<glimmet::ScreenDirectory>(directory));
+            capture->setLockedModelLookup(nullptr);
+            auto screens = std::make_unique<glimmet::UsbCaptureScreens>(std::move(capture));
+            realScreens = screens.get();
+            usb = nullptr;
+            parts.usb = std::move(screens);
+        } else {
+            parts.usb = std::move(usbOwned);
+        }
         parts.devBoost = std::make_unique<glimmet::DudodezevAzuze>(defaults, FakeXcrun::tool());
         parts.settings = settings.get();
         parts.defaults = &defaults;
@@ -100,6 +115,9 @@ public:
     std::unique_ptr<glimmet::AppSettings> settings;
     FakeWirelessLink* phone = nullptr;
     FakeUsbScreens* usb = nullptr;
+    // With real USB screens: the capture behind the seam and the screens plugged into it.
+    glimmet::UsbCaptureScreens* realScreens = nullptr;
+    FakeScreenDirectory* directory = nullptr;
     FakeIslandShell* shell = nullptr;
     FakeScreens* screens = nullptr;
     FakeRunningApps* apps = nullptr;
