@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/BarSpringState.h"
+#include "platform/IslandLayout.h"
 #include "platform/RunningApps.h"
 #include "store/ClipTimeline.h"
 #include "store/Ink.h"
@@ -288,6 +290,22 @@ public:
     void reclaimKeyIfVisible();
     void disconnect();
 
+    // Island window and application lifecycle.
+    BarSpringState& barSprings() const { return *m_barSprings; }
+    // Builds the island once and attaches it; the first attach starts the hot key and the device work.
+    void ensureIslandPanel();
+    void attach();
+    bool opened() const { return m_opened; }
+    // The workspace's computed layout: remembered as the island size and handed to the shell.
+    void updateIslandGeometry(const IslandLayout& layout);
+    // Ends the app, asking first while a capture is busy; terminateRequested asks the app to exit.
+    void quit();
+    // What every termination runs: a running narration is finished, a waiting manifest write done and
+    // the thoughts of the deletion undo window deleted for good.
+    void willTerminate();
+    void stopVoice();
+    void revealInFinder();
+
     // Whether state changes should animate (the desktop's reduced-motion choice).
     bool animates() const;
 
@@ -332,6 +350,8 @@ signals:
     void islandSizeChanged();
     // The island asks the shell for the settings window at a pane ("general", "shortcuts").
     void settingsRequested(const QString& section);
+    // quit() has done its work; the application should exit now.
+    void terminateRequested();
     void revealRequested();
 
 private:
@@ -394,7 +414,6 @@ private:
     void applyStoreUndo();
 
     // Operations of the narration, sharing and shelf flows that the dispatcher reaches.
-    void stopVoice();
     void cancelVoice();
     void talk();
     void removeNarration();
@@ -403,7 +422,6 @@ private:
     void shareAndCollapse(bool alternate);
     bool canCopy() const;
     QUuid firstInStoreOrder(const QSet<QUuid>& ids) const;
-    void revealInFinder();
     void openSettings(const QString& section);
     void moveShortcut(int step);
     void runHighlightedShortcut();
@@ -425,6 +443,7 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Motion> m_motion;
     std::unique_ptr<HotKeyRegistrar> m_hotKeys;
+    std::unique_ptr<BarSpringState> m_barSprings = std::make_unique<BarSpringState>();
 
     Page m_page = Page::home;
     std::optional<WorkspaceMemory> m_workspaceBeforeGallery;

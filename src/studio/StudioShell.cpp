@@ -26,7 +26,7 @@ void Studio::show() {
         m_pendingDismissReset = {};
         reset();
     }
-    if (!m_shell->isBuilt()) m_shell->build();
+    if (!m_shell->isBuilt()) ensureIslandPanel();
     if (m_shell->isVisible() && !resetWaiting) {
         m_apps->activateSelf();
         if (!m_shell->isKey()) m_shell->makeKey();

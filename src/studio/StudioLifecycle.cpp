@@ -1,0 +1,73 @@
+#include "studio/Studio.h"
+
+#include "devices/devicetool/DudodezevAzuze.h"
+#include "platform/Alerts.h"
+#include "platform/HotKeyRegistrar.h"
+#include "platform/IslandShell.h"
+#include "store/ThoughtShelf.h"
+#include "studio/UsbScreens.h"
+#include "studio/WirelessLink.h"
+
+namespace glimmet {
+
+void Studio::ensureIslandPanel() {
+    if (m_shell->isBuilt()) return;
+    m_shell->build();
+    attach();
+}
+
+void Studio::attach() {
+    if (m_opened) {
+        show();
+        return;
+    }
+    m_opened = true;
+    m_shell->orderIn();
+    m_apps->activateSelf();
+    m_shell->makeKey();
+
+    QPointer<Studio> weak(this);
+    if (m_hotKeys) {
+        m_hotKeys->setInvoke([weak] {
+            if (weak) weak->toggle();
+        });
+    }
+    registerChord(m_chord);
+    m_usb->startMonitoring();
+    m_phone->listen();
+    m_devBoost->refresh(false);
+}
+
+void Studio::updateIslandGeometry(const IslandLayout& layout) {
+    setIslandSize(layout.size);
+    m_shell->setTarget(layout, m_shell->isBuilt() && m_shell->isVisible());
+}
+
+void Studio::willTerminate() {
+    stopVoice();
+    m_shelf->flushPendingPersist();
+    m_shelf->commitPendingTrash();
+}
+
+void Studio::quit() {
+    QPointer<Studio> weak(this);
+    auto finish = [weak] {
+        if (!weak) return;
+        weak->willTerminate();
+        weak->m_usb->stopMonitoring();
+        weak->m_phone->end();
+        emit weak->terminateRequested();
+    };
+    if (!busy()) {
+        finish();
+        return;
+    }
+    m_alerts->ask(AlertRequest{QStringLiteral("Quit before this capture finishes?"),
+                               QStringLiteral("Your current capture may be lost."),
+                               {QStringLiteral("Keep Capturing"), QStringLiteral("Quit Glimmet")}},
+                  [finish](int button) {
+                      if (button == 1) finish();
+                  });
+}
+
+}  // namespace glimmet
