@@ -34,10 +34,22 @@ TEST(FrameConverterTest, ConvertsOddSizedPicturesToPlanarYuv) {
     EXPECT_EQ(image->size(), QSize(1179, 2556));
     auto direct = converter.toImage(rgba);
     ASSERT_TRUE(direct);
+    // Away from sharp edges, where halved colour resolution shows.
     const QColor a = image->pixelColor(600, 1200), b = direct->pixelColor(600, 1200);
     EXPECT_NEAR(a.red(), b.red(), 12);
     EXPECT_NEAR(a.green(), b.green(), 12);
     EXPECT_NEAR(a.blue(), b.blue(), 12);
+
+    auto rgb32 = converter.toImage(*yuv, QImage::Format_RGB32);
+    ASSERT_TRUE(rgb32);
+    EXPECT_EQ(rgb32->format(), QImage::Format_RGB32);
+    for (const QPoint p : {QPoint(600, 1200), QPoint(100, 100), QPoint(1178, 2555)}) {
+        const QColor a = image->pixelColor(p), c = rgb32->pixelColor(p);
+        EXPECT_NEAR(c.red(), a.red(), 2);
+        EXPECT_NEAR(c.green(), a.green(), 2);
+        EXPECT_NEAR(c.blue(), a.blue(), 2);
+    }
+    EXPECT_FALSE(converter.toImage(*yuv, QImage::Format_Grayscale8));
 }
 
 TEST(FrameConverterTest, MatchingFrameIsReturnedWithoutCopy) {

@@ -22,12 +22,17 @@ void waitFor(const std::function<bool()>& condition) {
 }
 
 // Records `graph` from its first frame until `enough` says so, and returns the worker's figures.
-CaptureWorker::Statistics record(const QString& graph, bool live, const QString& path,
+// With `display`, every frame is also turned into the picture the live surface draws, as in the app.
+CaptureWorker::Statistics record(const QString& graph, bool live, bool display, const QString& path,
                                  const std::function<bool(const CaptureWorker&)>& enough) {
     const media::MediaSource source{QStringLiteral("lavfi"), graph, {}, live};
+    auto converter = std::make_shared<media::FrameConverter>();
     auto worker = CaptureWorker::create(
         QStringLiteral("bench"), [source](const QString&) { return std::optional(source); },
-        [](const media::VideoFrame&) {});
+        [converter](const media::VideoFrame& frame) {
+            benchmark::DoNotOptimize(converter->toImage(frame, QImage::Format_RGB32));
+        });
+    worker->setDisplayEnabled(display);
     std::atomic<bool> done{false};
     (void)worker->startRecording(path);
     worker->start();
@@ -51,7 +56,7 @@ void BM_Encode300FramesAgainstFfmpeg(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         // Ten seconds at 30 frames a second: the source ends after exactly 300 frames.
-        const auto stats = record(kScreen + QStringLiteral(":duration=10"), false, folder.filePath("worker.mp4"),
+        const auto stats = record(kScreen + QStringLiteral(":duration=10"), false, false, folder.filePath("worker.mp4"),
                                   [](const CaptureWorker& w) { return w.statistics().framesReceived >= 300; });
         workerSeconds += timer.nsecsElapsed() / 1e9;
         recorded += stats.framesRecorded;
@@ -72,13 +77,14 @@ void BM_Encode300FramesAgainstFfmpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_Encode300FramesAgainstFfmpeg)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The paced screen recorded for ten seconds: how many frames came, were written and were lost.
+// The paced screen recorded for ten seconds with its live picture shown: how many frames came, were
+// written and were lost.
 void BM_PacedRecording10s(benchmark::State& state) {
     QTemporaryDir folder;
     CaptureWorker::Statistics stats;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        stats = record(kScreen + QStringLiteral(",realtime"), true, folder.filePath("paced.mp4"),
+        stats = record(kScreen + QStringLiteral(",realtime"), true, true, folder.filePath("paced.mp4"),
                        [begin](const CaptureWorker&) {
                            return std::chrono::steady_clock::now() - begin >= std::chrono::seconds(10);
                        });

@@ -52,7 +52,9 @@ struct CaptureWorker::Recording {
     // Capture queue.
     std::optional<RecordingGeometry> requested;
     std::optional<std::int64_t> start;
-    std::atomic<int> backlog{0};
+    std::mutex backlogMutex;
+    std::condition_variable backlogShrank;
+    int backlog = 0;
     std::atomic<bool> failed{false};
     // Record queue.
     std::unique_ptr<media::MovieWriter> writer;
@@ -392,16 +394,29 @@ void CaptureWorker::handleFrame(const VideoFrame& frame) {
         if (!recording->start) recording->start = t;
         const std::int64_t offset = t - *recording->start;
         recordingTime = double(offset) / 1e6;
-        if (recording->backlog >= kRecordingBacklog) {
+        bool ready = true;
+        {
+            std::unique_lock lock(recording->backlogMutex);
+            if (m_session && !m_session->live) {
+                // A source that waits for its reader waits for the encoder too: it loses nothing.
+                recording->backlogShrank.wait(lock, [&] { return recording->backlog < kRecordingBacklog; });
+            }
+            ready = recording->backlog < kRecordingBacklog;
+            if (ready) ++recording->backlog;
+        }
+        if (!ready) {
             // The encoder is not ready for more: this frame is not written, the time line goes on.
             ++m_framesDropped;
         } else {
-            ++recording->backlog;
             m_recordQueue.post([weak = weak_from_this(), recording, frame, offset] {
                 if (writeFrame(*recording, frame, offset)) {
                     if (auto self = weak.lock()) ++self->m_framesRecorded;
                 }
-                --recording->backlog;
+                {
+                    std::lock_guard lock(recording->backlogMutex);
+                    --recording->backlog;
+                }
+                recording->backlogShrank.notify_all();
             });
         }
     }
