@@ -13,6 +13,7 @@
 #include "studio/KeyPress.h"
 #include "studio/LiveSourceRules.h"
 #include "studio/Page.h"
+#include "studio/ShortcutRows.h"
 
 #include <QImage>
 #include <QList>
@@ -250,6 +251,9 @@ public:
     void previewModifier(unsigned modifiers);
     void updateModifierFlags(unsigned modifiers);
     void showToast(const QString& text);
+    // The keyboard help panel: its rows for the current state, and running one.
+    QList<ShortcutItem> shortcutItems() const;
+    void runShortcut(const QString& id);
     void registerChord(const Chord& chord);
 
     // Captures.

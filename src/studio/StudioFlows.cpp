@@ -24,7 +24,5 @@ void Studio::shareAndCollapse(bool) {}
 bool Studio::canCopy() const { return false; }
 
 void Studio::revealInFinder() { emit revealRequested(); }
-void Studio::moveShortcut(int) {}
-void Studio::runHighlightedShortcut() {}
 
 }  // namespace glimmet
