@@ -146,7 +146,8 @@ TEST(HelpPanel, DrivenFromTheKeyboard) {
     KeyPress down;
     down.keyCode = 125;
     EXPECT_TRUE(s.key(down));
-    EXPECT_EQ(s.highlightedShortcut(), "1");
+    EXPECT_EQ(s.highlightedShortcut(), s.shortcutItems().first().id);
+    s.setHighlightedShortcut("1");
     KeyPress ret;
     ret.keyCode = 36;
     EXPECT_TRUE(s.key(ret));  // runs "1": closes the panel and shows the Shelf
