@@ -80,7 +80,8 @@ TEST_F(SessionLinkOpenSsl, WrongCodeFailsTheHandshake) {
     ASSERT_TRUE(waitUntil([this] { return !closes.isEmpty(); }, 10000));
     EXPECT_EQ(closes, QStringList{QStringLiteral("Couldn’t connect. Check the pairing code and Wi-Fi.")});
     EXPECT_EQ(readies, 0);
-    ASSERT_TRUE(client.waitForFinished(5000));
+    // The client may already have ended while the event loop ran; waitForFinished is false then.
+    ASSERT_TRUE(client.state() == QProcess::NotRunning || client.waitForFinished(5000));
     EXPECT_NE(client.exitCode(), 0);
 }
 
