@@ -49,6 +49,11 @@ public:
     void setTarget(const IslandLayout& layout, bool animated) override;
     void prepareForPill() override;
 
+    // Both take effect at `build`: the controller that owns the bar heights is made after its shell.
+    void setRootView(std::function<QWidget*()> rootView) { m_options.rootView = std::move(rootView); }
+    void setBars(BarSpringState* bars) { m_options.bars = bars; }
+    void setScreenVisibleSize(std::function<void(QSizeF)> report) { m_options.screenVisibleSize = std::move(report); }
+
     IslandWindow* window() const { return m_window.get(); }
     IslandStageView* stage() const { return m_stage; }
 

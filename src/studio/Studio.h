@@ -309,6 +309,8 @@ public:
     void willTerminate();
     void stopVoice();
     void revealInFinder();
+    // Asks for the settings window at a pane ("general", "shortcuts"); see settingsRequested.
+    void openSettings(const QString& section);
 
     // Whether state changes should animate (the desktop's reduced-motion choice).
     bool animates() const;
@@ -426,7 +428,6 @@ private:
     void shareAndCollapse(bool alternate);
     bool canCopy() const;
     QUuid firstInStoreOrder(const QSet<QUuid>& ids) const;
-    void openSettings(const QString& section);
     void moveShortcut(int step);
     void runHighlightedShortcut();
     void cancelMemoPlayback() { m_memoPlayback.reset(); }

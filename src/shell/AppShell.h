@@ -1,0 +1,56 @@
+#pragma once
+
+#include "shell/TrayMenuRows.h"
+
+#include <QIcon>
+#include <QObject>
+
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace glimmet {
+
+class Studio;
+
+// The outermost shell around the controller: the tray icon with its menu (rebuilt from the controller's
+// state each time it opens), the local key monitor that feeds the island's key handling, and the
+// application's lifecycle hooks (launch, resign and become active, termination). Where the desktop has no
+// tray the app still runs and the island carries the same commands. Main thread only.
+class AppShell : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kUpdatesText =
+        QStringLiteral("Glimmet is updated through your system’s package manager.");
+
+    explicit AppShell(Studio& studio, QObject* parent = nullptr);
+    ~AppShell() override;
+
+    // Once the event loop runs: builds the island and attaches it, with all of the first attach's work.
+    void launch();
+
+    static TrayMenuState stateOf(const Studio& studio);
+    // Fills the menu from the controller's state.
+    void rebuildMenu();
+    QMenu* menu() const { return m_menu.get(); }
+    QSystemTrayIcon* tray() const { return m_tray; }
+    void run(TrayCommand command);
+
+    // The tray images: idle, and while recording or narrating.
+    static QIcon idleIcon();
+    static QIcon recordingIcon();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void updateIcon();
+    void checkForUpdates();
+
+    Studio& m_studio;
+    std::unique_ptr<QMenu> m_menu;
+    QSystemTrayIcon* m_tray = nullptr;
+};
+
+}  // namespace glimmet
