@@ -124,6 +124,8 @@ void CaptureWorker::retryIfEmpty() {
         auto self = weak.lock();
         if (!self || !self->m_source || self->latestSize() || self->m_isRecording) return;
         self->endSession();
+        // The device is looked up again: its node may have changed while it gave no picture.
+        if (auto located = self->m_locate ? self->m_locate(self->m_deviceID) : std::nullopt) self->m_source = located;
         QString failure;
         // A restart that fails stays quiet; the next retry tries again.
         self->m_session = self->openSession(*self->m_source, &failure);

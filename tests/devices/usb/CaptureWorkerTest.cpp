@@ -150,6 +150,8 @@ TEST(CaptureWorkerTest, DisabledDisplayStillKeepsAndRecordsFrames) {
     auto worker = makeWorker(reports, synthetic(kPacedSmall));
     worker->setDisplayEnabled(false);
     worker->start();
+    // Whatever was at the path before is replaced.
+    folder.write("b.mp4", "not a movie");
     ASSERT_TRUE(worker->startRecording(folder.file("b.mp4")));
     ASSERT_TRUE(waitUntil([&] { return worker->statistics().framesRecorded >= 5; }));
     EXPECT_EQ(reports.shown.load(), 0);
@@ -158,7 +160,9 @@ TEST(CaptureWorkerTest, DisabledDisplayStillKeepsAndRecordsFrames) {
     ASSERT_TRUE(waitUntil([&] { return reports.shown.load() > 0; }));
     worker->stopRecording(reports.completer());
     ASSERT_TRUE(awaitCompletion(reports));
-    EXPECT_EQ(MovieProbe::of(folder.file("b.mp4")).width, 320);
+    const MovieProbe probe = MovieProbe::of(folder.file("b.mp4"));
+    EXPECT_EQ(probe.width, 320);
+    EXPECT_EQ(probe.codec, "h264");
     worker->stop();
 }
 

@@ -358,3 +358,18 @@ TEST(USBDeviceCaptureTest, HidingLingersThenTearsDown) {
     ASSERT_TRUE(waitUntil([&] { return !f.capture.worker(); }, 3000));
     EXPECT_FALSE(f.capture.isPreviewing());
 }
+
+TEST(USBDeviceCaptureTest, AnEmptySessionIsRestartedUntilTheFirstFrame) {
+    Fixture f;
+    auto dark = kPad;
+    dark.source = paced(QStringLiteral("testsrc2=size=64x64:rate=30:duration=0"));
+    f.directory->setScreens({dark});
+    f.capture.setPreviewActive(true);
+    ASSERT_TRUE(waitUntil([&] { return f.capture.previewDelay() == PreviewDelay::waiting(); }, 4000));
+    // The device starts streaming, as an unlocked phone would; the next restart finds its frames.
+    f.directory->setScreens({kPad});
+    ASSERT_TRUE(waitUntil([&] { return f.capture.preview().hasDirectStream(); }, 8000));
+    EXPECT_FALSE(f.capture.previewDelay());
+    EXPECT_EQ(f.capture.preview().size(), QSize(640, 480));
+    f.capture.stopMonitoring();
+}
