@@ -17,6 +17,7 @@ void BonjourAdvertiser::start(const QString& name, const QString& type, std::uin
     m_state = State::registering;
     const std::uint64_t generation = m_generation;
 
+    quietDnsServiceCompat();
     DNSServiceRef raw = nullptr;
     const QByteArray nameBytes = name.toUtf8();
     const QByteArray typeBytes = type.toUtf8();

@@ -13,6 +13,7 @@ void BonjourBrowser::start(const QString& type) {
     cancel();
     m_active = true;
     const std::uint64_t generation = m_generation;
+    quietDnsServiceCompat();
     DNSServiceRef raw = nullptr;
     const QByteArray typeBytes = type.toUtf8();
     const DNSServiceErrorType error = DNSServiceBrowse(

@@ -28,6 +28,14 @@ void DnsServiceWatch::process() {
     }
 }
 
+void quietDnsServiceCompat() {
+    static const bool quiet = [] {
+        if (!qEnvironmentVariableIsSet("AVAHI_COMPAT_NOWARN")) qputenv("AVAHI_COMPAT_NOWARN", "1");
+        return true;
+    }();
+    Q_UNUSED(quiet);
+}
+
 const char* dnsServiceErrorName(DNSServiceErrorType error) {
     switch (error) {
         case kDNSServiceErr_NoError: return "no error";

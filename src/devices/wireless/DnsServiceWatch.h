@@ -35,6 +35,10 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
+// Avahi's compatibility layer prints a warning to stderr on first use unless told not to; called before
+// every DNSService call, it says so once.
+void quietDnsServiceCompat();
+
 // The text of a dns_sd error code, for the log.
 const char* dnsServiceErrorName(DNSServiceErrorType error);
 

@@ -327,8 +327,9 @@ void Receiver::receive(Message kind, const QByteArray& payload) {
             if (m_phase != Phase::starting) break;
             setStartedAt(std::chrono::steady_clock::now());
             setPhase(Phase::recording);
-            onChange();
+            // Before the owner hears of it: it may stop the recording at once, and its text must stand.
             setMessage(textRecording());
+            onChange();
             if (m_preview->visible() && m_link) m_preview->replenish(m_link);
             break;
         case Message::finishing:
@@ -409,7 +410,7 @@ void Receiver::receiveImage(const QByteArray& payload) {
                         if (written) {
                             // The picture is complete: it is kept even when the session moved on meanwhile.
                             self->onCapture(destination);
-                            if (sameLink) link->send(Message::received);
+                            if (sameLink && link == self->m_link && !link->closed()) link->send(Message::received);
                             return;
                         }
                         if (!sameLink || self->m_phase != Phase::receiving) return;
@@ -512,7 +513,7 @@ void Receiver::movieFinished(QPointer<SessionLink> link, const QString& destinat
     // The movie is complete: it is kept even when the session moved on or closed meanwhile.
     if (!m_recording) setByteCount(result.value());
     onCapture(destination);
-    if (sameLink) link->send(Message::received);
+    if (sameLink && link == m_link && !link->closed()) link->send(Message::received);
 }
 
 void Receiver::setActiveSink(std::shared_ptr<MovieSink> sink) {

@@ -43,6 +43,8 @@ public:
         qToBigEndian(static_cast<quint32>(payload.size()), frame.data() + 1);
         m_socket.write(frame + payload);
     }
+    // Closes the connection once everything written so far has gone out.
+    void hangUpAfterWriting() { m_socket.disconnectFromHost(); }
     int count(glimmet::Message kind) const { return static_cast<int>(m_kinds.count(kind)); }
 
 private:

@@ -281,6 +281,53 @@ TEST_F(ReceiverListeningForQuiet, PartsAfterTheMovieEndedCloseTheSession) {
     EXPECT_EQ(read(captures.first()), QByteArrayLiteral("abc"));
 }
 
+TEST_F(ReceiverListeningForQuiet, CompleteCapturesSurviveTheSessionClosingUnderThem) {
+    // The companion hangs up right after it sent a whole screenshot, then a whole movie: both are
+    // complete on arrival, so both are kept even if the session is gone when they are written. A large
+    // JPEG takes long enough to convert that the close comes first.
+    const QByteArray jpeg = CompanionPeer::jpegOf(picture(2400, 3600));
+    const QByteArray movie = movieBytes(1024 * 1024 + 3);
+    for (const bool isMovie : {false, true}) {
+        SCOPED_TRACE(isMovie ? "movie" : "screenshot");
+        captures.clear();
+        QuietCompanion companion;
+        ASSERT_TRUE(pairQuietly(companion));
+        if (isMovie) {
+            companionRecords(companion);
+            companion.send(Message::moviePart, movie.left(1024 * 1024));
+            ASSERT_TRUE(waitUntil([&] { return companion.count(Message::nextPart) == 1; }));
+            companion.send(Message::moviePart, movie.mid(1024 * 1024));
+            ASSERT_TRUE(waitUntil([&] { return companion.count(Message::nextPart) == 2; }));
+            companion.send(Message::movieEnd);
+        } else {
+            receiver->screenshot();
+            ASSERT_TRUE(waitUntil([&] { return companion.count(Message::screenshot) == 1; }));
+            companion.send(Message::image, jpeg);
+        }
+        companion.hangUpAfterWriting();
+        ASSERT_TRUE(waitUntil([&] { return captures.size() == 1; }));
+        EXPECT_EQ(read(captures.first()), isMovie ? movie : *PreviewCodec::toPNG(jpeg));
+        ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::idle; }));
+        EXPECT_EQ(capturedFiles(), QStringList{QFileInfo(captures.first()).fileName()});
+        QFile::remove(captures.first());
+        receiver->end();
+    }
+}
+
+TEST_F(ReceiverListeningForQuiet, PreviewLoopWaitsQuietlyUntilReady) {
+    ASSERT_TRUE(listenForInvitation());
+    QuietCompanion companion;
+    companion.connectTo(receiver->invitation()->port, receiver->invitation()->pairing.code);
+    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::connected; }, 10000));
+    receiver->preview().setVisible(true);
+    std::unique_ptr<PreviewLoop> loop(receiver->runPreview());
+    spinFor(700);
+    EXPECT_TRUE(loop->running());
+    EXPECT_EQ(companion.count(Message::requestPreview), 0);
+    companion.send(Message::ready);
+    EXPECT_TRUE(waitUntil([&] { return companion.count(Message::requestPreview) >= 1; }));
+}
+
 TEST_F(ReceiverListeningForQuiet, EmptyMovieClosesTheSession) {
     QuietCompanion companion;
     ASSERT_TRUE(pairQuietly(companion));
@@ -353,6 +400,19 @@ TEST_F(ReceiverCapture, OperationsOutsideTheirPhaseDoNothing) {
     EXPECT_EQ(receiver->phase(), Phase::idle);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(peer.count(Message::screenshot), 0);
+}
+
+TEST_F(ReceiverCapture, OwnerStoppingTheRecordingAsItStartsKeepsItsText) {
+    // The owner discards the take the moment it starts, as it does for a cancelled capture.
+    receiver->onChange = [this] {
+        if (receiver->phase() == Phase::recording) receiver->record();
+    };
+    receiver->record();
+    ASSERT_TRUE(waitUntil([&] { return peer.count(Message::stop) == 1; }));
+    ASSERT_GE(messages.size(), 3);
+    EXPECT_EQ(messages.mid(0, 3),
+              (QStringList{QStringLiteral("Starting recording…"), QStringLiteral("Recording iPhone screen…"),
+                           QStringLiteral("Finishing recording…")}));
 }
 
 TEST_F(ReceiverCapture, RecordingClearsTheSaveIssue) {
