@@ -4,6 +4,7 @@
 #include "platform/BarSpringState.h"
 #include "platform/IslandLayout.h"
 #include "platform/RunningApps.h"
+#include "store/CleanupResult.h"
 #include "store/ClipTimeline.h"
 #include "store/Ink.h"
 #include "studio/Chord.h"
@@ -22,6 +23,7 @@
 #include <QSet>
 #include <QSizeF>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <atomic>
@@ -37,6 +39,7 @@ class AppSettings;
 class DudodezevAzuze;
 class HotKeyRegistrar;
 class IslandShell;
+class MediaImporter;
 class Motion;
 class Pasteboard;
 class RunningApps;
@@ -312,6 +315,16 @@ public:
     // Asks for the settings window at a pane ("general", "shortcuts"); see settingsRequested.
     void openSettings(const QString& section);
 
+    // Automatic cleanup (started once by the first attach) and the Storage pane's clearing.
+    void startAutomaticCleanup();
+    void syncSelectionAfterCleanup();
+    CleanupResult clearSharedStorage();
+    CleanupResult clearAllStorage();
+
+    // Files dropped on the island or chosen in the importer become captures of the draft. The copies
+    // run off the main thread; a failure stops the import there and shows in `info`.
+    void importFiles(const QList<QUrl>& files);
+
     // Whether state changes should animate (the desktop's reduced-motion choice).
     bool animates() const;
 
@@ -456,6 +469,7 @@ private:
     QUuid m_selectionAnchor;
     std::function<void()> m_pendingDismissReset;
     std::unique_ptr<ScheduledCall> m_cleanupTask;
+    std::shared_ptr<MediaImporter> m_importer;
     QImage m_picture;
     std::shared_ptr<std::atomic_bool> m_pictureLoadTask;
     std::shared_ptr<std::atomic_bool> m_prefetchTask;

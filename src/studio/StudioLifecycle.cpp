@@ -36,6 +36,7 @@ void Studio::attach() {
     m_usb->startMonitoring();
     m_phone->listen();
     m_devBoost->refresh(false);
+    startAutomaticCleanup();
 }
 
 void Studio::updateIslandGeometry(const IslandLayout& layout) {

@@ -1,0 +1,34 @@
+#include "studio/CleanupSchedule.h"
+
+namespace glimmet {
+
+CleanupSchedule::CleanupSchedule(Clock& clock, std::function<bool()> mayRun, Job job)
+    : m_clock(clock), m_mayRun(std::move(mayRun)), m_job(std::move(job)) {}
+
+CleanupSchedule::~CleanupSchedule() {
+    ++*m_generation;
+    m_next.reset();
+}
+
+void CleanupSchedule::start() {
+    ++*m_generation;
+    m_next = m_clock.after(0, [this] { run(true); });
+}
+
+void CleanupSchedule::run(bool first) {
+    m_next.reset();
+    if (!first && m_mayRun && !m_mayRun()) return wait();
+    std::weak_ptr<int> generation = m_generation;
+    const int current = *m_generation;
+    m_job([this, generation, current] {
+        const auto alive = generation.lock();
+        if (!alive || *alive != current) return;
+        wait();
+    });
+}
+
+void CleanupSchedule::wait() {
+    m_next = m_clock.after(kPeriodSeconds, [this] { run(false); });
+}
+
+}  // namespace glimmet
