@@ -35,6 +35,7 @@ Studio::Studio(StudioParts parts, QObject* parent)
       m_hotKeys(std::move(parts.hotKeys)) {
     const QString folder = parts.storage.value_or(m_phone->folder());
     m_shelf = std::make_unique<ThoughtShelf>(folder);
+    m_phone->useStore(folder, m_shelf->writers());
     fileUnfiledCaptures();
     m_openThoughtID = draftID();
 

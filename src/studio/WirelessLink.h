@@ -4,10 +4,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace glimmet {
 
+class ActiveWriters;
 class LivePreview;
 
 enum class WirelessPhase { idle, listening, connected, ready, starting, recording, receiving };
@@ -32,6 +34,8 @@ public:
     bool finishingClip() const { return phase() == WirelessPhase::receiving && recording().has_value(); }
     // The default Captures folder.
     virtual QString folder() const = 0;
+    // Where received files go, and the store's registry of names still being written.
+    virtual void useStore(const QString& folder, std::shared_ptr<ActiveWriters> writers) = 0;
 
     virtual void screenshot() = 0;
     virtual void record() = 0;

@@ -32,7 +32,7 @@ public:
 class StudioHarness {
 public:
     explicit StudioHarness(glimmet::MemoryUserDefaults* sharedDefaults = nullptr, QString folder = {},
-                           bool realUsb = false)
+                           bool realUsb = false, std::unique_ptr<glimmet::WirelessLink> realPhone = nullptr)
         : defaults(sharedDefaults ? *sharedDefaults : m_ownDefaults),
           captures(folder.isEmpty() ? m_folder.file(QStringLiteral("Captures")) : folder) {
         settings = std::make_unique<glimmet::AppSettings>(defaults, m_login);
@@ -52,7 +52,12 @@ public:
         apps = appsOwned.get();
         clock = clockOwned.get();
         hotKeys = hotKeysOwned.get();
-        parts.phone = std::move(phoneOwned);
+        if (realPhone) {
+            phone = nullptr;
+            parts.phone = std::move(realPhone);
+        } else {
+            parts.phone = std::move(phoneOwned);
+        }
         if (realUsb) {
             directory = new FakeScreenDirectory;
             auto capture =

@@ -22,6 +22,7 @@ public:
     std::optional<QString> recording() const override { return m_recording; }
     std::optional<double> startedAt() const override { return m_startedAt; }
     QString folder() const override { return m_folder; }
+    void useStore(const QString& folder, std::shared_ptr<glimmet::ActiveWriters>) override { m_folder = folder; }
 
     void screenshot() override {
         calls.append("screenshot");

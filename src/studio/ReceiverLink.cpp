@@ -1,0 +1,79 @@
+#include "studio/ReceiverLink.h"
+
+#include "devices/preview/LivePreview.h"
+#include "devices/wireless/Receiver.h"
+
+#include <ctime>
+
+namespace glimmet {
+
+namespace {
+
+double continuousSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+ReceiverLink::ReceiverLink(std::unique_ptr<Receiver> receiver, QObject* parent)
+    : WirelessLink(parent), m_receiver(std::move(receiver)) {
+    Receiver* r = m_receiver.get();
+    for (auto signal : {&Receiver::phaseChanged, &Receiver::messageChanged, &Receiver::invitationChanged,
+                        &Receiver::recordingChanged, &Receiver::startedAtChanged, &Receiver::captureFlagsChanged})
+        connect(r, signal, this, &WirelessLink::stateChanged);
+    // The controller installs its reactions on this seam; hand them through at call time.
+    r->onCapture = [this](const QString& file) { onCapture(file); };
+    r->onChange = [this] { onChange(); };
+    r->onPairingRequest = [this](bool show) { onPairingRequest(show); };
+}
+
+ReceiverLink::~ReceiverLink() {
+    m_receiver->onCapture = [](const QString&) {};
+    m_receiver->onChange = [] {};
+    m_receiver->onPairingRequest = [](bool) {};
+}
+
+WirelessPhase ReceiverLink::phase() const {
+    switch (m_receiver->phase()) {
+        case Receiver::Phase::idle: return WirelessPhase::idle;
+        case Receiver::Phase::listening: return WirelessPhase::listening;
+        case Receiver::Phase::connected: return WirelessPhase::connected;
+        case Receiver::Phase::ready: return WirelessPhase::ready;
+        case Receiver::Phase::starting: return WirelessPhase::starting;
+        case Receiver::Phase::recording: return WirelessPhase::recording;
+        case Receiver::Phase::receiving: return WirelessPhase::receiving;
+    }
+    return WirelessPhase::idle;
+}
+
+QString ReceiverLink::message() const { return m_receiver->message(); }
+bool ReceiverLink::hasInvitation() const { return m_receiver->invitation().has_value(); }
+std::optional<QString> ReceiverLink::recording() const { return m_receiver->recording(); }
+
+// The receiver stamps on the steady clock; the controller counts on the continuous one.
+std::optional<double> ReceiverLink::startedAt() const {
+    const auto start = m_receiver->startedAt();
+    if (!start) return std::nullopt;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - *start).count();
+    return continuousSeconds() - elapsed;
+}
+
+QString ReceiverLink::folder() const { return m_receiver->capturesFolder(); }
+
+void ReceiverLink::useStore(const QString& folder, std::shared_ptr<ActiveWriters> writers) {
+    m_receiver->setCapturesFolder(folder);
+    m_receiver->setWriters(std::move(writers));
+}
+void ReceiverLink::screenshot() { m_receiver->screenshot(); }
+void ReceiverLink::record() { m_receiver->record(); }
+void ReceiverLink::listen() { m_receiver->listen(); }
+void ReceiverLink::end() { m_receiver->end(); }
+void ReceiverLink::showQR() { m_receiver->showQR(); }
+void ReceiverLink::requestPreviewNow() { m_receiver->requestPreviewNow(); }
+LivePreview* ReceiverLink::preview() { return &m_receiver->preview(); }
+bool ReceiverLink::previewVisible() const { return m_receiver->preview().visible(); }
+void ReceiverLink::setPreviewVisible(bool visible) { m_receiver->preview().setVisible(visible); }
+
+}  // namespace glimmet
