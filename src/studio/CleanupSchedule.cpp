@@ -1,5 +1,7 @@
 #include "studio/CleanupSchedule.h"
 
+#include <algorithm>
+
 namespace glimmet {
 
 CleanupSchedule::CleanupSchedule(Clock& clock, std::function<bool()> mayRun, Job job)
@@ -28,7 +30,14 @@ void CleanupSchedule::run(bool first) {
 }
 
 void CleanupSchedule::wait() {
-    m_next = m_clock.after(kPeriodSeconds, [this] { run(false); });
+    m_due = m_clock.now() + kPeriodSeconds;
+    check();
+}
+
+void CleanupSchedule::check() {
+    const double left = m_due - m_clock.now();
+    if (left <= 0) return run(false);
+    m_next = m_clock.after(std::min(left, kCheckSeconds), [this] { check(); });
 }
 
 }  // namespace glimmet

@@ -14,6 +14,9 @@ namespace glimmet {
 class CleanupSchedule final : public ScheduledCall {
 public:
     static constexpr double kPeriodSeconds = 21600;
+    // Timers stand still while the machine sleeps; the clock does not. Looking at the clock this often
+    // makes a run that fell due during a sleep happen soon after waking.
+    static constexpr double kCheckSeconds = 60;
 
     // The job gets a call to make when its run has finished.
     using Job = std::function<void(std::function<void()> finished)>;
@@ -26,11 +29,13 @@ public:
 private:
     void run(bool first);
     void wait();
+    void check();
 
     Clock& m_clock;
     std::function<bool()> m_mayRun;
     Job m_job;
     std::unique_ptr<ScheduledCall> m_next;
+    double m_due = 0;
     // Lets a run that finishes after the loop ended or restarted tell that it is stale.
     std::shared_ptr<int> m_generation = std::make_shared<int>(0);
 };

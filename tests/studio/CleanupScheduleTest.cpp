@@ -128,3 +128,43 @@ TEST(CleanupSelection, RepairsTheGallerySelection) {
     for (const Case& c : cases)
         EXPECT_EQ(selectionAfterCleanup(c.page, c.shown, c.selected, c.picked), c.expected) << c.name;
 }
+
+namespace {
+
+// A clock whose time can jump ahead without its timers firing, as across a system sleep.
+class SleepingClock : public Clock {
+public:
+    double now() const override { return m_now; }
+    Date date() const override { return Date(m_now); }
+    std::unique_ptr<ScheduledCall> after(double, std::function<void()> call) override {
+        m_call = std::move(call);
+        return std::make_unique<ScheduledCall>();
+    }
+    void fire() { std::exchange(m_call, {})(); }
+
+    double m_now = 0;
+    std::function<void()> m_call;
+};
+
+}  // namespace
+
+TEST(CleanupSchedule, ARunDueDuringASleepHappensSoonAfterWaking) {
+    SleepingClock clock;
+    int runs = 0;
+    CleanupSchedule schedule(
+        clock, [] { return true; },
+        [&](std::function<void()> finished) {
+            ++runs;
+            finished();
+        });
+    schedule.start();
+    clock.fire();
+    ASSERT_EQ(runs, 1);
+    // An hour awake, then a night asleep: the next timer fires a minute after waking, and the run is due.
+    clock.m_now += 3600;
+    clock.fire();
+    EXPECT_EQ(runs, 1);
+    clock.m_now += 10 * 3600 + CleanupSchedule::kCheckSeconds;
+    clock.fire();
+    EXPECT_EQ(runs, 2);
+}
