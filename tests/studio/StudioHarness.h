@@ -10,6 +10,7 @@
 #include "studio/UsbCaptureScreens.h"
 #include "studio/Studio.h"
 #include "support/FakeDesktop.h"
+#include "support/FakeEditing.h"
 #include "support/FakeHotKeyRegistrar.h"
 #include "support/FakeScreenDirectory.h"
 #include "support/FakeSources.h"
@@ -32,7 +33,8 @@ public:
 class StudioHarness {
 public:
     explicit StudioHarness(glimmet::MemoryUserDefaults* sharedDefaults = nullptr, QString folder = {},
-                           bool realUsb = false, std::unique_ptr<glimmet::WirelessLink> realPhone = nullptr)
+                           bool realUsb = false, std::unique_ptr<glimmet::WirelessLink> realPhone = nullptr,
+                           bool fakeEditing = false)
         : defaults(sharedDefaults ? *sharedDefaults : m_ownDefaults),
           captures(folder.isEmpty() ? m_folder.file(QStringLiteral("Captures")) : folder) {
         settings = std::make_unique<glimmet::AppSettings>(defaults, m_login);
@@ -73,7 +75,13 @@ public:
         parts.devBoost = std::make_unique<glimmet::DudodezevAzuze>(defaults, FakeXcrun::tool());
         parts.settings = settings.get();
         parts.defaults = &defaults;
-        parts.editing = std::make_unique<glimmet::BasicEditingFactory>();
+        if (fakeEditing) {
+            auto factory = std::make_unique<FakeEditingFactory>();
+            editing = factory.get();
+            parts.editing = std::move(factory);
+        } else {
+            parts.editing = std::make_unique<glimmet::BasicEditingFactory>();
+        }
         parts.shell = std::move(shellOwned);
         parts.screens = std::move(screensOwned);
         parts.pasteboard = std::make_unique<FakePasteboard>();
@@ -120,6 +128,7 @@ public:
     std::unique_ptr<glimmet::AppSettings> settings;
     FakeWirelessLink* phone = nullptr;
     FakeUsbScreens* usb = nullptr;
+    FakeEditingFactory* editing = nullptr;
     // With real USB screens: the capture behind the seam and the screens plugged into it.
     glimmet::UsbCaptureScreens* realScreens = nullptr;
     FakeScreenDirectory* directory = nullptr;

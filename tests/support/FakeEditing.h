@@ -1,0 +1,102 @@
+#pragma once
+
+#include "store/ClipTimeline.h"
+#include "studio/EditingPorts.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// Editing pieces that record what the controller asked of them; every editor, take and recorder the
+// factory made stays reachable through it.
+class FakeClipEditor : public glimmet::ClipEditorPort {
+public:
+    FakeClipEditor(QString file, const glimmet::ClipTimeline& timeline)
+        : hasMarks(!timeline.marks.isEmpty()),
+          voices(static_cast<int>(timeline.voice.size())),
+          m_file(std::move(file)) {}
+
+    QString file() const override { return m_file; }
+    void pause() override { calls.append("pause"); }
+    void toggle() override { calls.append("toggle"); }
+    void undo() override { calls.append("undo"); }
+    void clear() override { calls.append("clear"); }
+    void trim(std::optional<double> start, std::optional<double> end) override {
+        calls.append(QStringLiteral("trim %1 %2")
+                         .arg(start ? QString::number(*start) : QStringLiteral("-"),
+                              end ? QString::number(*end) : QStringLiteral("-")));
+    }
+    void seek(double seconds) override { calls.append(QStringLiteral("seek %1").arg(seconds)); }
+    bool canUndo() const override { return undoable; }
+    double position() const override { return at; }
+    bool ready() const override { return isReady; }
+    bool playing() const override { return false; }
+    bool showsTimeline() const override { return timeline; }
+    void setShowsTimeline(bool shows) override { timeline = shows; }
+    bool showMarks() const override { return marks; }
+    void setShowMarks(bool shows) override { marks = shows; }
+    bool inkHasMarks() const override { return hasMarks; }
+    int voiceCount() const override { return voices; }
+    void setChanged(std::function<void()> hook) override { changed = std::move(hook); }
+
+    QStringList calls;
+    bool hasMarks = false;
+    int voices = 0;
+    bool undoable = false;
+    double at = 2.5;
+    bool isReady = true;
+    bool timeline = true;
+    bool marks = true;
+    std::function<void()> changed;
+
+private:
+    QString m_file;
+};
+
+class FakeLiveTake : public glimmet::LiveTakePort {
+public:
+    explicit FakeLiveTake(QString movie) : m_movie(std::move(movie)) {}
+
+    QString movie() const override { return m_movie; }
+    void toggleMic() override { calls->append("mic"); }
+    void toggleFreeze(glimmet::LivePreview*) override { calls->append("freeze"); }
+    void undoMark() override { calls->append("undo"); }
+    void clearMarks() override { calls->append("clear"); }
+    bool canUndoMark() const override { return true; }
+    void finish() override { calls->append("finish"); }
+    glimmet::Result<void> save() override {
+        calls->append("save");
+        if (failSave) return glimmet::Failure{QStringLiteral("test"), 1, QStringLiteral("disk full")};
+        return {};
+    }
+    void cancel() override { calls->append("cancel"); }
+
+    // Kept by the factory, so a test can read them after the take is gone.
+    std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
+    bool failSave = false;
+
+private:
+    QString m_movie;
+};
+
+class FakeEditingFactory : public glimmet::EditingFactory {
+public:
+    std::unique_ptr<glimmet::ClipEditorPort> makeEditor(const QString& file,
+                                                        const glimmet::ClipTimeline& timeline) override {
+        auto editor = std::make_unique<FakeClipEditor>(file, timeline);
+        lastEditor = editor.get();
+        return editor;
+    }
+    std::unique_ptr<glimmet::LiveTakePort> makeLiveTake(const QString& movie, double,
+                                                        std::function<double()>) override {
+        auto take = std::make_unique<FakeLiveTake>(movie);
+        take->failSave = failTakeSave;
+        takeCalls = take->calls;
+        return take;
+    }
+    std::unique_ptr<glimmet::NarrationPort> makeNarration(const QString&) override { return nullptr; }
+
+    FakeClipEditor* lastEditor = nullptr;
+    std::shared_ptr<QStringList> takeCalls;
+    bool failTakeSave = false;
+};
