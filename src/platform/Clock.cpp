@@ -1,9 +1,10 @@
 #include "platform/Clock.h"
 
+#include "platform/ContinuousClock.h"
+
 #include <QTimer>
 
 #include <cmath>
-#include <ctime>
 
 namespace glimmet {
 
@@ -29,11 +30,7 @@ private:
 QtClock::QtClock() = default;
 
 // The continuous clock: keeps counting while the machine sleeps, like the device sources' instants.
-double QtClock::now() const {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+double QtClock::now() const { return continuousSeconds(); }
 
 Date QtClock::date() const { return Date::now(); }
 
