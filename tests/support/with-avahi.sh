@@ -1,13 +1,32 @@
 #!/usr/bin/env bash
 # with-avahi.sh PROGRAM [ARGS...]: runs PROGRAM beside a private D-Bus system bus and an avahi-daemon
 # that uses the loopback interface only, then stops both by their process ids.
-# The daemon runs in a mount namespace of its own with a private /run, so its pid file and socket never
-# meet those of a system avahi-daemon; the bus lives in a temporary folder.
+# Everything runs in a network namespace of its own, so the daemon's loopback is not shared with a
+# system avahi-daemon or another run of this script (two daemons on one loopback fight over its
+# address records). The daemon also gets a mount namespace with a private /run for its pid file and
+# socket; the bus lives in a temporary folder.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
     echo "usage: with-avahi.sh PROGRAM [ARGS...]" >&2
     exit 2
+fi
+
+# As root directly, otherwise inside a user namespace.
+userns=()
+[ "$(id -u)" -eq 0 ] || userns=(--map-root-user)
+
+if [ -z "${GLIMMET_AVAHI_NETNS:-}" ]; then
+    if unshare "${userns[@]}" --net true 2>/dev/null; then
+        export GLIMMET_AVAHI_NETNS=1
+        exec unshare "${userns[@]}" --net -- "$0" "$@"
+    fi
+    echo "with-avahi.sh: no network namespace here; sharing the loopback interface" >&2
+else
+    # Inside: the namespace is ours alone, and a nested run makes its own again.
+    unset GLIMMET_AVAHI_NETNS
+    ip link set lo up
+    userns=()
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/glimmet-avahi.XXXXXX")
@@ -78,10 +97,8 @@ fi
 DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$work/bus.address")
 export DBUS_SYSTEM_BUS_ADDRESS
 
-# A private /run for the daemon alone (as root directly, otherwise inside a user namespace).
-ns=(unshare --mount --propagation private)
-[ "$(id -u)" -eq 0 ] || ns=(unshare --map-root-user --mount --propagation private)
-"${ns[@]}" sh -c 'mount -t tmpfs -o mode=0755 tmpfs /run && exec avahi-daemon -f "$1" --no-drop-root --no-chroot --no-rlimits' \
+# A private /run for the daemon alone.
+unshare "${userns[@]}" --mount --propagation private sh -c 'mount -t tmpfs -o mode=0755 tmpfs /run && exec avahi-daemon -f "$1" --no-drop-root --no-chroot --no-rlimits' \
     sh "$work/avahi-daemon.conf" </dev/null >"$work/avahi.log" 2>&1 &
 avahi_pid=$!
 
