@@ -12,21 +12,23 @@ if [ $# -lt 1 ]; then
     exit 2
 fi
 
-# As root directly, otherwise inside a user namespace.
-userns=()
-[ "$(id -u)" -eq 0 ] || userns=(--map-root-user)
+# avahi-daemon hands its runtime folder to the avahi user, which only real root can do. Exit code 77
+# tells CTest the test was skipped.
+if [ "$(id -u)" -ne 0 ]; then
+    echo "with-avahi.sh: needs root to run a private avahi-daemon; skipped" >&2
+    exit 77
+fi
 
 if [ -z "${GLIMMET_AVAHI_NETNS:-}" ]; then
-    if unshare "${userns[@]}" --net true 2>/dev/null; then
+    if unshare --net true 2>/dev/null; then
         export GLIMMET_AVAHI_NETNS=1
-        exec unshare "${userns[@]}" --net -- "$0" "$@"
+        exec unshare --net -- "$0" "$@"
     fi
     echo "with-avahi.sh: no network namespace here; sharing the loopback interface" >&2
 else
     # Inside: the namespace is ours alone, and a nested run makes its own again.
     unset GLIMMET_AVAHI_NETNS
     ip link set lo up
-    userns=()
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/glimmet-avahi.XXXXXX")
@@ -98,7 +100,7 @@ DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$work/bus.address")
 export DBUS_SYSTEM_BUS_ADDRESS
 
 # A private /run for the daemon alone.
-unshare "${userns[@]}" --mount --propagation private sh -c 'mount -t tmpfs -o mode=0755 tmpfs /run && exec avahi-daemon -f "$1" --no-drop-root --no-chroot --no-rlimits' \
+unshare --mount --propagation private sh -c 'mount -t tmpfs -o mode=0755 tmpfs /run && exec avahi-daemon -f "$1" --no-drop-root --no-chroot --no-rlimits' \
     sh "$work/avahi-daemon.conf" </dev/null >"$work/avahi.log" 2>&1 &
 avahi_pid=$!
 
