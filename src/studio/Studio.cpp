@@ -36,6 +36,7 @@ Studio::Studio(StudioParts parts, QObject* parent)
     const QString folder = parts.storage.value_or(m_phone->folder());
     m_shelf = std::make_unique<ThoughtShelf>(folder);
     m_phone->useStore(folder, m_shelf->writers());
+    m_usb->useStore(m_shelf->writers());
     fileUnfiledCaptures();
     m_openThoughtID = draftID();
 

@@ -68,6 +68,7 @@ void UsbCaptureScreens::captureScreenshot(const QString& file, std::function<voi
     m_capture->captureScreenshot(file, std::move(done));
 }
 
+void UsbCaptureScreens::useStore(std::shared_ptr<ActiveWriters> writers) { m_capture->setWriters(std::move(writers)); }
 void UsbCaptureScreens::startMonitoring() { m_capture->startMonitoring(); }
 void UsbCaptureScreens::stopMonitoring() { m_capture->stopMonitoring(); }
 LivePreview* UsbCaptureScreens::preview() { return &m_capture->preview(); }

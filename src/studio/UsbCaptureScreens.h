@@ -33,6 +33,7 @@ public:
     void stopRecording(std::function<void(Result<QString>)> done) override;
     void cancelRecording() override;
     void captureScreenshot(const QString& file, std::function<void(Result<QString>)> done) override;
+    void useStore(std::shared_ptr<ActiveWriters> writers) override;
     void startMonitoring() override;
     void stopMonitoring() override;
     LivePreview* preview() override;

@@ -7,10 +7,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace glimmet {
 
+class ActiveWriters;
 class LivePreview;
 struct PairedAppleDevice;
 
@@ -47,6 +49,8 @@ public:
     virtual void stopRecording(std::function<void(Result<QString>)> done) = 0;
     virtual void cancelRecording() = 0;
     virtual void captureScreenshot(const QString& file, std::function<void(Result<QString>)> done) = 0;
+    // The store's registry of names still being written, so no sweep deletes a recording under way.
+    virtual void useStore(std::shared_ptr<ActiveWriters> writers) = 0;
     virtual void startMonitoring() = 0;
     virtual void stopMonitoring() = 0;
 

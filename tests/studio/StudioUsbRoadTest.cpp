@@ -35,6 +35,8 @@ TEST(StudioUsbRoad, ScreenshotAndRecordingLandInTheDraft) {
 
     s.action("r");
     ASSERT_TRUE(s.recording());
+    // The recording's name is held against the store's sweeps while it is written.
+    EXPECT_TRUE(waitUntil([&] { return !h.shelf().writers()->snapshot().isEmpty(); }));
     ASSERT_TRUE(s.hasLiveTake());
     ASSERT_TRUE(s.recordingStartedAt());
     spinFor(1200);

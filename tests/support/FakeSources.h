@@ -189,6 +189,7 @@ public:
         image.save(pendingFile, "PNG");
         done(pendingFile);
     }
+    void useStore(std::shared_ptr<glimmet::ActiveWriters>) override {}
     void startMonitoring() override { monitoring = true; }
     void stopMonitoring() override { monitoring = false; }
     glimmet::LivePreview* preview() override { return nullptr; }

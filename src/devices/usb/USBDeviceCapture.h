@@ -103,6 +103,8 @@ public:
 
     // For tests and the live take: the running capture worker, if any.
     std::shared_ptr<CaptureWorker> worker() const { return m_worker; }
+    // The store's registry of names still being written; capture sessions started afterwards use it.
+    void setWriters(std::shared_ptr<ActiveWriters> writers) { m_writers = std::move(writers); }
 
 signals:
     void devicesChanged();
