@@ -2,6 +2,7 @@
 
 #include "studio/StudioHarness.h"
 
+#include <QContextMenuEvent>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -35,4 +36,14 @@ TEST(IslandPlaceholderView, ReportsItsLayoutOnceWhenShown) {
     image.fill(QColor(19, 20, 25));
     view.render(&image, {}, {}, QWidget::DrawChildren);
     image.save(QStringLiteral(GLIMMET_BINARY_DIR "/tests/shell/island-placeholder.png"));
+}
+
+TEST(IslandPlaceholderView, ItsContextMenuIsTheTrayMenuForDesktopsWithoutATray) {
+    StudioHarness h;
+    QList<QPoint> asked;
+    IslandPlaceholderView view(*h.studio, [&](const QPoint& at) { asked << at; });
+    view.resize(356, 386);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 20), QPoint(510, 620));
+    QCoreApplication::sendEvent(&view, &event);
+    EXPECT_EQ(asked, QList<QPoint>{QPoint(510, 620)});
 }
