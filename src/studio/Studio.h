@@ -1,12 +1,19 @@
 #pragma once
 
+#include "platform/Alerts.h"
 #include "platform/Clock.h"
+#include "platform/HotKeyRegistrar.h"
+#include "platform/IslandShell.h"
+#include "platform/Motion.h"
+#include "platform/Pasteboard.h"
 #include "platform/BarSpringState.h"
 #include "platform/IslandLayout.h"
 #include "platform/RunningApps.h"
+#include "platform/Screens.h"
 #include "store/CleanupResult.h"
 #include "store/ClipTimeline.h"
 #include "store/Ink.h"
+#include "devices/devicetool/DudodezevAzuze.h"
 #include "studio/Chord.h"
 #include "studio/CommandRules.h"
 #include "studio/EditingPorts.h"
@@ -34,16 +41,8 @@
 
 namespace glimmet {
 
-class Alerts;
 class AppSettings;
-class DudodezevAzuze;
-class HotKeyRegistrar;
-class IslandShell;
 class MediaImporter;
-class Motion;
-class Pasteboard;
-class RunningApps;
-class Screens;
 class ThoughtShelf;
 class UserDefaults;
 struct Thought;

@@ -136,3 +136,29 @@ TEST(StudioState, RegisteringAChord) {
     EXPECT_EQ(h.studio->chord(), chord);
     EXPECT_EQ(h.studio->shortcutIssue(), "⌘S is in use. Choose another shortcut.");
 }
+
+#include "studio/DeviceSources.h"
+#include "support/MemoryKeychain.h"
+
+TEST(DeviceSources, BuildAControllerThatStartsNoWork) {
+    TempFolder folder;
+    MemoryUserDefaults defaults;
+    NoLoginItem login;
+    AppSettings settings(defaults, login);
+    StudioParts parts = deviceSourceParts(defaults, std::make_shared<MemoryKeychain>());
+    parts.settings = &settings;
+    parts.shell = std::make_unique<FakeIslandShell>();
+    parts.screens = std::make_unique<FakeScreens>();
+    parts.pasteboard = std::make_unique<FakePasteboard>();
+    parts.apps = std::make_unique<FakeRunningApps>();
+    parts.alerts = std::make_unique<FakeAlerts>();
+    parts.clock = std::make_unique<FakeClock>();
+    parts.motion = std::make_unique<FakeMotion>();
+    parts.storage = folder.file("Captures");
+    Studio studio(std::move(parts));
+    EXPECT_EQ(studio.phone().phase(), WirelessPhase::idle);
+    EXPECT_EQ(studio.phone().message(), "Take screenshots and record your screen over Wi-Fi.");
+    EXPECT_EQ(studio.phone().folder(), folder.file("Captures"));
+    EXPECT_FALSE(studio.usb().discoveryEnabled());
+    EXPECT_TRUE(studio.usb().devices().isEmpty());
+}
