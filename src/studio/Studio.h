@@ -83,6 +83,7 @@ class Studio : public QObject {
     Q_PROPERTY(bool hasEditor READ hasEditor NOTIFY editorChanged)
     Q_PROPERTY(bool hasLiveTake READ hasLiveTake NOTIFY liveTakeChanged)
     Q_PROPERTY(bool hasVoice READ hasVoice NOTIFY voiceChanged)
+    Q_PROPERTY(glimmet::Ink* still READ stillInk NOTIFY stillChanged)
     Q_PROPERTY(int stillMarkCount READ stillMarkCount NOTIFY stillChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY sourcesChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY sourcesChanged)
@@ -217,6 +218,7 @@ public:
     bool hasVoice() const { return m_voice != nullptr; }
     // The ink of the still shown in the editor; replaced by every load, announced by stillChanged.
     Ink& still() const { return *m_still; }
+    Ink* stillInk() const { return m_still.get(); }
     int stillMarkCount() const { return static_cast<int>(m_still->marks().size()); }
     bool stillCanUndo() const { return m_still->canUndo(); }
 
