@@ -3,12 +3,12 @@
 #include "devices/wireless/Receiver.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
-#include "platform/Motion.h"
 #include "platform/SecretServiceKeychain.h"
 #include "platform/UnixSignalWatcher.h"
 #include "platform/UserDefaults.h"
 #include "platform/XdgAutostartLoginItem.h"
 #include "shell/AppShell.h"
+#include "shell/DesktopMotion.h"
 #include "shell/IslandPlaceholderView.h"
 #include "shell/IslandWindow.h"
 #include "shell/QtAlerts.h"
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     JsonFileUserDefaults defaults(JsonFileUserDefaults::standardPath());
     XdgAutostartLoginItem loginItem;
     AppSettings settings(defaults, loginItem);
-    auto motion = std::make_unique<SystemMotion>();
+    auto motion = std::make_unique<DesktopMotion>();
 
     QtIslandShell::Options island;
     island.initialSize = IslandPlaceholderView::layout().size;
