@@ -259,10 +259,11 @@ void Studio::phoneChanged() {
         m_phone->record();
     } else if (phase == WirelessPhase::recording && m_phone->recording() && m_phone->startedAt()) {
         // Later reports of the same recording keep the take and the marks drawn on it so far.
-        if (m_liveTake && m_liveTake->movie() == *m_phone->recording()) return updatePreview();
-        Clock* clock = m_clock.get();
-        setLiveTake(
-            m_editing->makeLiveTake(*m_phone->recording(), *m_phone->startedAt(), [clock] { return clock->now(); }));
+        if (!m_liveTake || m_liveTake->movie() != *m_phone->recording()) {
+            Clock* clock = m_clock.get();
+            setLiveTake(m_editing->makeLiveTake(*m_phone->recording(), *m_phone->startedAt(),
+                                                [clock] { return clock->now(); }));
+        }
     } else if (m_phone->finishingClip() && m_liveTake) {
         m_liveTake->finish();
     }
