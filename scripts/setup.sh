@@ -17,7 +17,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-inter
     avahi-daemon avahi-utils dbus dbus-x11 gnome-keyring libsecret-tools zbar-tools ffmpeg libglib2.0-bin
-    xvfb xdotool xclip x11-utils imagemagick pulseaudio pulseaudio-utils openbox
+    xvfb xdotool xclip x11-utils imagemagick pulseaudio pulseaudio-utils openbox iproute2
 )
 
 missing=()
