@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <thread>
+#include <utility>
 
 namespace glimmet {
 
@@ -52,6 +53,9 @@ struct CaptureWorker::Recording {
     // Capture queue.
     std::optional<RecordingGeometry> requested;
     std::optional<std::int64_t> start;
+    // The latest frame that found the encoder busy: it goes in at the end if no later frame does,
+    // so the movie lasts as long as the recording even when its last frames came too fast.
+    std::optional<std::pair<VideoFrame, std::int64_t>> held;
     std::mutex backlogMutex;
     std::condition_variable backlogShrank;
     int backlog = 0;
@@ -167,6 +171,15 @@ void CaptureWorker::stopRecording(Completion done) {
             return;
         }
         self->m_recording.reset();
+        if (recording->held) {
+            // The last frame goes in past the backlog's limit: the encoder gets no more after it.
+            auto [frame, offset] = *std::exchange(recording->held, std::nullopt);
+            {
+                std::lock_guard lock(recording->backlogMutex);
+                ++recording->backlog;
+            }
+            self->encode(recording, frame, offset);
+        }
         // Finishing flushes the encoder and moves the index to the front, behind the frames still
         // waiting for the encoder; new frames keep coming meanwhile.
         self->m_recordQueue.post([recording, done = std::move(done)] {
@@ -406,20 +419,16 @@ void CaptureWorker::handleFrame(const VideoFrame& frame) {
             ready = recording->backlog < kRecordingBacklog;
             if (ready) ++recording->backlog;
         }
-        if (!ready) {
-            // The encoder is not ready for more: this frame is not written, the time line goes on.
+        // A frame held back before this one is lost; the time line goes on.
+        if (recording->held) {
+            recording->held.reset();
             ++m_framesDropped;
+        }
+        if (ready) {
+            encode(recording, frame, offset);
         } else {
-            m_recordQueue.post([weak = weak_from_this(), recording, frame, offset] {
-                if (writeFrame(*recording, frame, offset)) {
-                    if (auto self = weak.lock()) ++self->m_framesRecorded;
-                }
-                {
-                    std::lock_guard lock(recording->backlogMutex);
-                    --recording->backlog;
-                }
-                recording->backlogShrank.notify_all();
-            });
+            // The encoder is not ready for more: the frame waits for a later one to replace it.
+            recording->held.emplace(frame, offset);
         }
     }
 
@@ -436,6 +445,19 @@ void CaptureWorker::handleFrame(const VideoFrame& frame) {
     if (m_lastReportedSize == size) return;
     m_lastReportedSize = size;
     if (onStreamReady) onStreamReady(size);
+}
+
+void CaptureWorker::encode(const std::shared_ptr<Recording>& recording, const VideoFrame& frame, std::int64_t offset) {
+    m_recordQueue.post([weak = weak_from_this(), recording, frame, offset] {
+        if (writeFrame(*recording, frame, offset)) {
+            if (auto self = weak.lock()) ++self->m_framesRecorded;
+        }
+        {
+            std::lock_guard lock(recording->backlogMutex);
+            --recording->backlog;
+        }
+        recording->backlogShrank.notify_all();
+    });
 }
 
 void CaptureWorker::requestWriter(const RecordingGeometry& geometry) {
@@ -494,6 +516,10 @@ void CaptureWorker::cancelRecordingLocked() {
     m_isRecording = false;
     auto recording = std::move(m_recording);
     if (!recording) return;
+    if (recording->held) {
+        recording->held.reset();
+        ++m_framesDropped;
+    }
     m_recordQueue.post([recording] {
         recording->writer.reset();
         QFile::remove(recording->path);

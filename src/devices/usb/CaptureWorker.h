@@ -102,6 +102,8 @@ private:
     void handleFrame(const media::VideoFrame& frame);
     struct Recording;
     void requestWriter(const RecordingGeometry& geometry);
+    // Posts a frame the backlog has room for (or the held last one) to the encoder.
+    void encode(const std::shared_ptr<Recording>& recording, const media::VideoFrame& frame, std::int64_t offset);
     static bool writeFrame(Recording& recording, const media::VideoFrame& frame, std::int64_t offset);
     void cancelRecordingLocked();
     void fail(const QString& message);

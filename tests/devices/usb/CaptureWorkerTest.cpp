@@ -95,6 +95,7 @@ TEST(CaptureWorkerTest, RecordsAPacedScreenAsHighProfileH264WithEvenSize) {
     ASSERT_TRUE(waitUntil([&] { return worker->latestRecordingTime().has_value(); }));
     EXPECT_TRUE(writers->isHeld("A.mp4"));
     spinFor(1500);
+    const double recordedFor = worker->latestRecordingTime().value_or(0);
     worker->stopRecording(reports.completer());
     auto result = awaitCompletion(reports);
     ASSERT_TRUE(result) << result.failure().message.toStdString();
@@ -112,9 +113,11 @@ TEST(CaptureWorkerTest, RecordsAPacedScreenAsHighProfileH264WithEvenSize) {
     EXPECT_EQ(probe.width, 1178);
     EXPECT_EQ(probe.height, 2556);
     EXPECT_EQ(probe.frames, stats.framesRecorded);
-    // Every frame of the paced source is either in the movie or was lost; either way it took its time.
+    // The movie lasts at least up to the last frame seen before the stop, even when the encoder fell
+    // behind, and no longer than the source's frames since then took: each is in the movie or was lost.
     const auto frames = stats.framesRecorded + stats.framesDropped - before.framesDropped;
-    EXPECT_NEAR(probe.duration, frames / 30.0, 1.0 / 30 + 1e-3);
+    EXPECT_GE(probe.duration, recordedFor + 1.0 / 30 - 1e-3);
+    EXPECT_LE(probe.duration, frames / 30.0 + 1e-3);
     EXPECT_GT(probe.frames, 0);
     EXPECT_TRUE(probe.indexFirst);
     // After the writer is gone the recording time is none again.

@@ -217,6 +217,7 @@ TEST(USBDeviceCaptureTest, RecordsAnH264MovieAndHoldsItsNameWhileWriting) {
     EXPECT_TRUE(f.capture.isPreviewing());
     ASSERT_TRUE(waitUntil([&] { return f.capture.preview().currentFrameTimeProvider().value_or(0) > 1.0; }));
 
+    const double recordedFor = f.capture.worker()->latestRecordingTime().value_or(0);
     Outcome outcome;
     f.capture.stopRecording(outcome.completer());
     EXPECT_FALSE(f.capture.isRecording());
@@ -233,8 +234,9 @@ TEST(USBDeviceCaptureTest, RecordsAnH264MovieAndHoldsItsNameWhileWriting) {
     EXPECT_EQ(probe.height, 2556);
     const auto after = f.capture.worker()->statistics();
     EXPECT_EQ(probe.frames, after.framesRecorded);
-    EXPECT_NEAR(probe.duration, (after.framesRecorded + after.framesDropped - before.framesDropped) / 30.0,
-                1.0 / 30 + 1e-3);
+    // From the first frame to at least the last one before the stop; each source frame is in it or was lost.
+    EXPECT_GE(probe.duration, recordedFor + 1.0 / 30 - 1e-3);
+    EXPECT_LE(probe.duration, (after.framesRecorded + after.framesDropped - before.framesDropped) / 30.0 + 1e-3);
     EXPECT_EQ(f.interrupted, 0);
     f.capture.stopMonitoring();
 }
