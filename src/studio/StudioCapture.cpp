@@ -115,9 +115,12 @@ void Studio::captureFromDeviceTool() {
         studio->m_addTo = {};
         studio->setInfo(QStringLiteral("Couldn’t capture ") + name + QStringLiteral(": ") + description);
     };
+    // Only a folder made here gets owner-only access; an existing one keeps what the user gave it.
     const QString folder = m_shelf->root();
+    const bool existed = QFileInfo(folder).isDir();
     if (!QDir().mkpath(folder) ||
-        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        (!existed &&
+         !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))) {
         failed(this, QStringLiteral("The Captures folder couldn’t be created."));
         return;
     }

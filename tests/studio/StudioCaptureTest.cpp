@@ -1,6 +1,7 @@
 #include "StudioHarness.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -242,10 +243,15 @@ TEST_F(StudioCapture, DeviceToolScreenshotAndCompanionLaunch) {
     h.phone->become(P::listening);
     ASSERT_TRUE(s.canCapture());
 
+    // The user's own access to an existing Captures folder stays as it was.
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(h.captures, open));
     h.xcrun.screenshot("write");
     s.action("s");
     EXPECT_TRUE(waitUntil([&] { return h.shelf().thoughts().size() == 1; }, 10000));
     EXPECT_EQ(s.page(), Page::editor);
+    EXPECT_TRUE(QFile::permissions(h.captures) & QFileDevice::ReadOther);
 
     h.xcrun.launchSucceedsFor("nothing");
     s.action("r");
@@ -254,6 +260,17 @@ TEST_F(StudioCapture, DeviceToolScreenshotAndCompanionLaunch) {
     // The bridge's own description of the failed launch.
     EXPECT_TRUE(s.info().contains("could not be launched")) << s.info().toStdString();
     EXPECT_EQ(h.shelf().thoughts().size(), 1);
+}
+
+TEST_F(StudioCapture, DeviceToolScreenshotMakesAMissingFolderPrivate) {
+    h.listToolDevices("json:list-one-usb");
+    ASSERT_TRUE(QDir(h.captures).removeRecursively());
+    h.xcrun.screenshot("write");
+    s.action("s");
+    EXPECT_TRUE(waitUntil([&] { return h.shelf().thoughts().size() == 1; }, 10000));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_FALSE(QFile::permissions(h.captures) & others);
 }
 
 TEST_F(StudioCapture, DeviceToolFailureNamesTheDevice) {
