@@ -17,9 +17,11 @@ public:
     virtual bool isBuilt() const = 0;
     virtual bool isVisible() const = 0;
 
-    // Keyboard focus of the island window.
+    // Keyboard focus of the island window. Making it key leaves the focus inside it where it was (a
+    // note being written keeps it); focusContent gives the keys to the island itself.
     virtual bool isKey() const = 0;
     virtual void makeKey() = 0;
+    virtual void focusContent() = 0;
 
     // A dialog or file chooser attached to the island takes the keys while it is up.
     virtual bool hasAttachedSheet() const = 0;

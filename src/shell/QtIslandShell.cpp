@@ -45,7 +45,10 @@ void QtIslandShell::makeKey() {
     if (!m_window) return;
     m_window->raise();
     m_window->activateWindow();
-    m_stage->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void QtIslandShell::focusContent() {
+    if (m_stage) m_stage->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool QtIslandShell::hasAttachedSheet() const {

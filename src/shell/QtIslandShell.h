@@ -41,6 +41,7 @@ public:
     bool isVisible() const override;
     bool isKey() const override;
     void makeKey() override;
+    void focusContent() override;
     bool hasAttachedSheet() const override;
     bool anotherWindowIsKey() const override;
     void orderIn() override;

@@ -393,6 +393,9 @@ private:
     }
 
     void installCallbacks();
+    // Island presentation.
+    void activateAndFocus();
+    void restartDeviceWork();
     void fileUnfiledCaptures();
     SourceState sourceState() const;
     CommandContext commandContext() const;

@@ -23,8 +23,7 @@ void Studio::attach() {
     }
     m_opened = true;
     m_shell->orderIn();
-    m_apps->activateSelf();
-    m_shell->makeKey();
+    activateAndFocus();
 
     QPointer<Studio> weak(this);
     if (m_hotKeys) {

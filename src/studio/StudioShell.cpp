@@ -1,8 +1,11 @@
 #include "studio/Studio.h"
 
+#include "devices/devicetool/DudodezevAzuze.h"
 #include "platform/IslandShell.h"
 #include "platform/RunningApps.h"
 #include "store/ThoughtShelf.h"
+#include "studio/UsbScreens.h"
+#include "studio/WirelessLink.h"
 
 namespace glimmet {
 
@@ -27,16 +30,36 @@ void Studio::show() {
         reset();
     }
     if (!m_shell->isBuilt()) ensureIslandPanel();
-    if (m_shell->isVisible() && !resetWaiting) {
-        m_apps->activateSelf();
-        if (!m_shell->isKey()) m_shell->makeKey();
+    if (m_shell->isVisible()) {
+        activateAndFocus();
+        // Dismissing: the exit turns back into an entrance.
+        if (resetWaiting) m_shell->orderIn();
     } else {
-        m_apps->activateSelf();
         m_shell->orderIn();
-        m_shell->makeKey();
+        activateAndFocus();
+        restartDeviceWork();
     }
     if (m_opened && m_page == Page::home && m_phone->phase() == WirelessPhase::idle) m_phone->listen();
     updatePreview();
+}
+
+void Studio::activateAndFocus() {
+    if (!m_shell->isBuilt()) return;
+    m_apps->activateSelf();
+    m_shell->makeKey();
+    // A note being written keeps the keys.
+    if (!m_writing) m_shell->focusContent();
+}
+
+// The island comes back from hidden: the devices may have changed while nobody looked.
+void Studio::restartDeviceWork() {
+    if (!m_usb->discoveryEnabled()) m_usb->startMonitoring();
+    m_devBoost->refresh(false);
+    const WirelessPhase phase = m_phone->phase();
+    if (m_usb->devices().isEmpty() && m_devBoost->autoLaunchCompanion() && m_devBoost->selectedDevice() &&
+        (phase == WirelessPhase::idle || phase == WirelessPhase::listening)) {
+        launchCompanionFromMac(true);
+    }
 }
 
 void Studio::hideCompletely(bool resetToHome, bool reactivatePrevious) {
@@ -99,6 +122,7 @@ void Studio::toggle() {
 void Studio::reclaimKeyIfVisible() {
     if (!m_shell->isVisible() || m_page == Page::pill || m_shell->hasAttachedSheet()) return;
     if (!m_shell->isKey()) m_shell->makeKey();
+    if (!m_writing) m_shell->focusContent();
 }
 
 void Studio::disconnect() {

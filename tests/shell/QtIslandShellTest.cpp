@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,20 @@ TEST_F(QtIslandShellTest, OrdersInAtTheBottomOfTheScreenWithTheKeyboard) {
     EXPECT_EQ(bars.dock(), 0.0);
     ASSERT_TRUE(waitUntil([&] { return shell.isKey(); }, 3000));
     EXPECT_FALSE(shell.anotherWindowIsKey());
+}
+
+TEST_F(QtIslandShellTest, MakingItKeyLeavesAFieldItsFocusUntilTheContentTakesTheKeys) {
+    shell.build();
+    auto* field = new QLineEdit(root);
+    shell.orderIn();
+    shell.makeKey();
+    ASSERT_TRUE(waitUntil([&] { return shell.isKey(); }, 3000));
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    shell.makeKey();
+    EXPECT_TRUE(field->hasFocus());
+    shell.focusContent();
+    EXPECT_TRUE(shell.stage()->hasFocus());
 }
 
 TEST_F(QtIslandShellTest, FollowsTheWorkspaceLayoutIntoTheBars) {

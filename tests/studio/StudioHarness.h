@@ -47,6 +47,7 @@ public:
         auto clockOwned = std::make_unique<FakeClock>();
         auto motionOwned = std::make_unique<FakeMotion>();
         auto hotKeysOwned = std::make_unique<FakeHotKeyRegistrar>();
+        auto alertsOwned = std::make_unique<FakeAlerts>();
         phone = phoneOwned.get();
         usb = usbOwned.get();
         shell = shellOwned.get();
@@ -54,6 +55,7 @@ public:
         apps = appsOwned.get();
         clock = clockOwned.get();
         hotKeys = hotKeysOwned.get();
+        alerts = alertsOwned.get();
         if (realPhone) {
             phone = nullptr;
             parts.phone = std::move(realPhone);
@@ -86,7 +88,7 @@ public:
         parts.screens = std::move(screensOwned);
         parts.pasteboard = std::make_unique<FakePasteboard>();
         parts.apps = std::move(appsOwned);
-        parts.alerts = std::make_unique<FakeAlerts>();
+        parts.alerts = std::move(alertsOwned);
         parts.clock = std::move(clockOwned);
         parts.motion = std::move(motionOwned);
         parts.hotKeys = std::move(hotKeysOwned);
@@ -137,5 +139,6 @@ public:
     FakeRunningApps* apps = nullptr;
     FakeClock* clock = nullptr;
     FakeHotKeyRegistrar* hotKeys = nullptr;
+    FakeAlerts* alerts = nullptr;
     std::unique_ptr<glimmet::Studio> studio;
 };

@@ -75,3 +75,132 @@ TEST(StudioLifecycle, QuittingWhileACaptureIsBusyWaitsForTheAnswer) {
     EXPECT_EQ(terminate.count(), 0);
     EXPECT_FALSE(h.phone->calls.contains(QStringLiteral("end")));
 }
+
+namespace {
+
+bool launched(const FakeXcrun& xcrun) {
+    for (const QStringList& call : xcrun.calls()) {
+        if (call.contains(QStringLiteral("launch"))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(StudioLifecycle, ShowingAHiddenIslandRestartsTheDeviceWorkAndLaunchesTheCompanion) {
+    StudioHarness h;
+    h.studio->show();
+    waitUntil([&] { return !h.studio->devBoost().refreshing(); }, 10000);
+    h.studio->hideCompletely(false, false);
+    h.usb->monitoring = false;
+    h.listToolDevices("json:list-one-usb");
+    h.devBoost().setAutoLaunchCompanion(true);
+
+    h.studio->show();
+    EXPECT_TRUE(h.usb->monitoring);
+    EXPECT_TRUE(h.devBoost().launching());
+    ASSERT_TRUE(waitUntil([&] { return !h.devBoost().launching(); }, 10000));
+    EXPECT_TRUE(launched(h.xcrun));
+    // Silent: a failed automatic launch says nothing.
+    EXPECT_TRUE(h.studio->toast().isEmpty());
+    EXPECT_TRUE(h.studio->info().isEmpty());
+}
+
+TEST(StudioLifecycle, ShowingAVisibleIslandOrAUsbDeviceStartsNoDeviceWork) {
+    StudioHarness h;
+    h.studio->show();
+    waitUntil([&] { return !h.studio->devBoost().refreshing(); }, 10000);
+    h.listToolDevices("json:list-one-usb");
+    h.devBoost().setAutoLaunchCompanion(true);
+    h.usb->monitoring = false;
+    h.studio->show();
+    EXPECT_FALSE(h.usb->monitoring);
+    EXPECT_FALSE(h.devBoost().launching());
+
+    // Hidden, but a USB device is there: no companion launch.
+    h.studio->hideCompletely(false, false);
+    h.usb->attach({UsbDevice{QStringLiteral("u1"), QStringLiteral("Desk iPad")}});
+    h.studio->show();
+    EXPECT_TRUE(h.usb->monitoring);
+    EXPECT_FALSE(h.devBoost().launching());
+    EXPECT_FALSE(launched(h.xcrun));
+}
+
+TEST(StudioLifecycle, ANoteBeingWrittenKeepsTheKeysAndEndingItGivesThemBack) {
+    StudioHarness h;
+    h.studio->show();
+    waitUntil([&] { return !h.studio->devBoost().refreshing(); }, 10000);
+    const int focused = h.shell->focusContentCalls;
+    EXPECT_GT(focused, 0);
+
+    h.studio->setWriting(true);
+    const int keyCalls = h.shell->makeKeyCalls;
+    h.studio->show();
+    h.studio->reclaimKeyIfVisible();
+    EXPECT_GT(h.shell->makeKeyCalls, keyCalls);
+    EXPECT_EQ(h.shell->focusContentCalls, focused);
+
+    // The window already is key: the island still takes the keys back from the note.
+    h.studio->setWriting(false);
+    ASSERT_TRUE(h.shell->key);
+    h.studio->reclaimKeyIfVisible();
+    EXPECT_EQ(h.shell->focusContentCalls, focused + 1);
+}
+
+TEST(StudioLifecycle, ReclaimingTheKeysSkipsThePillASheetAndAHiddenIsland) {
+    StudioHarness h;
+    h.studio->show();
+    waitUntil([&] { return !h.studio->devBoost().refreshing(); }, 10000);
+    const int before = h.shell->focusContentCalls;
+    h.shell->sheet = true;
+    h.studio->reclaimKeyIfVisible();
+    h.shell->sheet = false;
+    h.studio->setPage(Page::pill);
+    h.studio->reclaimKeyIfVisible();
+    h.studio->setPage(Page::home);
+    h.studio->hideCompletely(false, false);
+    h.studio->reclaimKeyIfVisible();
+    EXPECT_EQ(h.shell->focusContentCalls, before);
+}
+
+TEST(StudioLifecycle, EndingTheSessionListensAgainOnHomeAndLeavesThePill) {
+    StudioHarness h;
+    h.studio->show();
+    waitUntil([&] { return !h.studio->devBoost().refreshing(); }, 10000);
+    h.phone->become(WirelessPhase::ready);
+    h.phone->calls.clear();
+    h.studio->disconnect();
+    EXPECT_EQ(h.phone->calls, (QStringList{"end", "listen"}));
+    EXPECT_EQ(h.phone->phase(), WirelessPhase::listening);
+
+    h.phone->become(WirelessPhase::ready);
+    h.studio->setPage(Page::pill);
+    h.studio->disconnect();
+    EXPECT_EQ(h.studio->page(), Page::home);
+    EXPECT_FALSE(h.shell->visible);
+
+    // While a capture is busy nothing happens.
+    h.phone->become(WirelessPhase::starting);
+    h.phone->calls.clear();
+    h.studio->disconnect();
+    EXPECT_TRUE(h.phone->calls.isEmpty());
+}
+
+TEST(StudioLifecycle, TheQuitQuestionQuitsOnlyOnItsSecondButton) {
+    StudioHarness h;
+    QSignalSpy terminate(h.studio.get(), &Studio::terminateRequested);
+    h.phone->become(WirelessPhase::starting);
+    h.alerts->answer = 0;
+    h.studio->quit();
+    ASSERT_EQ(h.alerts->asked.size(), 1);
+    EXPECT_EQ(h.alerts->asked.first(), (AlertRequest{"Quit before this capture finishes?",
+                                                     "Your current capture may be lost.",
+                                                     {"Keep Capturing", "Quit Glimmet"}}));
+    EXPECT_EQ(terminate.count(), 0);
+    EXPECT_FALSE(h.phone->calls.contains(QStringLiteral("end")));
+
+    h.alerts->answer = 1;
+    h.studio->quit();
+    EXPECT_EQ(terminate.count(), 1);
+    EXPECT_TRUE(h.phone->calls.contains(QStringLiteral("end")));
+}

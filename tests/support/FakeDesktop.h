@@ -26,6 +26,7 @@ public:
         key = true;
         ++makeKeyCalls;
     }
+    void focusContent() override { ++focusContentCalls; }
     bool hasAttachedSheet() const override { return sheet; }
     bool anotherWindowIsKey() const override { return otherKey; }
     void orderIn() override {
@@ -52,6 +53,7 @@ public:
     bool finishOrderOutAtOnce = true;
     std::function<void()> pendingOrderOut;
     int makeKeyCalls = 0;
+    int focusContentCalls = 0;
     int orderInCalls = 0;
     int orderOutCalls = 0;
 };
