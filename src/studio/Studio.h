@@ -497,6 +497,7 @@ private:
     bool m_wasCompanionLive = false;
     QUuid m_addTo;
     bool m_opened = false;
+    bool m_askingToQuit = false;
     std::optional<RunningApp> m_previousApp;
     std::unique_ptr<ScheduledCall> m_pendingShift;
     QSet<QUuid> m_agentIDs{};

@@ -62,10 +62,14 @@ void Studio::quit() {
         finish();
         return;
     }
+    // The question does not block the event loop: a second quit while it is up asks nothing more.
+    if (m_askingToQuit) return;
+    m_askingToQuit = true;
     m_alerts->ask(AlertRequest{QStringLiteral("Quit before this capture finishes?"),
                                QStringLiteral("Your current capture may be lost."),
                                {QStringLiteral("Keep Capturing"), QStringLiteral("Quit Glimmet")}},
-                  [finish](int button) {
+                  [weak, finish](int button) {
+                      if (weak) weak->m_askingToQuit = false;
                       if (button == 1) finish();
                   });
 }

@@ -3,6 +3,7 @@
 #include "studio/StudioHarness.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSignalSpy>
@@ -81,5 +82,22 @@ TEST(AppShell, KeysOfTheAppsWindowsReachTheIslandsKeyHandlingOnceOpened) {
     h.studio->ensureIslandPanel();
     QCoreApplication::sendEvent(handle, &question);
     EXPECT_TRUE(h.studio->shortcuts());
+    waitUntil([&] { return !h.studio->devBoost().refreshing(); }, 10000);
+}
+
+TEST(AppShell, LosingTheFocusDropsAHeldModifiersPreviewAndRegainingItReclaimsTheKeys) {
+    StudioHarness h;
+    AppShell shell(*h.studio);
+    h.studio->ensureIslandPanel();
+    h.studio->updateModifierFlags(kModifierOption);
+    ASSERT_NE(h.studio->copyModifier(), CopyModifier::none);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(h.studio->copyModifier(), CopyModifier::none);
+
+    h.shell->key = false;
+    const int focused = h.shell->focusContentCalls;
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(h.shell->key);
+    EXPECT_EQ(h.shell->focusContentCalls, focused + 1);
     waitUntil([&] { return !h.studio->devBoost().refreshing(); }, 10000);
 }

@@ -199,8 +199,17 @@ TEST(StudioLifecycle, TheQuitQuestionQuitsOnlyOnItsSecondButton) {
     EXPECT_EQ(terminate.count(), 0);
     EXPECT_FALSE(h.phone->calls.contains(QStringLiteral("end")));
 
+    // While the question is up, quitting again asks nothing more.
+    h.alerts->answer = -1;
+    h.studio->quit();
+    h.studio->quit();
+    EXPECT_EQ(h.alerts->asked.size(), 2);
+    h.alerts->pending(0);
+    EXPECT_EQ(terminate.count(), 0);
+
     h.alerts->answer = 1;
     h.studio->quit();
+    EXPECT_EQ(h.alerts->asked.size(), 3);
     EXPECT_EQ(terminate.count(), 1);
     EXPECT_TRUE(h.phone->calls.contains(QStringLiteral("end")));
 }
