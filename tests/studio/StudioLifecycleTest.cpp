@@ -213,3 +213,36 @@ TEST(StudioLifecycle, TheQuitQuestionQuitsOnlyOnItsSecondButton) {
     EXPECT_EQ(terminate.count(), 1);
     EXPECT_TRUE(h.phone->calls.contains(QStringLiteral("end")));
 }
+
+TEST(StudioLifecycle, TheHotKeyOnThePillOrDuringTheExitShowsTheIslandAtHome) {
+    StudioHarness h;
+    h.studio->show();
+    waitUntil([&] { return !h.studio->devBoost().refreshing(); }, 10000);
+
+    // On the pill the hot key shows (back home with the draft open) instead of hiding.
+    h.studio->setPage(Page::pill);
+    h.studio->setOpenThoughtID(QUuid::createUuid());
+    h.studio->toggle();
+    EXPECT_EQ(h.studio->page(), Page::home);
+    EXPECT_EQ(h.studio->openThoughtID(), h.studio->draftID());
+    EXPECT_TRUE(h.shell->visible);
+    EXPECT_EQ(h.shell->orderOutCalls, 0);
+
+    // A dismissal that asked for home has not reached it before the window is out.
+    h.shell->finishOrderOutAtOnce = false;
+    h.studio->setPage(Page::editor);
+    h.studio->setShortcuts(true);
+    h.studio->hideCompletely(true, false);
+    EXPECT_EQ(h.studio->page(), Page::editor);
+    EXPECT_TRUE(h.studio->shortcuts());
+
+    // Pressed again during the exit: the reset applies first, then the island comes back.
+    h.studio->toggle();
+    EXPECT_EQ(h.studio->page(), Page::home);
+    EXPECT_FALSE(h.studio->shortcuts());
+    EXPECT_TRUE(h.shell->visible);
+    // The stale exit ending later resets nothing more.
+    h.studio->setShortcuts(true);
+    h.shell->pendingOrderOut();
+    EXPECT_TRUE(h.studio->shortcuts());
+}
