@@ -14,6 +14,8 @@ void QtAlerts::ask(const AlertRequest& request, std::function<void(int)> answere
     box->setText(request.title);
     box->setInformativeText(request.text);
     box->setWindowModality(Qt::ApplicationModal);
+    // Above the island, which floats over every ordinary window.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     QList<QAbstractButton*> buttons;
     for (const QString& title : request.buttons) {
         QPushButton* button = box->addButton(title, QMessageBox::ActionRole);

@@ -53,6 +53,8 @@ TEST(QtAlerts, AnswersWithTheChosenButtonAndTheFirstOnEscape) {
     const QList<QAbstractButton*> buttons = alerts.current()->buttons();
     ASSERT_EQ(buttons.size(), 2);
     EXPECT_EQ(alerts.current()->defaultButton()->text(), QStringLiteral("Keep Capturing"));
+    // Never hidden under the floating island.
+    EXPECT_TRUE(alerts.current()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     for (QAbstractButton* b : buttons) {
         if (b->text() == u"Quit Glimmet") b->click();
     }
