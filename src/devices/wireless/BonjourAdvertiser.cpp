@@ -27,24 +27,8 @@ void BonjourAdvertiser::start(const QString& name, const QString& type, std::uin
         [](DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, const char* registeredName, const char*,
            const char*, void* context) { onReply(error, registeredName, context); },
         this);
-    if (error != kDNSServiceErr_NoError) {
-        if (raw) DNSServiceRefDeallocate(raw);
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, error] {
-                if (generation == m_generation) fail(error);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    m_watch = std::make_unique<DnsServiceWatch>(DnsServiceRefPtr(raw));
-    connect(m_watch.get(), &DnsServiceWatch::broken, this, [this, generation](int brokenError) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, brokenError] {
-                if (generation == m_generation) fail(brokenError);
-            },
-            Qt::QueuedConnection);
+    m_watch = watchService(error, raw, this, [this, generation](int failure) {
+        if (generation == m_generation) fail(failure);
     });
 }
 

@@ -22,24 +22,8 @@ void BonjourBrowser::start(const QString& type) {
            const char* replyType, const char* domain,
            void* context) { onReply(flags, interfaceIndex, error, name, replyType, domain, context); },
         this);
-    if (error != kDNSServiceErr_NoError) {
-        if (raw) DNSServiceRefDeallocate(raw);
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, error] {
-                if (generation == m_generation) fail(error);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    m_watch = std::make_unique<DnsServiceWatch>(DnsServiceRefPtr(raw));
-    connect(m_watch.get(), &DnsServiceWatch::broken, this, [this, generation](int brokenError) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, brokenError] {
-                if (generation == m_generation) fail(brokenError);
-            },
-            Qt::QueuedConnection);
+    m_watch = watchService(error, raw, this, [this, generation](int failure) {
+        if (generation == m_generation) fail(failure);
     });
 }
 

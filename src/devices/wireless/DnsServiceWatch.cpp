@@ -51,4 +51,20 @@ const char* dnsServiceErrorName(DNSServiceErrorType error) {
     }
 }
 
+std::unique_ptr<DnsServiceWatch> watchService(DNSServiceErrorType error, DNSServiceRef raw, QObject* context,
+                                              std::function<void(int)> onFailure) {
+    const auto post = [context, onFailure = std::move(onFailure)](int failure) {
+        QMetaObject::invokeMethod(
+            context, [onFailure, failure] { onFailure(failure); }, Qt::QueuedConnection);
+    };
+    if (error != kDNSServiceErr_NoError) {
+        if (raw) DNSServiceRefDeallocate(raw);
+        post(error);
+        return nullptr;
+    }
+    auto watch = std::make_unique<DnsServiceWatch>(DnsServiceRefPtr(raw));
+    QObject::connect(watch.get(), &DnsServiceWatch::broken, context, post);
+    return watch;
+}
+
 }  // namespace glimmet

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -34,6 +35,12 @@ private:
     DnsServiceRefPtr m_ref;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
+
+// The outcome of a DNSService call that made `raw`: a watch over it, or none when `error` says the call
+// failed. Failures, then and later, reach `onFailure` queued on `context`'s thread, never from inside
+// the caller or the daemon library.
+std::unique_ptr<DnsServiceWatch> watchService(DNSServiceErrorType error, DNSServiceRef raw, QObject* context,
+                                              std::function<void(int)> onFailure);
 
 // Avahi's compatibility layer prints a warning to stderr on first use unless told not to; called before
 // every DNSService call, it says so once.
