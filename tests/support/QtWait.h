@@ -7,7 +7,9 @@
 #include <functional>
 
 // Runs the event loop until the condition holds or the time is up; returns the condition.
-inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000) {
+// The default is generous: only a wait that fails runs to the end, and a sanitized build on a busy
+// machine can take many times longer than an idle one.
+inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 30000) {
     QDeadlineTimer deadline(milliseconds);
     while (!condition()) {
         if (deadline.hasExpired()) return false;

@@ -114,7 +114,8 @@ TEST_P(SessionLinkLimits, DeliversAtTheLimitAndClosesBeyondIt) {
     if (c.delivered) frame += QByteArray(static_cast<qsizetype>(c.length), 'x');
     peer.sendRaw(frame);
     if (c.delivered) {
-        ASSERT_TRUE(waitUntil([this] { return delivered.size() == 1; }, 20000));
+        // The largest frame takes seconds through TLS in a sanitized build on a busy machine.
+        ASSERT_TRUE(waitUntil([this] { return delivered.size() == 1; }, 60000));
         EXPECT_EQ(static_cast<quint8>(delivered[0].kind), c.kind);
         EXPECT_EQ(delivered[0].payload.size(), static_cast<qsizetype>(c.length));
         // The link reads on after the frame.
