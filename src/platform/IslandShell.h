@@ -23,7 +23,8 @@ public:
     virtual void makeKey() = 0;
     virtual void focusContent() = 0;
 
-    // A dialog or file chooser attached to the island takes the keys while it is up.
+    // A dialog or file chooser attached to the island, or an application-modal alert, takes the keys
+    // while it is up.
     virtual bool hasAttachedSheet() const = 0;
     // Another window of this app (settings, a menu) holds the keyboard focus.
     virtual bool anotherWindowIsKey() const = 0;

@@ -53,6 +53,8 @@ void QtIslandShell::focusContent() {
 
 bool QtIslandShell::hasAttachedSheet() const {
     if (!m_window) return false;
+    // An application-modal alert blocks the island as a sheet would; taking the keys would leave it deaf.
+    if (QApplication::activeModalWidget()) return true;
     // A dialog or file chooser opened over the island.
     for (QDialog* dialog : m_window->findChildren<QDialog*>()) {
         if (dialog->isVisible()) return true;

@@ -3,9 +3,11 @@
 #include "platform/BarSpringState.h"
 #include "shell/IslandStageView.h"
 #include "shell/IslandWindow.h"
+#include "shell/QtAlerts.h"
 
 #include "support/QtWait.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -139,4 +141,20 @@ TEST_F(QtIslandShellTest, AnotherWindowOfTheAppCanHoldTheKeyboard) {
     settings.activateWindow();
     ASSERT_TRUE(waitUntil([&] { return shell.anotherWindowIsKey(); }, 3000));
     EXPECT_FALSE(shell.isKey());
+}
+
+TEST_F(QtIslandShellTest, AnApplicationModalAlertCountsAsAnAttachedSheet) {
+    shell.orderIn();
+    shell.makeKey();
+    ASSERT_TRUE(waitUntil([&] { return shell.isKey(); }, 3000));
+    QtAlerts alerts;
+    std::optional<int> answer;
+    alerts.ask({QStringLiteral("Quit?"), {}, {QStringLiteral("Keep"), QStringLiteral("Quit")}},
+               [&](int button) { answer = button; });
+    ASSERT_TRUE(waitUntil([&] { return alerts.current()->isActiveWindow(); }, 3000));
+    // The controller then leaves the keys with the alert.
+    EXPECT_TRUE(shell.hasAttachedSheet());
+    alerts.current()->buttons().first()->click();
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return !shell.hasAttachedSheet(); }, 3000));
 }
