@@ -3,7 +3,7 @@
 # itself) inside a private D-Bus session, then stops the server by its process id.
 set -euo pipefail
 
-work=$(mktemp -d)
+work=$(mktemp -d "${TMPDIR:-/tmp}/glimmet-xvfb.XXXXXX")
 server=""
 cleanup() {
     if [ -n "$server" ]; then
@@ -35,6 +35,12 @@ fi
 export DISPLAY=":$(head -n 1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
+# A home of its own: whatever the session bus starts on demand (a keyring, say) keeps its files here,
+# not in the real home that a parallel run shares.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/share"
+export XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 status=0
 dbus-run-session -- "$@" </dev/null || status=$?
 exit "$status"
