@@ -6,7 +6,7 @@ namespace glimmet {
 
 namespace {
 
-// XDG base folders must be absolute; a relative value is ignored as the specification of XDG asks.
+// XDG base folders must be absolute; a relative value is ignored, as the XDG base directory rules ask.
 QString xdgFolder(const char* variable, const QString& fallback) {
     const QString value = qEnvironmentVariable(variable);
     if (!value.isEmpty() && QDir::isAbsolutePath(value)) return QDir::cleanPath(value);
