@@ -50,9 +50,17 @@ TEST_F(GlimmetRunTest, TheHotKeyHidesAndShowsTheIsland) {
 
     ASSERT_TRUE(GlimmetProcess::key(QStringLiteral("alt+space")));
     ASSERT_TRUE(app.waitForIsland(true)) << "alt+space did not bring the island back";
-    spinFor(1200);
-    const QImage shown = GlimmetProcess::screenshot(QStringLiteral("island-shown-again.png"));
-    const QRect lit = GlimmetProcess::litArea(shown.convertToFormat(QImage::Format_RGB32));
+    // The entrance springs settle in about a second; on a busy machine later, so wait for the shell
+    // to reach its place instead of sleeping a fixed time.
+    QRect lit;
+    waitUntil(
+        [&] {
+            const QImage shown = GlimmetProcess::screenshot(QStringLiteral("island-shown-again.png"));
+            lit = GlimmetProcess::litArea(shown.convertToFormat(QImage::Format_RGB32));
+            return std::abs(lit.center().x() - kShell.center().x()) <= 1 &&
+                   std::abs(lit.bottom() - kShell.bottom()) <= 1;
+        },
+        10000);
     EXPECT_LE(std::abs(lit.center().x() - kShell.center().x()), 1);
     EXPECT_LE(std::abs(lit.bottom() - kShell.bottom()), 1);
 }

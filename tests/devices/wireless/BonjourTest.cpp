@@ -87,7 +87,8 @@ TEST(BonjourBrowser, SeesServicesComeAndGo) {
         }
     }
     EXPECT_TRUE(waitUntil([&] { return !browserSees(browser, name); }, 10000));
-    EXPECT_GE(changed.count(), 2);
+    // The list changes at once; its signal is queued behind it.
+    EXPECT_TRUE(waitUntil([&] { return changed.count() >= 2; }));
 }
 
 TEST(BonjourListener, ReadyOnceAdvertisedAndHandsOnConnections) {

@@ -140,7 +140,8 @@ TEST_F(ReceiverListening, KeychainThatCannotKeepThePairingLeavesTheSessionUsable
     ASSERT_TRUE(waitUntil([&] { return receiver->saveIssue().has_value(); }));
     EXPECT_EQ(*receiver->saveIssue(), QStringLiteral("Pairing is temporary. This session still works."));
     EXPECT_FALSE(receiver->known());
-    EXPECT_FALSE(peer.remembered().isEmpty());
+    // The saved-state text is ours at once; the message to the peer still has to arrive.
+    EXPECT_TRUE(waitUntil([&] { return !peer.remembered().isEmpty(); }));
     EXPECT_EQ(receiver->phase(), Phase::ready);
 }
 
