@@ -78,13 +78,7 @@ void IslandShellSprings::present() {
     m_pendingDismissCompletion = nullptr;
 
     if (m_reduceMotion) {
-        width = IslandSpring::resting(m_targetSize.width());
-        height = IslandSpring::resting(m_targetSize.height());
-        snapInsets();
-        radius = IslandSpring::resting(m_targetRadius);
-        yOffset = IslandSpring::resting(0);
-        alpha = IslandSpring::resting(1);
-        apply();
+        restAtTarget();
         return;
     }
 
@@ -170,6 +164,10 @@ void IslandShellSprings::endDismissal() {
     if (m_dismissing || animating() || (m_hooks.windowVisible && m_hooks.windowVisible())) return;
 
     // The hidden window holds the full shell, ready for the next entrance.
+    restAtTarget();
+}
+
+void IslandShellSprings::restAtTarget() {
     width = IslandSpring::resting(m_targetSize.width());
     height = IslandSpring::resting(m_targetSize.height());
     snapInsets();

@@ -96,6 +96,8 @@ public:
     IslandSpring width, height, radius, header, dock, inset, yOffset, alpha;
 
 private:
+    // Every spring at rest on the full shell, fully shown, applied at once.
+    void restAtTarget();
     void snapInsets();
     void startFrames();
     void stopFrames();
