@@ -2,6 +2,7 @@
 
 #include "devices/session/PreviewCodec.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileErrors.h"
 #include "platform/Uuid.h"
 
 #include <QFile>
@@ -166,9 +167,7 @@ Failure MediaImporter::unsupportedType() {
             QStringLiteral("The file couldn’t be opened because the specified URL type isn’t supported.")};
 }
 
-Failure MediaImporter::corruptFile() {
-    return {kDomain, 259, QStringLiteral("The file couldn’t be opened because it isn’t in the correct format.")};
-}
+Failure MediaImporter::corruptFile() { return fileErrors::corruptFile(); }
 
 std::optional<QString> MediaImporter::destinationExtension(const QString& source) {
     const QString extension = QFileInfo(source).suffix().toLower();

@@ -1,5 +1,7 @@
 #include "devices/usb/USBErrors.h"
 
+#include "platform/FileErrors.h"
+
 namespace glimmet::usb {
 
 Failure failure(ErrorCode code, const QString& message) { return Failure{kUSBErrorDomain, int(code), message}; }
@@ -37,8 +39,6 @@ Failure noFramesCaptured() {
     return failure(ErrorCode::noFramesCaptured, QStringLiteral("No video frames were captured."));
 }
 
-Failure fileWriteUnknown() {
-    return Failure{QStringLiteral("Glimmet.File"), 512, QStringLiteral("The file couldn’t be saved.")};
-}
+Failure fileWriteUnknown() { return fileErrors::writeUnknown(); }
 
 }  // namespace glimmet::usb
