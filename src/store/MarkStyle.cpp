@@ -1,0 +1,70 @@
+#include "store/MarkStyle.h"
+
+#include "store/InkPath.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+
+namespace glimmet {
+
+namespace {
+
+QPen markPen(const QColor& color, double width) {
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+}  // namespace
+
+QColor MarkStyle::haloColor() { return QColor::fromRgbF(1, 1, 1, 0.95f); }
+
+QColor MarkStyle::outlineColor() { return QColor::fromRgbF(0.07f, 0.07f, 0.07f, 1); }
+
+QColor MarkStyle::coreColor() { return QColor::fromRgbF(1, 0.48f, 0.07f, 1); }
+
+MarkStyle::MarkStyle(const QRectF& area)
+    : m_area(area),
+      m_scale(std::max(area.width(), area.height()) / kReferenceSide),
+      m_lineScale(std::max(m_scale, 1.0)) {}
+
+QPointF MarkStyle::place(QPointF normalised) const {
+    return {m_area.x() + normalised.x() * m_area.width(), m_area.y() + normalised.y() * m_area.height()};
+}
+
+QList<QPointF> MarkStyle::place(const QList<QPointF>& normalised) const {
+    QList<QPointF> placed;
+    placed.reserve(normalised.size());
+    for (const QPointF& p : normalised) placed.append(place(p));
+    return placed;
+}
+
+QPainterPath MarkStyle::circle(QPointF centre, double radius) {
+    QPainterPath path;
+    path.addEllipse(centre, radius, radius);
+    return path;
+}
+
+void MarkStyle::stroke(QPainter& painter, const QPainterPath& path) const {
+    painter.strokePath(path, markPen(haloColor(), kHaloWidth * m_lineScale));
+    painter.strokePath(path, markPen(outlineColor(), kOutlineWidth * m_lineScale));
+    painter.strokePath(path, markPen(coreColor(), kCoreWidth * m_lineScale));
+}
+
+void MarkStyle::paint(QPainter& painter, const QList<ClipTimeline::Mark>& marks, double time) const {
+    if (marks.isEmpty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const double radius = kTapRadius * m_scale;
+    for (const ClipTimeline::Mark& mark : marks) {
+        const QList<QPointF> points = place(mark.visiblePoints(time));
+        if (points.isEmpty()) continue;
+        stroke(painter, points.size() == 1 ? circle(points.first(), radius) : inkPath(points));
+    }
+    painter.restore();
+}
+
+}  // namespace glimmet
