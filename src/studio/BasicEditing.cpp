@@ -1,5 +1,6 @@
 #include "studio/BasicEditing.h"
 
+#include "editing/ClipRecording.h"
 #include "store/ClipTimeline.h"
 
 namespace glimmet {
@@ -72,20 +73,24 @@ private:
     ClipTimeline m_timeline;
 };
 
-class UnavailableNarration final : public NarrationPort {
+// The recorder behind the controller's narration port.
+class VoiceNarration final : public NarrationPort {
 public:
-    bool recording() const override { return false; }
-    bool starting() const override { return false; }
-    void startVoice() override { m_issue = QStringLiteral("Microphone unavailable."); }
-    void stopVoice() override {}
-    void cancelVoice() override {
-        m_issue.clear();
-        onStop(std::nullopt, 0);
+    explicit VoiceNarration(const QString& base) : m_recording(base) {
+        m_recording.onStart = [this] { onStart(); };
+        m_recording.onStop = [this](std::optional<QString> file, double seconds) { onStop(std::move(file), seconds); };
     }
-    QString issue() const override { return m_issue; }
+
+    bool recording() const override { return m_recording.recording(); }
+    bool starting() const override { return m_recording.starting(); }
+    void startVoice() override { m_recording.startVoice(); }
+    void stopVoice() override { m_recording.stopVoice(); }
+    void cancelVoice() override { m_recording.cancelVoice(); }
+    QString issue() const override { return m_recording.issue(); }
+    float level() const override { return m_recording.level(); }
 
 private:
-    QString m_issue;
+    ClipRecording m_recording;
 };
 
 }  // namespace
@@ -99,8 +104,8 @@ std::unique_ptr<LiveTakePort> BasicEditingFactory::makeLiveTake(const QString& m
     return std::make_unique<BasicLiveTake>(movie, start, std::move(now));
 }
 
-std::unique_ptr<NarrationPort> BasicEditingFactory::makeNarration(const QString&) {
-    return std::make_unique<UnavailableNarration>();
+std::unique_ptr<NarrationPort> BasicEditingFactory::makeNarration(const QString& base) {
+    return std::make_unique<VoiceNarration>(base);
 }
 
 }  // namespace glimmet

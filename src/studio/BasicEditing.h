@@ -5,8 +5,8 @@
 namespace glimmet {
 
 // Clip editing until the editing subsystem provides its own: an editor that keeps the saved marks and
-// its view flags but plays nothing, a live take without marks or voice that leaves no sidecar, and a
-// narration recorder that reports the microphone as unavailable.
+// its view flags but plays nothing and a live take without marks or voice that leaves no sidecar; the
+// narration recorder is the real one.
 class BasicEditingFactory final : public EditingFactory {
 public:
     std::unique_ptr<ClipEditorPort> makeEditor(const QString& file, const ClipTimeline& timeline) override;

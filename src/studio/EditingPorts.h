@@ -74,6 +74,8 @@ public:
     virtual void stopVoice() = 0;
     virtual void cancelVoice() = 0;
     virtual QString issue() const = 0;
+    // Input level 0…1 while recording, 0 otherwise.
+    virtual float level() const = 0;
 
     std::function<void()> onStart = [] {};
     std::function<void(std::optional<QString> file, double seconds)> onStop = [](std::optional<QString>, double) {};
