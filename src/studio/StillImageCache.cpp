@@ -1,7 +1,5 @@
 #include "studio/StillImageCache.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QMutexLocker>
 
 namespace glimmet {
@@ -65,24 +63,16 @@ void StillImageCache::removeAll() {
 }
 
 std::optional<QSizeF> StillImageCache::dimensions(const QString& path) {
-    if (!QFileInfo(path).isFile()) return std::nullopt;
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.width() <= 0 || size.height() <= 0) return std::nullopt;
-    return QSizeF(size);
+    const auto size = StillDecoder::dimensions(path);
+    if (!size) return std::nullopt;
+    return QSizeF(*size);
 }
 
 std::optional<StillImageCache::Decoded> StillImageCache::decode(const QString& path) {
-    if (!QFileInfo(path).isFile()) return std::nullopt;
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    // The header is outside input: refuse a claimed size before allocating for it.
-    if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > kLargestPixels) return std::nullopt;
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    const qint64 pixels = static_cast<qint64>(image.width()) * image.height();
-    return Decoded{std::move(image), pixels};
+    auto image = StillDecoder::decode(path);
+    if (!image) return std::nullopt;
+    const qint64 pixels = static_cast<qint64>(image->width()) * image->height();
+    return Decoded{std::move(*image), pixels};
 }
 
 }  // namespace glimmet

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/StillDecoder.h"
+
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -18,7 +20,7 @@ public:
     static constexpr int kCountLimit = 8;
     static constexpr qint64 kCostLimit = 0x6000000;
     // Stills larger than this are refused before any pixel is decoded.
-    static constexpr qint64 kLargestPixels = 32 * 1024 * 1024;
+    static constexpr qint64 kLargestPixels = StillDecoder::kLargestPixels;
 
     struct Decoded {
         QImage image;

@@ -1,0 +1,42 @@
+#include "sharing/MarkedMedia.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/FileErrors.h"
+#include "store/MarkStyle.h"
+#include "store/StillDecoder.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPaintDevice>
+
+#include <limits>
+
+namespace glimmet {
+
+void MarkedMedia::draw(const QList<ClipTimeline::Mark>& marks, double time, QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    if (!device) return;
+    MarkStyle(QRectF(0, 0, device->width(), device->height())).paint(painter, marks, time);
+}
+
+Result<void> MarkedMedia::picture(const QString& source, const QList<ClipTimeline::Mark>& marks,
+                                  const QString& destination) {
+    std::optional<QImage> image = StillDecoder::decode(source);
+    if (!image) return fileErrors::corruptFile();
+    {
+        QPainter painter(&*image);
+        if (!painter.isActive()) return fileErrors::writeUnknown();
+        // Only marks without an end show at the end of all time, each with every sample.
+        draw(marks, std::numeric_limits<double>::max(), painter);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(*image)) return fileErrors::writeUnknown();
+    buffer.close();
+    return writeFileAtomically(destination, png);
+}
+
+}  // namespace glimmet

@@ -1,0 +1,133 @@
+#include "sharing/MarkedMedia.h"
+#include "platform/FileErrors.h"
+#include "support/MarkPixels.h"
+#include "support/TempFolder.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace glimmet;
+
+namespace {
+
+using Mark = ClipTimeline::Mark;
+
+Mark mark(std::initializer_list<QPointF> points, std::optional<double> end = std::nullopt) {
+    Mark m;
+    for (QPointF p : points) m.samples.append({p, 0});
+    m.end = end;
+    return m;
+}
+
+// Half-transparent blue, so a burned copy shows whether the picture's alpha survives.
+const QColor kPicture(20, 60, 230, 128);
+
+// Equal up to the rounding of one trip through premultiplied alpha.
+bool nearlyEqual(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+           std::abs(a.blue() - b.blue()) <= 1 && a.alpha() == b.alpha();
+}
+
+bool nearlyEqual(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!nearlyEqual(a.pixelColor(x, y), b.pixelColor(x, y))) return false;
+    return true;
+}
+
+QString writePicture(const TempFolder& folder, const QString& name, QSize size) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(kPicture);
+    const QString path = folder.file(name);
+    image.save(path, "PNG");
+    return path;
+}
+
+TEST(MarkedMedia, BurnsPersistentMarksUprightIntoAPngCopy) {
+    TempFolder folder;
+    const QString source = writePicture(folder, "shot.png", {1200, 800});
+    const QList<Mark> marks = {
+        mark({{0.25, 0.25}}),                  // a tap: a ring of radius 38 about (300, 200)
+        mark({{0.1, 0.8}, {0.9, 0.8}}),        // a line at y = 640
+        mark({{0.1, 0.5}, {0.9, 0.5}}, 1e12),  // ended, however late: never burned
+    };
+    ASSERT_TRUE(MarkedMedia::picture(source, marks, folder.file("copy.png")));
+
+    const QImage copy(folder.file("copy.png"));
+    ASSERT_EQ(copy.size(), QSize(1200, 800));
+    ASSERT_TRUE(copy.hasAlphaChannel());
+    const auto at = [&](int x, int y) { return markPaintAt(copy, x, y, kPicture); };
+    EXPECT_EQ(at(300, 200), MarkPaint::none);
+    EXPECT_TRUE(nearlyEqual(copy.pixelColor(300, 200), kPicture));
+    EXPECT_EQ(at(338, 200), MarkPaint::core);
+    EXPECT_EQ(at(300, 162), MarkPaint::core);
+    EXPECT_EQ(at(300, 238), MarkPaint::core);
+    // Across the line, m = 2: core to 3.3, outline to 5, halo to 6.4 points from its centre.
+    EXPECT_EQ(at(600, 640), MarkPaint::core);
+    EXPECT_EQ(at(600, 642), MarkPaint::core);
+    EXPECT_EQ(at(600, 644), MarkPaint::outline);
+    EXPECT_EQ(at(600, 645), MarkPaint::halo);
+    EXPECT_EQ(at(600, 648), MarkPaint::none);
+    EXPECT_EQ(at(600, 400), MarkPaint::none);
+    EXPECT_TRUE(nearlyEqual(copy.pixelColor(600, 400), kPicture));
+}
+
+TEST(MarkedMedia, WithoutMarksToBurnTheCopyIsThePicture) {
+    TempFolder folder;
+    const QString source = writePicture(folder, "shot.png", {30, 20});
+    for (const QList<Mark>& marks : {QList<Mark>{}, QList<Mark>{mark({{0.5, 0.5}}, 0.75)}}) {
+        ASSERT_TRUE(MarkedMedia::picture(source, marks, folder.file("copy.png")));
+        EXPECT_TRUE(nearlyEqual(QImage(folder.file("copy.png")), QImage(source)));
+    }
+}
+
+TEST(MarkedMedia, UnreadableInputFailsAsCorruptAndWritesNothing) {
+    TempFolder folder;
+    folder.write("text.png", "not an image");
+    // A PNG header claiming 60000 x 60000 pixels with no real data behind it.
+    folder.write("huge.png", QByteArray::fromHex("89504e470d0a1a0a0000000d494844520000ea600000ea60080600000080d27542"
+                                                 "0000000c49444154789c6360a03d00000064000186643c35"));
+    folder.write("kept.png", "the copy made before");
+    const QList<Mark> marks = {mark({{0.5, 0.5}})};
+    for (const char* name : {"text.png", "huge.png", "missing.png"}) {
+        const Result<void> result = MarkedMedia::picture(folder.file(name), marks, folder.file("new.png"));
+        ASSERT_FALSE(result) << name;
+        EXPECT_EQ(result.failure(), fileErrors::corruptFile()) << name;
+        EXPECT_FALSE(folder.exists("new.png")) << name;
+        EXPECT_FALSE(MarkedMedia::picture(folder.file(name), marks, folder.file("kept.png")));
+        EXPECT_EQ(folder.read("kept.png"), "the copy made before");
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3) << "no temporary file is left behind";
+}
+
+TEST(MarkedMedia, AWriteFailurePassesThrough) {
+    TempFolder folder;
+    const QString source = writePicture(folder, "shot.png", {30, 20});
+    const Result<void> result = MarkedMedia::picture(source, {}, folder.file("missing/copy.png"));
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.failure(), fileErrors::corruptFile());
+    EXPECT_FALSE(QFileInfo::exists(folder.file("missing")));
+}
+
+TEST(MarkedMedia, DrawCoversTheWholeImageAndRestoresThePainter) {
+    QImage image(300, 150, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::green, 9));
+    const QTransform transform = painter.transform();
+    MarkedMedia::draw({mark({{0.1, 0.2}}), mark({{0.5, 0.9}, {0.9, 0.9}}, 2.0)}, 1.0, painter);
+    EXPECT_EQ(painter.pen(), QPen(Qt::green, 9));
+    EXPECT_EQ(painter.transform(), transform);
+    painter.end();
+    // k = 0.5: the tap about (30, 30) has a radius of 9.5, the lines keep their widths of 6.4, 5 and 3.3.
+    EXPECT_EQ(markPaintAt(image, 39, 30), MarkPaint::core);
+    EXPECT_EQ(markPaintAt(image, 30, 30), MarkPaint::none);
+    EXPECT_EQ(markPaintAt(image, 45, 30), MarkPaint::none);
+    EXPECT_EQ(markPaintAt(image, 200, 135), MarkPaint::core);
+    EXPECT_NE(markPaintAt(image, 200, 137), MarkPaint::none);
+}
+
+}  // namespace
