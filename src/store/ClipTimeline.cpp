@@ -1,10 +1,10 @@
 #include "store/ClipTimeline.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/Uuid.h"
 #include "store/CaptureNames.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace glimmet {
 
@@ -219,14 +220,16 @@ QString ClipTimeline::sidecarPath(const QString& mediaPath) {
 }
 
 Result<ClipTimeline> ClipTimeline::load(const QString& mediaPath) {
-    QFile file(sidecarPath(mediaPath));
-    if (!file.exists()) return ClipTimeline{};
-    if (!file.open(QIODevice::ReadOnly)) return Failure{kDomain, 3, file.errorString()};
-    if (file.size() > kLargestSidecar) return decodingError(QStringLiteral("too large"));
-    const QByteArray bytes = file.read(kLargestSidecar + 1);
-    if (file.error() != QFileDevice::NoError) return Failure{kDomain, 3, file.errorString()};
-    if (bytes.size() > kLargestSidecar) return decodingError(QStringLiteral("too large"));
-    return decode(bytes);
+    using Status = FileContents::Status;
+    const FileContents file = readRegularFile(sidecarPath(mediaPath), kLargestSidecar);
+    switch (file.status) {
+        case Status::read: return decode(file.bytes);
+        case Status::missing: return ClipTimeline{};
+        case Status::notRegular: return decodingError(QStringLiteral("not a regular file"));
+        case Status::tooLarge: return decodingError(QStringLiteral("too large"));
+        case Status::failed: break;
+    }
+    return Failure{kDomain, 3, QString::fromLocal8Bit(std::strerror(file.error))};
 }
 
 Result<void> ClipTimeline::save(const QString& mediaPath) const {

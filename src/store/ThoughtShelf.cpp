@@ -1,6 +1,7 @@
 #include "store/ThoughtShelf.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeName.h"
 #include "store/CaptureNames.h"
 #include "store/Manifest.h"
@@ -58,11 +59,12 @@ void ThoughtShelf::open() {
     };
     if (!makePrivateFolder(m_root)) return fail();
 
-    QFile manifest(m_root + u'/' + QLatin1String(captureNames::kManifest));
-    if (!manifest.exists()) return;
-    if (!manifest.open(QIODevice::ReadOnly)) return fail();
-    const QByteArray bytes = manifest.readAll();
-    if (manifest.error() != QFileDevice::NoError) return fail();
+    // Anything but a regular file (a pipe, a link, a folder) is left alone, as an unreadable manifest.
+    const FileContents manifest =
+        readRegularFile(m_root + u'/' + QLatin1String(captureNames::kManifest), kLargestManifest);
+    if (manifest.status == FileContents::Status::missing) return;
+    if (manifest.status != FileContents::Status::read) return fail();
+    const QByteArray& bytes = manifest.bytes;
     auto decoded = decodeManifest(bytes, now());
     if (!decoded) return fail();
     setThoughts(std::move(decoded).value());

@@ -47,6 +47,8 @@ public:
     static inline const QString kSaveIssue = QStringLiteral("Couldn’t save changes. Check disk space and try again.");
     static constexpr int kDebounceMilliseconds = 250;
     static constexpr int kUndoWindowMilliseconds = 5000;
+    // Far beyond any real shelf (about 300 bytes a thought); a larger manifest is not read at all.
+    static constexpr qint64 kLargestManifest = 256LL * 1024 * 1024;
 
     explicit ThoughtShelf(QString root, QObject* parent = nullptr);
     ~ThoughtShelf() override;

@@ -3,6 +3,7 @@
 #include "devices/session/PreviewCodec.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileErrors.h"
+#include "platform/RegularFile.h"
 #include "platform/Uuid.h"
 
 #include <QFile>
@@ -24,27 +25,6 @@ namespace glimmet {
 namespace {
 
 const QString kDomain = QStringLiteral("Glimmet.File");
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { reset(); }
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closes now; false when the close reports an error (a write that did not reach the disk).
-    bool reset() {
-        if (m_fd < 0) return true;
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 QString nameOf(const QString& source) { return QFileInfo(source).fileName(); }
 
@@ -180,23 +160,14 @@ std::optional<QString> MediaImporter::destinationExtension(const QString& source
 Result<void> MediaImporter::importInto(const QString& source, const QString& destination) {
     const auto extension = destinationExtension(source);
     if (!extension) return unsupportedType();
-    const QByteArray path = encoded(source);
-
-    // Looked at before it is opened, so a pipe or a device is never opened at all; the open itself
-    // neither follows a link nor waits for a writer, and what it opened is checked once more.
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0) return readFailure(errno, source);
-    if (!S_ISREG(info.st_mode)) return readFailure(0, source);
-    FileDescriptor from(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!from.valid()) return readFailure(errno, source);
-    if (::fstat(from.get(), &info) != 0) return readFailure(errno, source);
-    if (!S_ISREG(info.st_mode)) return readFailure(0, source);
+    const OpenedFile from = openRegularFile(source);
+    if (!from.ok()) return readFailure(from.error, source);
 
     const QString suffix = QFileInfo(source).suffix().toLower();
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
-        return convertTo(from.get(), source, destination);
-    if (!looksLike(from.get(), *extension)) return corruptFile();
-    return copyTo(from.get(), source, destination);
+        return convertTo(from.fd.get(), source, destination);
+    if (!looksLike(from.fd.get(), *extension)) return corruptFile();
+    return copyTo(from.fd.get(), source, destination);
 }
 
 void MediaImporter::start(Run run) {

@@ -1,5 +1,6 @@
 #include "store/ClipTimeline.h"
 
+#include "support/FifoGuard.h"
 #include "support/TempFolder.h"
 
 #include <QJsonDocument>
@@ -253,6 +254,19 @@ TEST(ClipTimeline, LoadingTellsMissingFromDamaged) {
     QFile big(dir.file(QStringLiteral("c.json")));
     ASSERT_TRUE(big.resize(ClipTimeline::kLargestSidecar + 1));
     EXPECT_FALSE(ClipTimeline::load(dir.file(QStringLiteral("c.png"))));
+}
+
+TEST(ClipTimeline, ASidecarThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    TempFolder dir;
+    FifoGuard fifo(dir.file(QStringLiteral("pipe.json")));
+    ASSERT_TRUE(fifo.made());
+    QDir().mkpath(dir.file(QStringLiteral("folder.json")));
+    dir.write(QStringLiteral("real.json"), "{\"marks\":[],\"voice\":[]}");
+    QFile::link(dir.file(QStringLiteral("real.json")), dir.file(QStringLiteral("link.json")));
+    for (const char* media : {"pipe.mp4", "folder.png", "link.png"})
+        EXPECT_FALSE(ClipTimeline::load(dir.file(QLatin1String(media)))) << media;
+    EXPECT_FALSE(fifo.unblocked());
+    EXPECT_TRUE(fifo.stillAFifo());
 }
 
 TEST(ClipTimelineMark, ATapShowsFromItsTime) {

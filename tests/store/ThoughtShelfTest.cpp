@@ -1,6 +1,7 @@
 #include "store/Manifest.h"
 #include "store/ThoughtShelf.h"
 
+#include "support/FifoGuard.h"
 #include "support/QtWait.h"
 #include "support/TempFolder.h"
 
@@ -19,10 +20,10 @@ namespace {
 // A store whose protected writers tests can reach.
 class TestShelf : public ThoughtShelf {
 public:
-    using ThoughtShelf::ThoughtShelf;
     using ThoughtShelf::persist;
     using ThoughtShelf::scheduleDebouncedPersist;
     using ThoughtShelf::setThoughts;
+    using ThoughtShelf::ThoughtShelf;
 };
 
 Thought thought(ThoughtBucket bucket, QStringList files = {QStringLiteral("a.png")}) {
@@ -109,6 +110,21 @@ TEST(ThoughtShelf, AnUnreadableManifestMakesTheStoreReadOnlyAndKeepsItsBytes) {
         }
         EXPECT_EQ(dir.read(QStringLiteral("Shelf.json")), bytes);
     }
+}
+
+TEST(ThoughtShelf, AManifestThatIsNoRegularFileMakesTheStoreReadOnlyWithoutWaiting) {
+    TempFolder dir;
+    FifoGuard fifo(dir.file(QStringLiteral("Shelf.json")));
+    ASSERT_TRUE(fifo.made());
+    {
+        TestShelf shelf(dir.path());
+        EXPECT_TRUE(shelf.readOnly());
+        EXPECT_EQ(shelf.issue(), ThoughtShelf::kOpenIssue);
+        shelf.setThoughts({thought(ThoughtBucket::shelf)});
+        shelf.persist();
+    }
+    EXPECT_FALSE(fifo.unblocked());
+    EXPECT_TRUE(fifo.stillAFifo());
 }
 
 TEST(ThoughtShelf, ARootThatCannotBeCreatedMakesTheStoreReadOnly) {

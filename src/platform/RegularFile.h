@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/FileDescriptor.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
+namespace glimmet {
+
+// Opening files that come from outside or that anyone could replace (a sidecar, the manifest, an
+// import): only a regular file is ever read. The path is looked at first, so a pipe or a device in its
+// place is never opened; the open neither follows a final link nor waits for a writer, and what it
+// opened is checked once more.
+struct OpenedFile {
+    FileDescriptor fd;
+    // errno of a failed look or open; 0 with no descriptor when the path is not a regular file.
+    int error = 0;
+    struct stat info {};
+
+    bool ok() const { return fd.valid(); }
+    bool missing() const { return error == ENOENT || error == ENOTDIR; }
+};
+
+OpenedFile openRegularFile(const QString& path);
+
+struct FileContents {
+    enum class Status { read, missing, notRegular, tooLarge, failed };
+
+    Status status = Status::failed;
+    QByteArray bytes;
+    // errno of a failed read.
+    int error = 0;
+};
+
+// The whole of a regular file of at most `limit` bytes, read in the size the open file reports.
+FileContents readRegularFile(const QString& path, qint64 limit);
+
+}  // namespace glimmet
