@@ -2,6 +2,22 @@
 
 namespace glimmet {
 
+namespace {
+
+// Half a surrogate pair has no file name of its own: it would reach the disk as "?" and name another file.
+bool hasUnpairedSurrogate(const QString& name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<QString> bareFileName(const QString& name) {
     const QString last = name.section(u'/', -1);
     if (!isSafeBareName(last)) return std::nullopt;
@@ -10,7 +26,7 @@ std::optional<QString> bareFileName(const QString& name) {
 
 bool isSafeBareName(const QString& name) {
     if (name.isEmpty() || name == u"." || name == u"..") return false;
-    if (name.contains(u'/') || name.contains(QChar(0))) return false;
+    if (name.contains(u'/') || name.contains(QChar(0)) || hasUnpairedSurrogate(name)) return false;
     return name != u"Shelf.json" && name != u"Shared" && name != u"Rendered";
 }
 

@@ -26,4 +26,8 @@ TEST(SafeName, ReducesToTheLastComponentAndRefusesTheStoresOwnNames) {
         EXPECT_EQ(bareFileName(QString::fromUtf8(c.input)), c.expected) << c.input;
     }
     EXPECT_EQ(bareFileName(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), std::nullopt);
+    // Half a surrogate pair would reach the disk as "?", another file's name; a whole pair is a name.
+    EXPECT_EQ(bareFileName(QStringLiteral("a") + QChar(0xd83d) + QStringLiteral(".png")), std::nullopt);
+    EXPECT_EQ(bareFileName(QChar(0xdc00) + QStringLiteral("b.png")), std::nullopt);
+    EXPECT_EQ(bareFileName(QStringLiteral("x/") + QString::fromUtf8("😀.png")), QString::fromUtf8("😀.png"));
 }

@@ -201,3 +201,27 @@ TEST(ThoughtShelf, NamesFromTheManifestNeverLeaveTheRoot) {
     EXPECT_EQ(shelf.fileURL(QStringLiteral("Shelf.json")), std::nullopt);
     EXPECT_EQ(shelf.fileURL(QStringLiteral("Rendered")), std::nullopt);
 }
+
+TEST(ThoughtShelf, ANameWithHalfASurrogatePairIsKeptOnRewriteAndNeverDeletesAnotherFile) {
+    TempFolder dir;
+    dir.write(QStringLiteral("Shelf.json"), R"([{"files":["a\ud83d.png"],"note":"n\udc00"}])");
+    dir.write(QStringLiteral("a?.png"), "someone else's");
+    const QString name = QStringLiteral("a") + QChar(0xd83d) + QStringLiteral(".png");
+    {
+        TestShelf shelf(dir.path());
+        ASSERT_FALSE(shelf.readOnly());
+        ASSERT_EQ(shelf.thoughts().size(), 1);
+        const Thought t = shelf.thoughts().first();
+        EXPECT_EQ(t.files, QStringList{name});
+        shelf.edit(t.id, [](Thought& changed) { changed.bucket = ThoughtBucket::trash; });
+        shelf.flushPendingPersist();
+    }
+    const auto back = decodeManifest(dir.read(QStringLiteral("Shelf.json")), Date::now());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->first().files, QStringList{name});
+    EXPECT_EQ(back->first().note, QStringLiteral("n") + QChar(0xdc00));
+
+    TestShelf shelf(dir.path());
+    shelf.deleteThoughts({shelf.thoughts().first().id});
+    EXPECT_EQ(dir.read(QStringLiteral("a?.png")), QByteArray("someone else's"));
+}

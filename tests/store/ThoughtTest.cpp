@@ -60,6 +60,24 @@ TEST(Manifest, RoundTripsEveryField) {
     EXPECT_EQ(back.value(), list);
 }
 
+TEST(Manifest, HalfASurrogatePairSurvivesARewrite) {
+    // As another program or an older build may leave it: escapes of lone surrogates in a name and a note.
+    const QByteArray fixture = R"([{"files":["a\ud83d.png","\udc00b.mp4","c\ud83d\ude00.png"],"note":"half \udfff"}])";
+    const auto read = decodeManifest(fixture, kNow);
+    ASSERT_TRUE(read);
+    const Thought& t = read->at(0);
+    EXPECT_EQ(t.files.at(0), QStringLiteral("a") + QChar(0xd83d) + QStringLiteral(".png"));
+    EXPECT_EQ(t.files.at(1), QChar(0xdc00) + QStringLiteral("b.mp4"));
+    EXPECT_EQ(t.files.at(2), QString::fromUtf8("c😀.png"));
+    EXPECT_EQ(t.note, QStringLiteral("half ") + QChar(0xdfff));
+
+    const QByteArray rewritten = encodeManifest(*read);
+    EXPECT_TRUE(rewritten.contains(R"("a\ud83d.png")")) << rewritten.constData();
+    EXPECT_TRUE(rewritten.contains("\"c\xf0\x9f\x98\x80.png\""));  // a whole pair is plain UTF-8
+    EXPECT_FALSE(rewritten.contains('?'));
+    EXPECT_EQ(*decodeManifest(rewritten, kNow), *read);
+}
+
 TEST(Manifest, WritesOptionalKeysOnlyWhenSetAndNeverArchived) {
     Thought t;
     t.sharedAt = Date{5};
