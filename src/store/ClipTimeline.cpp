@@ -5,9 +5,11 @@
 #include "platform/Uuid.h"
 #include "store/CaptureNames.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +21,20 @@ namespace glimmet {
 namespace {
 
 std::atomic<std::uint64_t> g_generation{0};
+
+struct Saves {
+    QMutex mutex;
+    QHash<QString, std::uint64_t> generationByName;
+};
+
+Saves& saves() {
+    static Saves s;
+    return s;
+}
+
+QString sidecarFileName(const QString& mediaPath) {
+    return captureNames::sidecarName(mediaPath.mid(mediaPath.lastIndexOf(u'/') + 1));
+}
 
 const QString kDomain = QStringLiteral("Glimmet.Timeline");
 
@@ -237,10 +253,18 @@ Result<void> ClipTimeline::save(const QString& mediaPath) const {
     if (!bytes) return bytes.failure();
     const auto written = writeFileAtomically(sidecarPath(mediaPath), *bytes);
     if (!written) return written.failure();
-    g_generation.fetch_add(1);
+    Saves& s = saves();
+    const QMutexLocker lock(&s.mutex);
+    s.generationByName.insert(sidecarFileName(mediaPath), g_generation.fetch_add(1) + 1);
     return {};
 }
 
 std::uint64_t ClipTimeline::generation() { return g_generation.load(); }
+
+std::uint64_t ClipTimeline::savedGeneration(const QString& mediaPath) {
+    Saves& s = saves();
+    const QMutexLocker lock(&s.mutex);
+    return s.generationByName.value(sidecarFileName(mediaPath), 0);
+}
 
 }  // namespace glimmet

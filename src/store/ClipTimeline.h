@@ -90,6 +90,10 @@ struct ClipTimeline {
     // Grows by one with every successful save anywhere in the process; caches derived from sidecars
     // remember the value they were computed under.
     static std::uint64_t generation();
+    // The generation the last save of this media's sidecar counted (0: none in this process), so a cache
+    // made under an older generation re-reads only the sidecars saved since. Sidecars are known by
+    // their file name, so another spelling of the same folder never hides a save.
+    static std::uint64_t savedGeneration(const QString& mediaPath);
 
     bool operator==(const ClipTimeline&) const = default;
 };

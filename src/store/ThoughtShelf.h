@@ -100,7 +100,7 @@ public:
     // whole thought with it. True only when the file went and the thought is still there.
     bool removeFile(qsizetype position, const QUuid& from);
 
-    // Badges of one capture file and of a whole thought, cached until a sidecar is saved anywhere.
+    // Badges of one capture file and of a whole thought, cached until the file's own sidecar is saved.
     CaptureBadges badges(const QString& fileName) const;
     CaptureBadges badges(const Thought& thought) const;
 

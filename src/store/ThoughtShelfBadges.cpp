@@ -1,4 +1,4 @@
-// Badges of captures and thoughts, cached against the sidecar generation and the thought's revision.
+// Badges of captures and thoughts, cached against the saves of their sidecars and the thought's revision.
 #include "store/ThoughtShelf.h"
 
 #include "store/ClipTimeline.h"
@@ -7,11 +7,15 @@ namespace glimmet {
 
 ThoughtShelf::CaptureBadges ThoughtShelf::badges(const QString& fileName) const {
     const std::uint64_t generation = ClipTimeline::generation();
-    if (const auto hit = m_fileBadgeCache.constFind(fileName);
-        hit != m_fileBadgeCache.constEnd() && hit->generation == generation) {
-        return hit->badges;
-    }
     const QString name = fileName.section(u'/', -1);
+    if (const auto hit = m_fileBadgeCache.find(fileName); hit != m_fileBadgeCache.end()) {
+        // A save elsewhere leaves this entry as it is.
+        if (hit->generation == generation) return hit->badges;
+        if (ClipTimeline::savedGeneration(name) <= hit->generation) {
+            hit->generation = generation;
+            return hit->badges;
+        }
+    }
     ClipTimeline timeline;
     if (const auto media = fileURL(name)) {
         if (auto loaded = ClipTimeline::load(*media)) timeline = std::move(loaded).value();

@@ -61,21 +61,30 @@ TEST(CaptureBadges, FromNameAndTimeline) {
     for (const Case& c : cases) EXPECT_EQ(captureBadges(QString::fromUtf8(c.file), c.timeline), c.badges) << c.name;
 }
 
-TEST(CaptureBadges, StoreReadsSidecarsAndRecomputesAfterAnySave) {
+TEST(CaptureBadges, StoreReadsSidecarsAgainOnlyAfterTheirOwnSave) {
     TempFolder dir;
     ThoughtShelf shelf(dir.path());
     const QString png = QStringLiteral("a.png");
+    const QString other = QStringLiteral("b.png");
     EXPECT_EQ(shelf.badges(png), (CaptureBadges{false, false, false}));
 
     ASSERT_TRUE(narrated({mark({0})}).save(dir.file(png)));
+    ASSERT_TRUE(withMarks({mark({0})}).save(dir.file(other)));
     EXPECT_EQ(shelf.badges(png), (CaptureBadges{true, true, true}));
+    EXPECT_EQ(shelf.badges(other), (CaptureBadges{false, false, true}));
 
-    // A cached entry holds until some sidecar, anywhere, is saved.
+    // Changed behind the store's back, without a save: a save of any other sidecar reads neither again,
+    // so both cached entries hold.
     dir.write(QStringLiteral("a.json"), "not json");
-    EXPECT_EQ(shelf.badges(png), (CaptureBadges{true, true, true}));
+    dir.write(QStringLiteral("b.json"), "not json");
     ASSERT_TRUE(ClipTimeline{}.save(dir.file(QStringLiteral("elsewhere.png"))));
-    dir.write(QStringLiteral("a.json"), "not json");
+    EXPECT_EQ(shelf.badges(png), (CaptureBadges{true, true, true}));
+    EXPECT_EQ(shelf.badges(other), (CaptureBadges{false, false, true}));
+
+    // A save through the movie of the same name is a save of the same sidecar: only that one is read.
+    ASSERT_TRUE(ClipTimeline{}.save(dir.file(QStringLiteral("a.mp4"))));
     EXPECT_EQ(shelf.badges(png), (CaptureBadges{false, false, false}));
+    EXPECT_EQ(shelf.badges(other), (CaptureBadges{false, false, true}));
 }
 
 TEST(CaptureBadges, AThoughtCombinesItsFilesAndMemos) {
