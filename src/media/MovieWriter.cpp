@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
+
 namespace glimmet::media {
 
 namespace {
@@ -66,6 +68,8 @@ Result<void> MovieWriter::open() {
     if (int r = avio_open(&context->pb, path.constData(), AVIO_FLAG_WRITE); r < 0) return mediaFailure(r, what);
     Dictionary options;
     options.set("movflags", "+faststart");
+    // The movie's own clock ticks as the track's does, so its length is exact, not rounded to ms.
+    options.set("movie_timescale", "90000");
     if (int r = avformat_write_header(context, options.address()); r < 0) return mediaFailure(r, what);
 
     m_packet.reset(av_packet_alloc());
@@ -74,47 +78,79 @@ Result<void> MovieWriter::open() {
 }
 
 Result<void> MovieWriter::writeVideo(const VideoFrame& frame, std::int64_t timeMicroseconds) {
+    return writeFrame(frame, av_rescale_q(timeMicroseconds, kMicroseconds, kVideoTimeBase));
+}
+
+Result<void> MovieWriter::writeVideo(const VideoFrame& frame, MediaTime time) {
+    return writeFrame(frame, time.timestamp(kVideoTimeBase));
+}
+
+Result<void> MovieWriter::writeFrame(const VideoFrame& frame, std::int64_t pts) {
     const QString what = QStringLiteral("Couldn’t write ") + m_path;
     if (m_finished || frame.isNull()) return mediaFailure(AVERROR(EINVAL), what);
     if (frame.width() != m_video.width || frame.height() != m_video.height || frame.format() != m_video.pixelFormat) {
         return mediaFailure(AVERROR(EINVAL), what);
     }
-    if (m_lastTime && timeMicroseconds <= *m_lastTime) return mediaFailure(AVERROR(EINVAL), what);
+    if (m_lastTime && pts <= *m_lastTime) return mediaFailure(AVERROR(EINVAL), what);
 
     // The encoder takes its own reference; the shared pixels are never written.
     FramePtr input(av_frame_clone(frame.raw()));
     if (!input) return mediaFailure(AVERROR(ENOMEM), what);
-    input->pts = av_rescale_q(timeMicroseconds, kMicroseconds, m_encoder->time_base);
+    input->pts = pts;
     input->pict_type = AV_PICTURE_TYPE_NONE;
     if (int r = avcodec_send_frame(m_encoder.get(), input.get()); r < 0) return mediaFailure(r, what);
-    m_lastTime = timeMicroseconds;
+    m_lastTime = pts;
+    m_frameTimes.push_back(pts);
     ++m_framesWritten;
     return drainPackets();
 }
 
-Result<void> MovieWriter::drainPackets() {
+Result<void> MovieWriter::drainPackets(std::optional<std::int64_t> end) {
     const QString what = QStringLiteral("Couldn’t write ") + m_path;
-    // Frames carry no duration through the encoder; the nominal one gives the last frame its length.
-    const std::int64_t frameDuration = av_rescale_q(1, av_inv_q(m_encoder->framerate), m_stream->time_base);
     for (;;) {
         int r = avcodec_receive_packet(m_encoder.get(), m_packet.get());
-        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return {};
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) break;
         if (r < 0) return mediaFailure(r, what);
-        av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_stream->time_base);
-        if (m_packet->duration <= 0) m_packet->duration = frameDuration;
-        m_packet->stream_index = m_stream->index;
-        r = av_interleaved_write_frame(m_output.get(), m_packet.get());
-        av_packet_unref(m_packet.get());
-        if (r < 0) return mediaFailure(r, what);
+        PacketPtr packet(av_packet_alloc());
+        if (!packet) return mediaFailure(AVERROR(ENOMEM), what);
+        av_packet_move_ref(packet.get(), m_packet.get());
+        m_held.push_back(std::move(packet));
     }
+    return writeHeld(end);
 }
 
-Result<void> MovieWriter::finish() {
+Result<void> MovieWriter::writeHeld(std::optional<std::int64_t> end) {
+    const QString what = QStringLiteral("Couldn’t write ") + m_path;
+    const std::int64_t nominal = av_rescale_q(1, av_inv_q(m_encoder->framerate), m_encoder->time_base);
+    while (!m_held.empty()) {
+        AVPacket* packet = m_held.front().get();
+        const auto next = std::upper_bound(m_frameTimes.begin(), m_frameTimes.end(), packet->pts);
+        if (next != m_frameTimes.end())
+            packet->duration = *next - packet->pts;
+        else if (!m_finished)
+            return {};
+        else
+            packet->duration = end ? *end - packet->pts : nominal;
+        av_packet_rescale_ts(packet, m_encoder->time_base, m_stream->time_base);
+        packet->stream_index = m_stream->index;
+        const int r = av_interleaved_write_frame(m_output.get(), packet);
+        m_held.pop_front();
+        if (r < 0) return mediaFailure(r, what);
+    }
+    return {};
+}
+
+Result<void> MovieWriter::finish(std::optional<MediaTime> end) {
     const QString what = QStringLiteral("Couldn’t write ") + m_path;
     if (m_finished) return mediaFailure(AVERROR(EINVAL), what);
+    std::optional<std::int64_t> endPts;
+    if (end) {
+        endPts = end->timestamp(kVideoTimeBase);
+        if (m_lastTime && *endPts <= *m_lastTime) return mediaFailure(AVERROR(EINVAL), what);
+    }
     m_finished = true;
     if (int r = avcodec_send_frame(m_encoder.get(), nullptr); r < 0) return mediaFailure(r, what);
-    if (auto drained = drainPackets(); !drained) return drained;
+    if (auto drained = drainPackets(endPts); !drained) return drained;
     if (int r = av_write_trailer(m_output.get()); r < 0) return mediaFailure(r, what);
     // Closing flushes the last bytes; a full disk shows up here.
     if (int r = avio_closep(&m_output->pb); r < 0) return mediaFailure(r, what);

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "media/FfmpegPointers.h"
+#include "media/MediaTime.h"
 #include "media/VideoEncoding.h"
 #include "media/VideoFrame.h"
 #include "platform/Result.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace glimmet::media {
 
@@ -24,8 +27,10 @@ public:
     // Encodes one frame of the encoding's size and pixel format, shown at the given time from the
     // movie's start. Times must increase.
     Result<void> writeVideo(const VideoFrame& frame, std::int64_t timeMicroseconds);
-    // Flushes the encoder and completes the file.
-    Result<void> finish();
+    Result<void> writeVideo(const VideoFrame& frame, MediaTime time);
+    // Flushes the encoder and completes the file. The movie ends at `end` when given (after the
+    // last frame's time), else one nominal frame after the last frame.
+    Result<void> finish(std::optional<MediaTime> end = std::nullopt);
 
     const VideoEncoding& videoEncoding() const { return m_video; }
     const QString& path() const { return m_path; }
@@ -34,7 +39,11 @@ public:
 private:
     MovieWriter() = default;
     Result<void> open();
-    Result<void> drainPackets();
+    Result<void> writeFrame(const VideoFrame& frame, std::int64_t pts);
+    // Writes what the encoder has made; each picture lasts until the next one, so a packet waits
+    // until the picture after it is known, or until `end` (in the encoder's time base) settles it.
+    Result<void> drainPackets(std::optional<std::int64_t> end = std::nullopt);
+    Result<void> writeHeld(std::optional<std::int64_t> end);
 
     QString m_path;
     VideoEncoding m_video;
@@ -43,6 +52,9 @@ private:
     PacketPtr m_packet;
     AVStream* m_stream = nullptr;
     std::optional<std::int64_t> m_lastTime;
+    // Times of the frames sent to the encoder, in its time base, in order.
+    std::vector<std::int64_t> m_frameTimes;
+    std::deque<PacketPtr> m_held;
     std::int64_t m_framesWritten = 0;
     bool m_finished = false;
 };

@@ -32,6 +32,12 @@ public:
     // The top-left part of the picture, sharing its pixels. Only for sizes within the frame; for
     // subsampled formats keep the offset at the origin, which this always does.
     VideoFrame cropped(int width, int height) const;
+    // The same pixels shown at another time.
+    VideoFrame retimed(std::int64_t timeMicroseconds) const {
+        VideoFrame frame = *this;
+        frame.m_time = timeMicroseconds;
+        return frame;
+    }
 
 private:
     std::shared_ptr<AVFrame> m_frame;

@@ -62,3 +62,30 @@ TEST(MovieWriterTest, RefusesBadFramesAndOddSizes) {
     const MovieProbe probe = MovieProbe::of(folder.file("b.mp4"));
     EXPECT_EQ(probe.frames, 2);
 }
+
+TEST(MovieWriterTest, EndsAtTheEndTimeGivenWithEachFrameLastingToTheNext) {
+    TempFolder folder;
+    auto input = MediaInput::open(
+        MediaSource{QStringLiteral("lavfi"), QStringLiteral("testsrc2=size=64x64:rate=30"), {}, false});
+    ASSERT_TRUE(input);
+    auto frame = input.value()->nextVideoFrame();
+    ASSERT_TRUE(frame);
+    FrameConverter converter;
+    auto yuv = converter.convert(*frame, frame->size(), AV_PIX_FMT_YUV420P);
+    ASSERT_TRUE(yuv);
+    auto writer = MovieWriter::create(folder.file("still.mp4"), VideoEncoding{.width = 64, .height = 64});
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer.value()->writeVideo(*yuv, MediaTime{}));
+    ASSERT_TRUE(writer.value()->writeVideo(*yuv, MediaTime::fraction(1, 60)));
+    // An end at or before the last frame is refused and the movie can still be finished.
+    EXPECT_FALSE(writer.value()->finish(MediaTime::fraction(1, 60)));
+    ASSERT_TRUE(writer.value()->finish(MediaTime::fraction(1, 30)));
+
+    const MovieProbe probe = MovieProbe::of(folder.file("still.mp4"));
+    EXPECT_EQ(probe.frames, 2);
+    EXPECT_NEAR(probe.duration, 1.0 / 30, 1e-6);
+    const QList<double> times = MovieProbe::frameTimes(folder.file("still.mp4"));
+    ASSERT_EQ(times.size(), 2);
+    EXPECT_NEAR(times[0], 0, 1e-6);
+    EXPECT_NEAR(times[1], 1.0 / 60, 1e-5);
+}

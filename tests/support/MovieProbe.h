@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,21 @@ struct MovieProbe {
     double duration = 0;
     // The index ("moov") comes before the media data ("mdat").
     bool indexFirst = false;
+
+    // Presentation times of the first video stream's frames, in seconds.
+    static QList<double> frameTimes(const QString& path) {
+        QList<double> times;
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                       QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("frame=pts_time"),
+                       QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+        if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0) return times;
+        for (const QByteArray& line : ffprobe.readAllStandardOutput().split('\n')) {
+            if (!line.trimmed().isEmpty()) times << line.trimmed().toDouble();
+        }
+        return times;
+    }
 
     static MovieProbe of(const QString& path) {
         MovieProbe probe;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "media/Composition.h"
+#include "media/FrameReader.h"
+
+#include <memory>
+
+namespace glimmet::media {
+
+// The pictures of a composition by composed time. Used from one thread at a time.
+class CompositionFrames {
+public:
+    static Result<std::unique_ptr<CompositionFrames>> open(const Composition& composition,
+                                                           const CancelToken& cancel = {});
+
+    // The picture shown at a composed time (the last one past the end), with that time as its own
+    // (in microseconds). Fails with the corrupt-file or the cancellation error.
+    Result<VideoFrame> frameAt(MediaTime time);
+    MediaTime duration() const { return m_edits.duration(); }
+
+private:
+    CompositionFrames() = default;
+
+    EditList m_edits;
+    std::unique_ptr<FrameReader> m_reader;
+};
+
+}  // namespace glimmet::media

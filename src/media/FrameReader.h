@@ -1,0 +1,61 @@
+#pragma once
+
+#include "media/FfmpegPointers.h"
+#include "media/MediaTime.h"
+#include "media/VideoFrame.h"
+#include "media/VideoTrack.h"
+#include "platform/CancelToken.h"
+#include "platform/Result.h"
+
+#include <memory>
+#include <optional>
+
+namespace glimmet::media {
+
+class MediaFile;
+
+// Reads the pictures of a movie's first video stream by time, turned upright by its display matrix.
+// Moving forward decodes on; moving back, or far enough ahead that a keyframe lies between, seeks
+// to the keyframe before the time first. Used from one thread at a time.
+class FrameReader {
+public:
+    static Result<std::unique_ptr<FrameReader>> open(const QString& path, const CancelToken& cancel = {});
+    ~FrameReader();
+    FrameReader(const FrameReader&) = delete;
+    FrameReader& operator=(const FrameReader&) = delete;
+
+    const VideoTrack& track() const { return m_track; }
+
+    // The picture shown at a time on the stream's axis: the last frame at or before it; the first
+    // frame for earlier times and the last frame for times past the end. The frame's own time is
+    // left as decoded (microseconds on the stream's axis). Fails with the corrupt-file or the
+    // cancellation error.
+    Result<VideoFrame> frameAt(MediaTime time);
+
+private:
+    struct Decoded {
+        MediaTime time;
+        VideoFrame frame;
+    };
+    class Turn;
+
+    FrameReader();
+    Result<void> seek(MediaTime time);
+    // The next picture in stream order; none at the end of the stream.
+    Result<std::optional<Decoded>> decodeNext();
+    bool keyframeBetween(MediaTime after, MediaTime time) const;
+
+    std::unique_ptr<MediaFile> m_file;
+    CodecContextPtr m_decoder;
+    PacketPtr m_packet;
+    FramePtr m_frame;
+    std::unique_ptr<Turn> m_turn;
+    VideoTrack m_track;
+    int m_stream = -1;
+    bool m_draining = false;
+    bool m_ended = false;
+    std::optional<Decoded> m_current;
+    std::optional<Decoded> m_next;
+};
+
+}  // namespace glimmet::media

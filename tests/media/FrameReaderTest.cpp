@@ -1,0 +1,137 @@
+#include "media/CompositionFrames.h"
+#include "media/FrameReader.h"
+#include "media/MediaInput.h"
+#include "platform/FileErrors.h"
+#include "support/FfmpegRun.h"
+#include "support/TempFolder.h"
+
+#include <QCryptographicHash>
+
+#include <gtest/gtest.h>
+
+using namespace glimmet;
+using namespace glimmet::media;
+
+namespace {
+
+// The luma plane's bytes, enough to tell pictures apart.
+QByteArray picture(const VideoFrame& frame) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const AVFrame* f = frame.raw();
+    for (int y = 0; y < f->height; ++y)
+        hash.addData(
+            QByteArrayView(reinterpret_cast<const char*>(f->data[0] + qsizetype(y) * f->linesize[0]), f->width));
+    return hash.result();
+}
+
+MediaTime at(double seconds) { return *MediaTime::fromSeconds(seconds, 60000); }
+
+class FrameReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // 3 s at 30 frames a second, a keyframe every 10 frames.
+        ASSERT_EQ(runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=30", "-t", "3", "-g", "10", "-pix_fmt",
+                             "yuv420p", "-c:v", "libx264", m_folder.file("rec.mp4")}),
+                  QString());
+        auto input = MediaInput::open(MediaSource{{}, m_folder.file("rec.mp4"), {}, false});
+        ASSERT_TRUE(input);
+        for (;;) {
+            auto frame = input.value()->nextVideoFrame();
+            if (!frame) break;
+            m_frames << picture(*frame);
+        }
+        ASSERT_EQ(m_frames.size(), 90);
+    }
+
+    TempFolder m_folder;
+    // Every picture in stream order; picture i is shown from i/30 s.
+    QList<QByteArray> m_frames;
+};
+
+TEST_F(FrameReaderTest, ShowsTheLastPictureAtOrBeforeEachTimeInAnyOrder) {
+    auto reader = FrameReader::open(m_folder.file("rec.mp4"));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader.value()->track().duration, at(3));
+    EXPECT_EQ(reader.value()->track().displaySize, QSize(96, 64));
+    // Forward by steps, back to the start, far ahead past keyframes, just before a frame's time,
+    // before the start and past the end.
+    const QList<std::pair<double, int>> visits = {
+        {0.0, 0},   {0.5, 15},  {0.51, 15},
+        {0.55, 16}, {0.1, 3},   {2.2, 66},
+        {2.21, 66}, {1.0, 30},  {2.0 - 1.0 / 600, 59},
+        {-1.0, 0},  {2.99, 89}, {3.0, 89},
+        {10.0, 89}, {1.5, 45},
+    };
+    for (const auto& [time, index] : visits) {
+        auto frame = reader.value()->frameAt(at(time));
+        ASSERT_TRUE(frame) << time;
+        EXPECT_EQ(picture(*frame), m_frames[index]) << "at " << time;
+    }
+}
+
+TEST_F(FrameReaderTest, ReadsAComposedClipThroughItsEdits) {
+    Composition composition;
+    composition.videoPath = m_folder.file("rec.mp4");
+    ASSERT_TRUE(composition.video.insert(MediaTime{}, at(3), MediaTime{}));
+    // Frozen on 1 s for a second, then held at 2.5 s for half a second.
+    constexpr MediaTime slice = MediaTime::fraction(1, 600);
+    ASSERT_TRUE(composition.video.remove(at(1) + slice, at(1) - slice));
+    ASSERT_TRUE(composition.video.scale(at(1), slice, at(1)));
+    ASSERT_TRUE(composition.video.scale(at(2.5), slice, slice + at(0.5)));
+    auto frames = CompositionFrames::open(composition);
+    ASSERT_TRUE(frames);
+    EXPECT_EQ(frames.value()->duration(), at(3.5));
+    const QList<std::pair<double, int>> visits = {{0.5, 15}, {1.0, 30}, {1.5, 30}, {1.99, 30}, {2.0, 60},
+                                                  {2.5, 75}, {2.9, 75}, {3.0, 75}, {3.2, 81},  {3.5, 89}};
+    for (const auto& [time, index] : visits) {
+        auto frame = frames.value()->frameAt(at(time));
+        ASSERT_TRUE(frame) << time;
+        EXPECT_EQ(picture(*frame), m_frames[index]) << "at " << time;
+        EXPECT_EQ(frame->timeMicroseconds(), std::llround(time * 1e6));
+    }
+}
+
+TEST(FrameReaderTurnTest, TurnsThePictureByTheDisplayMatrix) {
+    TempFolder folder;
+    // White on the left half; the stream asks to be shown turned a quarter counter-clockwise.
+    ASSERT_EQ(runFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x32:r=30,drawbox=x=0:y=0:w=32:h=32:color=white:t=fill",
+                         "-t", "0.2", "-pix_fmt", "yuv420p", "-c:v", "libx264", folder.file("flat.mp4")}),
+              QString());
+    ASSERT_EQ(runFfmpeg({"-i", folder.file("flat.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90",
+                         folder.file("turned.mp4")}),
+              QString());
+    auto track = VideoTrack::of(folder.file("turned.mp4"));
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->naturalSize, QSize(64, 32));
+    EXPECT_EQ(track->displaySize, QSize(32, 64));
+    auto reader = FrameReader::open(folder.file("turned.mp4"));
+    ASSERT_TRUE(reader);
+    auto frame = reader.value()->frameAt(MediaTime{});
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->size(), QSize(32, 64));
+    const AVFrame* f = frame->raw();
+    // As FFmpeg's own tools show it: the left half turned counter-clockwise is the bottom half.
+    EXPECT_LT(f->data[0][8 * f->linesize[0] + 16], 50);
+    EXPECT_GT(f->data[0][56 * f->linesize[0] + 16], 200);
+}
+
+TEST(FrameReaderFailureTest, NotAMovieIsCorruptAndCancelledIsCancelled) {
+    TempFolder folder;
+    folder.write("notes.mp4", "just some notes\n");
+    auto notes = FrameReader::open(folder.file("notes.mp4"));
+    ASSERT_FALSE(notes);
+    EXPECT_EQ(notes.failure(), fileErrors::corruptFile());
+    EXPECT_EQ(FrameReader::open(folder.file("missing.mp4")).failure(), fileErrors::corruptFile());
+
+    ASSERT_EQ(runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x64:rate=30", "-t", "0.5", "-pix_fmt", "yuv420p",
+                         folder.file("rec.mp4")}),
+              QString());
+    const CancelToken cancel = CancelToken::make();
+    auto reader = FrameReader::open(folder.file("rec.mp4"), cancel);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader.value()->frameAt(MediaTime{}));
+    cancel.cancel();
+    EXPECT_TRUE(fileErrors::isCancelled(reader.value()->frameAt(at(0.4)).failure()));
+}
+
+}  // namespace
