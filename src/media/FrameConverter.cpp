@@ -52,4 +52,26 @@ Result<QImage> FrameConverter::toImage(const VideoFrame& frame, QImage::Format f
     return image;
 }
 
+Result<VideoFrame> FrameConverter::fromImage(const QImage& image) {
+    if (image.isNull()) return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t convert a picture"));
+    // Premultiplied colour is the colour over black, which is what a movie without alpha shows.
+    const QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+                           ? image
+                           : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (rgb.isNull()) return mediaFailure(AVERROR(ENOMEM), QStringLiteral("Couldn’t convert a picture"));
+    FramePtr frame(av_frame_alloc());
+    if (!frame) return mediaFailure(AVERROR(ENOMEM), QStringLiteral("Couldn’t convert a picture"));
+    frame->width = rgb.width();
+    frame->height = rgb.height();
+    frame->format = AV_PIX_FMT_BGR0;
+    if (int r = av_frame_get_buffer(frame.get(), 0); r < 0) return mediaFailure(r, QStringLiteral("Couldn’t convert a picture"));
+    const size_t rowBytes = size_t(rgb.width()) * 4;
+    for (int y = 0; y < rgb.height(); ++y) {
+        std::memcpy(frame->data[0] + qsizetype(y) * frame->linesize[0], rgb.constScanLine(y), rowBytes);
+    }
+    VideoFrame result = VideoFrame::referencing(frame.get(), 0);
+    if (result.isNull()) return mediaFailure(AVERROR(ENOMEM), QStringLiteral("Couldn’t convert a picture"));
+    return result;
+}
+
 }  // namespace glimmet::media

@@ -16,6 +16,9 @@ public:
     Result<VideoFrame> convert(const VideoFrame& frame, QSize size, AVPixelFormat format);
     // The whole frame as a picture of its own pixel size, in QImage::Format_RGB888 or Format_RGB32.
     Result<QImage> toImage(const VideoFrame& frame, QImage::Format format = QImage::Format_RGB888);
+    // A picture as a frame of its own size in AV_PIX_FMT_BGR0, QImage::Format_RGB32's memory order;
+    // other formats are converted first (an alpha channel shows over black).
+    static Result<VideoFrame> fromImage(const QImage& image);
 
 private:
     SwsContext* scaler(const VideoFrame& frame, QSize size, AVPixelFormat format);
