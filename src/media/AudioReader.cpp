@@ -152,20 +152,9 @@ Result<void> AudioReader::fill(int frames) {
             break;
         }
         if (r != AVERROR(EAGAIN)) return m_file->failure();
-        r = av_read_frame(m_file->context(), m_packet.get());
-        if (r == AVERROR_EOF) {
-            avcodec_send_packet(m_decoder.get(), nullptr);
-            m_draining = true;
-            continue;
-        }
-        if (r < 0) return m_file->failure();
-        if (m_packet->stream_index == m_stream) {
-            r = avcodec_send_packet(m_decoder.get(), m_packet.get());
-            av_packet_unref(m_packet.get());
-            if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA) return m_file->failure();
-        } else {
-            av_packet_unref(m_packet.get());
-        }
+        auto fed = m_file->feed(m_decoder.get(), m_stream, m_packet.get());
+        if (!fed) return fed.failure();
+        m_draining = !*fed;
     }
     return {};
 }

@@ -48,4 +48,24 @@ Result<CodecContextPtr> MediaFile::openDecoder(int stream, int threads) const {
     return decoder;
 }
 
+Result<bool> MediaFile::feed(AVCodecContext* decoder, int stream, AVPacket* packet) const {
+    for (;;) {
+        if (isCancelled()) return fileErrors::cancelled();
+        int r = av_read_frame(m_format.get(), packet);
+        if (r == AVERROR_EOF) {
+            avcodec_send_packet(decoder, nullptr);
+            return false;
+        }
+        if (r < 0) return failure();
+        if (packet->stream_index != stream) {
+            av_packet_unref(packet);
+            continue;
+        }
+        r = avcodec_send_packet(decoder, packet);
+        av_packet_unref(packet);
+        if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA) return failure();
+        return true;
+    }
+}
+
 }  // namespace glimmet::media

@@ -25,6 +25,10 @@ public:
     // A decoder for the stream, opened; `threads` 0 lets FFmpeg choose.
     Result<CodecContextPtr> openDecoder(int stream, int threads = 0) const;
 
+    // Reads on to the next packet of `stream` and gives it to the decoder; at the end of the file
+    // tells the decoder so and returns false. A damaged packet costs one picture, not the file.
+    Result<bool> feed(AVCodecContext* decoder, int stream, AVPacket* packet) const;
+
     bool isCancelled() const { return m_cancel.isCancelled(); }
     // What a failed read means: the cancellation error once cancelled, else the corrupt-file error.
     Failure failure() const;

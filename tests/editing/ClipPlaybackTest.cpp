@@ -2,12 +2,14 @@
 #include "media/CompositionFrames.h"
 #include "platform/FileErrors.h"
 #include "support/FfmpegRun.h"
+#include "support/FrameDigest.h"
 #include "support/TempFolder.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -233,21 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                         .fixture = "voice1.wav",
                         .capture = "clip.mp4",
                         .failure = fileErrors::corruptFile()}),
-    [](const ::testing::TestParamInfo<CompositionCase>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
-
-QByteArray picture(const media::VideoFrame& frame) {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    const AVFrame* f = frame.raw();
-    for (int y = 0; y < f->height; ++y)
-        hash.addData(
-            QByteArrayView(reinterpret_cast<const char*>(f->data[0] + qsizetype(y) * f->linesize[0]), f->width));
-    return hash.result();
-}
+    CaseName());
 
 MediaTime at(double seconds) { return *MediaTime::fromSeconds(seconds, 60000); }
 
@@ -262,8 +250,8 @@ TEST(ClipCompositionTest, AFreezeShowsItsFirstPictureAndThenTheRecordedMoment) {
     auto frames = media::CompositionFrames::open(clip->composition);
     auto plain = media::FrameReader::open(folder.file("clip.mp4"));
     ASSERT_TRUE(frames && plain);
-    const auto shown = [&](double t) { return picture(*frames.value()->frameAt(at(t))); };
-    const auto recorded = [&](double t) { return picture(*plain.value()->frameAt(at(t))); };
+    const auto shown = [&](double t) { return frameDigest(*frames.value()->frameAt(at(t))); };
+    const auto recorded = [&](double t) { return frameDigest(*plain.value()->frameAt(at(t))); };
     EXPECT_EQ(shown(2.0), recorded(2.0));
     EXPECT_EQ(shown(2.5), recorded(2.0));
     EXPECT_EQ(shown(2.99), recorded(2.0));

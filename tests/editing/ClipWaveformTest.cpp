@@ -2,6 +2,8 @@
 #include "support/FfmpegRun.h"
 #include "support/TempFolder.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 using namespace glimmet;
@@ -73,12 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{0, 256, 0}, {256, 512, 0.6f}}},
         WaveformCase{"silence", {{0, "clip-voice-silent.wav"}}, 2.0, {{0, 512, 0}}},
         WaveformCase{"no voices", {}, 2.0, {}}, WaveformCase{"no length", {{0, "clip-voice-tone.wav"}}, 0, {}}),
-    [](const ::testing::TestParamInfo<WaveformCase>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    CaseName());
 
 TEST(ClipWaveformTest, CancelledGivesNothing) {
     TempFolder folder;

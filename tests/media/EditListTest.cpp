@@ -1,5 +1,7 @@
 #include "media/EditList.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,12 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](EditList& l) { ASSERT_TRUE(l.insert(s(2), s(1), s(0))); },
                  s(11),
                  {{s(0.5), s(2.5)}, {s(1), s(0)}, {s(11), s(10)}}}),
-    [](const ::testing::TestParamInfo<EditCase>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    CaseName());
 
 TEST(EditListTest, RefusesRangesOutsideTheList) {
     EditList list;

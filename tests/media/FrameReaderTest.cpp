@@ -3,9 +3,8 @@
 #include "media/MediaInput.h"
 #include "platform/FileErrors.h"
 #include "support/FfmpegRun.h"
+#include "support/FrameDigest.h"
 #include "support/TempFolder.h"
-
-#include <QCryptographicHash>
 
 #include <gtest/gtest.h>
 
@@ -13,16 +12,6 @@ using namespace glimmet;
 using namespace glimmet::media;
 
 namespace {
-
-// The luma plane's bytes, enough to tell pictures apart.
-QByteArray picture(const VideoFrame& frame) {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    const AVFrame* f = frame.raw();
-    for (int y = 0; y < f->height; ++y)
-        hash.addData(
-            QByteArrayView(reinterpret_cast<const char*>(f->data[0] + qsizetype(y) * f->linesize[0]), f->width));
-    return hash.result();
-}
 
 MediaTime at(double seconds) { return *MediaTime::fromSeconds(seconds, 60000); }
 
@@ -38,7 +27,7 @@ protected:
         for (;;) {
             auto frame = input.value()->nextVideoFrame();
             if (!frame) break;
-            m_frames << picture(*frame);
+            m_frames << frameDigest(*frame);
         }
         ASSERT_EQ(m_frames.size(), 90);
     }
@@ -65,7 +54,7 @@ TEST_F(FrameReaderTest, ShowsTheLastPictureAtOrBeforeEachTimeInAnyOrder) {
     for (const auto& [time, index] : visits) {
         auto frame = reader.value()->frameAt(at(time));
         ASSERT_TRUE(frame) << time;
-        EXPECT_EQ(picture(*frame), m_frames[index]) << "at " << time;
+        EXPECT_EQ(frameDigest(*frame), m_frames[index]) << "at " << time;
     }
 }
 
@@ -86,7 +75,7 @@ TEST_F(FrameReaderTest, ReadsAComposedClipThroughItsEdits) {
     for (const auto& [time, index] : visits) {
         auto frame = frames.value()->frameAt(at(time));
         ASSERT_TRUE(frame) << time;
-        EXPECT_EQ(picture(*frame), m_frames[index]) << "at " << time;
+        EXPECT_EQ(frameDigest(*frame), m_frames[index]) << "at " << time;
         EXPECT_EQ(frame->timeMicroseconds(), std::llround(time * 1e6));
     }
 }
