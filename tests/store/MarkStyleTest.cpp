@@ -30,20 +30,8 @@ QImage paintOversampled(QSizeF area, const QList<Mark>& marks) {
     return image;
 }
 
-struct Band {
-    MarkPaint paint;
-    double from;  // distance in area points where the band starts
-};
-
-// The stretches of paint met walking from `start` in steps of one image pixel along `step`.
-QList<Band> bandsAlong(const QImage& image, QPoint start, QPoint step) {
-    QList<Band> bands;
-    for (QPoint p = start; image.rect().contains(p); p += step) {
-        const MarkPaint paint = markPaintAt(image, p.x(), p.y());
-        if (bands.isEmpty() || bands.last().paint != paint)
-            bands.append({paint, QLineF(start, p).length() / kOversample});
-    }
-    return bands;
+QList<MarkBand> bandsAlong(const QImage& image, QPoint start, QPoint step) {
+    return markBandsAlong(image, start, step, kOversample);
 }
 
 struct StyleCase {
@@ -60,7 +48,7 @@ TEST_P(MarkStyleSizes, LinesKeepTheirFloorWhileTapsShrink) {
 
     // A flat line across the middle, walked downward from its centre line.
     const QImage line = paintOversampled(area, {stroke({{0.1, 0.5}, {0.9, 0.5}})});
-    const QList<Band> across = bandsAlong(line, QPoint(line.width() / 2, line.height() / 2), QPoint(0, 1));
+    const QList<MarkBand> across = bandsAlong(line, QPoint(line.width() / 2, line.height() / 2), QPoint(0, 1));
     ASSERT_GE(across.size(), 4);
     EXPECT_EQ(across[0].paint, MarkPaint::core);
     EXPECT_EQ(across[1].paint, MarkPaint::outline);
@@ -73,7 +61,7 @@ TEST_P(MarkStyleSizes, LinesKeepTheirFloorWhileTapsShrink) {
     // A tap: a ring whose core runs along the radius.
     const QImage tap = paintOversampled(area, {stroke({{0.5, 0.5}})});
     const QPoint centre(tap.width() / 2, tap.height() / 2);
-    const QList<Band> out = bandsAlong(tap, centre, QPoint(1, 0));
+    const QList<MarkBand> out = bandsAlong(tap, centre, QPoint(1, 0));
     ASSERT_GE(out.size(), 7);
     EXPECT_EQ(out[0].paint, MarkPaint::none);
     EXPECT_EQ(out[3].paint, MarkPaint::core);

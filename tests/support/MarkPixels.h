@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLineF>
+#include <QList>
+#include <QPoint>
 
 #include <array>
 #include <ostream>
@@ -51,4 +54,23 @@ inline MarkPaint markPaintAt(const QImage& image, int x, int y, const QColor& ba
         }
     }
     return best;
+}
+
+// A stretch of one paint met walking across a mark; `from` is where it starts, in image pixels divided by
+// `pixelsPerPoint`.
+struct MarkBand {
+    MarkPaint paint;
+    double from;
+};
+
+// The bands met walking from `start` in steps of `step` pixels until the image ends.
+inline QList<MarkBand> markBandsAlong(const QImage& image, QPoint start, QPoint step, double pixelsPerPoint = 1,
+                                      const QColor& background = Qt::transparent) {
+    QList<MarkBand> bands;
+    for (QPoint p = start; image.rect().contains(p); p += step) {
+        const MarkPaint paint = markPaintAt(image, p.x(), p.y(), background);
+        if (bands.isEmpty() || bands.last().paint != paint)
+            bands.append({paint, QLineF(start, p).length() / pixelsPerPoint});
+    }
+    return bands;
 }

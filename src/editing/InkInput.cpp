@@ -1,0 +1,195 @@
+#include "editing/InkInput.h"
+
+#include "kit/Animator.h"
+#include "store/Ink.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace glimmet {
+
+namespace {
+
+double normalized(double value, double length) {
+    const double v = value / length;
+    if (std::isnan(v)) return 0;
+    return std::min(std::max(v, 0.0), 1.0);
+}
+
+}  // namespace
+
+InkInput::InkInput(Ink* ink, QWidget* parent, Animator* animator)
+    : QWidget(parent), m_ink(ink), m_animator(animator ? animator : Animator::shared()) {
+    m_dateAnchor = Date::now();
+    m_clockAnchor = clockNow();
+    if (m_ink) {
+        const auto redraw = [this] {
+            update();
+            updateSchedule();
+        };
+        connect(m_ink, &Ink::marksChanged, this, redraw);
+        connect(m_ink, &Ink::activeMarkIndexChanged, this, redraw);
+        connect(m_ink, &Ink::recentTapIndexChanged, this, redraw);
+        connect(m_ink, &Ink::recentTapAtChanged, this, redraw);
+    }
+}
+
+InkInput::~InkInput() {
+    // Never leave the ink drawing; the host hears nothing, as it may be going away itself.
+    if (m_started && m_ink) m_ink->finish();
+    if (m_ticker && m_animator) m_animator->removeTicker(m_ticker);
+}
+
+void InkInput::setNarrating(bool narrating) {
+    if (narrating == m_narrating) return;
+    m_narrating = narrating;
+    updateSchedule();
+}
+
+void InkInput::setPlaybackActive(bool active) {
+    if (active == m_playbackActive) return;
+    m_playbackActive = active;
+    updateSchedule();
+}
+
+QPointF InkInput::normalizedLocation(QPointF location, QSizeF size) {
+    return {normalized(location.x(), size.width()), normalized(location.y(), size.height())};
+}
+
+double InkInput::clockNow() const { return m_animator ? m_animator->now() : 0; }
+
+Date InkInput::frameDate() const { return m_dateAnchor.plus(clockNow() - m_clockAnchor); }
+
+InkOverlay InkInput::overlay() const {
+    InkOverlay overlay;
+    overlay.now = frameDate();
+    overlay.reduceMotion = m_animator && m_animator->reduceMotion();
+    if (!m_ink) return overlay;
+    overlay.marks = m_ink->marks();
+    overlay.time = m_ink->now();
+    overlay.activeMarkIndex = m_ink->activeMarkIndex();
+    overlay.recentTapIndex = m_ink->recentTapIndex();
+    overlay.recentTapAt = m_ink->recentTapAt();
+    return overlay;
+}
+
+void InkInput::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    overlay().paint(painter, size());
+}
+
+void InkInput::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || m_started) {
+        event->ignore();
+        return;
+    }
+    m_pressLocation = event->position();
+    gestureChanged(event->position());
+}
+
+void InkInput::mouseMoveEvent(QMouseEvent* event) {
+    if (m_started) gestureChanged(event->position());
+}
+
+void InkInput::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_started) return;
+    gestureEnded();
+}
+
+void InkInput::gestureChanged(QPointF location) {
+    if (!m_ink) return;
+    if (!m_started) {
+        emit began();
+        m_ink->begin(normalizedLocation(m_pressLocation, size()));
+        m_started = true;
+    }
+    const QPointF translation = location - m_pressLocation;
+    if (std::hypot(translation.x(), translation.y()) >= kDragThreshold || m_dragging) {
+        m_dragging = true;
+        m_ink->extend(normalizedLocation(location, size()));
+    }
+}
+
+void InkInput::gestureEnded() {
+    const bool tap = !m_dragging;
+    if (m_ink) m_ink->finish();
+    if (tap) {
+        const QUuid token = QUuid::createUuid();
+        m_bloomToken = token;
+        if (m_narrating) m_tapExpiryToken = token;
+        m_dateAnchor = Date::now();
+        m_clockAnchor = clockNow();
+        m_tapTasks.append({token, m_clockAnchor, m_narrating, false});
+        updateSchedule();
+    }
+    // Cleared before the host hears of it, so a host that hides the layer in its reply finds no gesture left.
+    m_started = false;
+    m_dragging = false;
+    emit changed();
+}
+
+void InkInput::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!m_started) return;
+    m_started = false;
+    m_dragging = false;
+    if (m_ink) {
+        m_ink->finish();
+        if (m_ink->playhead()) emit changed();
+    }
+}
+
+void InkInput::onFrame() {
+    runTapTasks();
+    update();
+    updateSchedule();
+}
+
+void InkInput::runTapTasks() {
+    const double now = clockNow();
+    for (TapTask& task : m_tapTasks) {
+        if (!task.bloomDone && now - task.at >= kBloomTokenSeconds) {
+            task.bloomDone = true;
+            if (m_bloomToken == task.token) {
+                m_bloomToken.reset();
+                if (m_ink && m_ink->recentTapAt() && frameDate().secondsSince(*m_ink->recentTapAt()) >= kForgetTapAge) {
+                    m_ink->setRecentTapIndex(std::nullopt);
+                    m_ink->setRecentTapAt(std::nullopt);
+                }
+            }
+        }
+        if (task.bloomDone && task.narrating && now - task.at >= kBloomTokenSeconds + kTapExpirySeconds) {
+            if (m_tapExpiryToken == task.token) m_tapExpiryToken.reset();
+            task.narrating = false;
+        }
+    }
+    // A task whose token is held by neither token any more can change nothing.
+    m_tapTasks.removeIf([this](const TapTask& task) {
+        const bool waiting = !task.bloomDone || task.narrating;
+        return !waiting || (m_bloomToken != task.token && m_tapExpiryToken != task.token);
+    });
+}
+
+bool InkInput::wantsFrames() const {
+    if (m_bloomToken || m_tapExpiryToken) return true;
+    if (!m_narrating || !m_ink) return false;
+    if (m_ink->activeMarkIndex()) return true;
+    return m_playbackActive && !m_ink->marks().isEmpty();
+}
+
+void InkInput::updateSchedule() {
+    if (!m_animator) return;
+    const bool wants = wantsFrames();
+    if (wants && !m_ticker) {
+        m_ticker = m_animator->addTicker(this, [this](double) { onFrame(); });
+    } else if (!wants && m_ticker) {
+        const int ticker = m_ticker;
+        m_ticker = 0;
+        m_animator->removeTicker(ticker);
+    }
+}
+
+}  // namespace glimmet
