@@ -3,6 +3,7 @@
 #include "sharing/MarkedMedia.h"
 #include "store/Ink.h"
 #include "support/MarkPixels.h"
+#include "support/StillMark.h"
 #include "support/SteppedAnimator.h"
 
 #include <QImage>
@@ -19,16 +20,10 @@ using Mark = ClipTimeline::Mark;
 
 constexpr int kOversample = 4;
 
-Mark mark(std::initializer_list<QPointF> points) {
-    Mark m;
-    for (QPointF p : points) m.samples.append({p, 0});
-    return m;
-}
-
 // A settled tap, a curved stroke and a flat line.
 QList<Mark> sampleMarks() {
-    return {mark({{0.25, 0.5}}), mark({{0.55, 0.2}, {0.65, 0.45}, {0.8, 0.3}, {0.9, 0.55}}),
-            mark({{0.1, 0.85}, {0.9, 0.85}})};
+    return {stillMark({{0.25, 0.5}}), stillMark({{0.55, 0.2}, {0.65, 0.45}, {0.8, 0.3}, {0.9, 0.55}}),
+            stillMark({{0.1, 0.85}, {0.9, 0.85}})};
 }
 
 // The layer as the screen shows it, `scale` image pixels to a point, over transparency.
@@ -115,7 +110,7 @@ double drawnTapRadius(const InkOverlay& overlay) {
 
 TEST(InkOverlay, OnlyTheRecentTapBloomsAndNotUnderReducedMotion) {
     InkOverlay overlay;
-    overlay.marks = {mark({{0.5, 0.5}})};
+    overlay.marks = {stillMark({{0.5, 0.5}})};
     overlay.now = Date{1000.02};
     overlay.recentTapAt = Date{1000};
     EXPECT_NEAR(drawnTapRadius(overlay), 19, 0.5) << "not the recent tap";
@@ -128,7 +123,7 @@ TEST(InkOverlay, OnlyTheRecentTapBloomsAndNotUnderReducedMotion) {
 
 TEST(InkOverlay, AnUnmovedPressIsADotOfThreePointsAtAnyScale) {
     InkOverlay overlay;
-    overlay.marks = {mark({{0.5, 0.5}})};
+    overlay.marks = {stillMark({{0.5, 0.5}})};
     overlay.activeMarkIndex = 0;
     QImage image(1200, 1200, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

@@ -1,4 +1,5 @@
 #include "sharing/MarkReference.h"
+#include "support/StillMark.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,6 @@ using Kind = MarkReference::Kind;
 using Mark = ClipTimeline::Mark;
 
 constexpr double kForever = std::numeric_limits<double>::infinity();
-
-Mark still(std::initializer_list<QPointF> points) {
-    Mark m;
-    for (QPointF p : points) m.samples.append({p, 0});
-    return m;
-}
 
 Mark timed(std::initializer_list<std::pair<QPointF, double>> samples, std::optional<double> end = std::nullopt) {
     Mark m;
@@ -57,36 +52,36 @@ TEST_P(MarkKinds, AsDrawn) {
 
 // Arrows drawn from the lower left out to a tip at (800, 200) on 1000 x 1000: out along one barb, back near the
 // tip, and out along the other barb, both at a quarter of the shaft and 30 degrees off it.
-const Mark kArrow = still({{0.2, 0.8},
-                           {0.4, 0.6},
-                           {0.6, 0.4},
-                           {0.8, 0.2},
-                           {0.761, 0.341},
-                           {0.743, 0.407},
-                           {0.795, 0.205},
-                           {0.659, 0.239},
-                           {0.593, 0.257}});
-const Mark kShortestArrow = still({{0.2, 0.8}, {0.8, 0.2}, {0.761, 0.341}, {0.795, 0.205}, {0.659, 0.239}});
+const Mark kArrow = stillMark({{0.2, 0.8},
+                               {0.4, 0.6},
+                               {0.6, 0.4},
+                               {0.8, 0.2},
+                               {0.761, 0.341},
+                               {0.743, 0.407},
+                               {0.795, 0.205},
+                               {0.659, 0.239},
+                               {0.593, 0.257}});
+const Mark kShortestArrow = stillMark({{0.2, 0.8}, {0.8, 0.2}, {0.761, 0.341}, {0.795, 0.205}, {0.659, 0.239}});
 // The same without the return to the tip.
-const Mark kFourPointArrow = still({{0.2, 0.8}, {0.8, 0.2}, {0.761, 0.341}, {0.659, 0.239}});
+const Mark kFourPointArrow = stillMark({{0.2, 0.8}, {0.8, 0.2}, {0.761, 0.341}, {0.659, 0.239}});
 // One barb only, then on along the shaft's side.
-const Mark kOneBarb = still({{0.2, 0.8}, {0.5, 0.5}, {0.8, 0.2}, {0.761, 0.341}, {0.743, 0.407}, {0.7, 0.45}});
+const Mark kOneBarb = stillMark({{0.2, 0.8}, {0.5, 0.5}, {0.8, 0.2}, {0.761, 0.341}, {0.743, 0.407}, {0.7, 0.45}});
 
 INSTANTIATE_TEST_SUITE_P(
     Marks, MarkKinds,
     ::testing::Values(
-        KindCase{"tap", still({{0.5, 0.5}}), {1170, 2532}, Kind::tap, "Tap at (585, 1266)"},
-        KindCase{"tapOnTheFarEdges", still({{1, 1}}), {1170, 2532}, Kind::tap, "Tap at (1169, 2531)"},
+        KindCase{"tap", stillMark({{0.5, 0.5}}), {1170, 2532}, Kind::tap, "Tap at (585, 1266)"},
+        KindCase{"tapOnTheFarEdges", stillMark({{1, 1}}), {1170, 2532}, Kind::tap, "Tap at (1169, 2531)"},
         KindCase{"flatLine",
-                 still({{0.1, 0.5},
-                        {0.2, 0.5},
-                        {0.3, 0.5},
-                        {0.4, 0.5},
-                        {0.5, 0.5},
-                        {0.6, 0.5},
-                        {0.7, 0.5},
-                        {0.8, 0.5},
-                        {0.9, 0.5}}),
+                 stillMark({{0.1, 0.5},
+                            {0.2, 0.5},
+                            {0.3, 0.5},
+                            {0.4, 0.5},
+                            {0.5, 0.5},
+                            {0.6, 0.5},
+                            {0.7, 0.5},
+                            {0.8, 0.5},
+                            {0.9, 0.5}}),
                  {1000, 2000},
                  Kind::horizontalLine,
                  "Horizontal line centered at (500, 1000)"},
@@ -107,22 +102,22 @@ INSTANTIATE_TEST_SUITE_P(
             "fourPointsAreNeverAnArrow", kFourPointArrow, {1000, 1000}, Kind::stroke, "Stroke centered at (500, 500)"},
         KindCase{"oneBarbIsNoArrow", kOneBarb, {1000, 1000}, Kind::stroke, "Stroke centered at (500, 500)"},
         KindCase{"tick",
-                 still({{0.3, 0.5}, {0.4, 0.6}, {0.6, 0.3}}),
+                 stillMark({{0.3, 0.5}, {0.4, 0.6}, {0.6, 0.3}}),
                  {1000, 1000},
                  Kind::stroke,
                  "Stroke centered at (450, 450)"},
         KindCase{"slightlySlantedLine",
-                 still({{0.1, 0.5}, {0.5, 0.52}, {0.9, 0.54}}),
+                 stillMark({{0.1, 0.5}, {0.5, 0.52}, {0.9, 0.54}}),
                  {1000, 1000},
                  Kind::horizontalLine,
                  "Horizontal line centered at (500, 520)"},
         KindCase{"verticalLine",
-                 still({{0.5, 0.1}, {0.5, 0.5}, {0.5, 0.9}}),
+                 stillMark({{0.5, 0.1}, {0.5, 0.5}, {0.5, 0.9}}),
                  {1000, 1000},
                  Kind::stroke,
                  "Stroke centered at (500, 500)"},
         KindCase{"allPointsTogether",
-                 still({{0.25, 0.75}, {0.25, 0.75}, {0.25, 0.75}}),
+                 stillMark({{0.25, 0.75}, {0.25, 0.75}, {0.25, 0.75}}),
                  {800, 400},
                  Kind::stroke,
                  "Stroke centered at (200, 300)"}),
@@ -149,15 +144,16 @@ const double kLoopSide = 0.18;
 INSTANTIATE_TEST_SUITE_P(
     Limits, StrictBoundaries,
     ::testing::Values(
-        BoundaryCase{"heightAtFourteenPercent", still({{0.25, 0}, {0.5, kLineHeight}, {0.75, 0}}), Kind::stroke},
-        BoundaryCase{"heightJustUnder", still({{0.25, 0}, {0.5, std::nextafter(kLineHeight, 0.0)}, {0.75, 0}}),
+        BoundaryCase{"heightAtFourteenPercent", stillMark({{0.25, 0}, {0.5, kLineHeight}, {0.75, 0}}), Kind::stroke},
+        BoundaryCase{"heightJustUnder", stillMark({{0.25, 0}, {0.5, std::nextafter(kLineHeight, 0.0)}, {0.75, 0}}),
                      Kind::horizontalLine},
-        BoundaryCase{"sideAtEighteenPercent", still({{0, 0}, {1, 0}, {1, kLoopSide}, {0, kLoopSide}, {0, 0}}),
+        BoundaryCase{"sideAtEighteenPercent", stillMark({{0, 0}, {1, 0}, {1, kLoopSide}, {0, kLoopSide}, {0, 0}}),
                      Kind::stroke},
         BoundaryCase{"sideJustOver",
-                     still({{0, 0}, {1, 0}, {1, std::nextafter(kLoopSide, 1.0)}, {0, kLoopSide}, {0, 0}}), Kind::loop},
-        BoundaryCase{"gapAtThirtyTwoPercent", still({{0, 0}, {1, 0}, {1, 0.5}, {0, 0.5}, {0, 0.32}}), Kind::stroke},
-        BoundaryCase{"gapJustUnder", still({{0, 0}, {1, 0}, {1, 0.5}, {0, 0.5}, {0, std::nextafter(0.32, 0.0)}}),
+                     stillMark({{0, 0}, {1, 0}, {1, std::nextafter(kLoopSide, 1.0)}, {0, kLoopSide}, {0, 0}}),
+                     Kind::loop},
+        BoundaryCase{"gapAtThirtyTwoPercent", stillMark({{0, 0}, {1, 0}, {1, 0.5}, {0, 0.5}, {0, 0.32}}), Kind::stroke},
+        BoundaryCase{"gapJustUnder", stillMark({{0, 0}, {1, 0}, {1, 0.5}, {0, 0.5}, {0, std::nextafter(0.32, 0.0)}}),
                      Kind::loop}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -196,12 +192,12 @@ TEST(MarkReference, RangeRules) {
 
 TEST(MarkReference, NonFiniteNumbersGiveNoReference) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const Mark line = still({{0.1, 0.5}, {0.9, 0.5}});
+    const Mark line = stillMark({{0.1, 0.5}, {0.9, 0.5}});
     EXPECT_FALSE(MarkReference::make(line, nan, 10, {100, 100}));
     EXPECT_FALSE(MarkReference::make(line, 0, nan, {100, 100}));
     EXPECT_FALSE(MarkReference::make(line, 0, 10, {nan, 100}));
     EXPECT_FALSE(MarkReference::make(line, 0, 10, {100, kForever}));
-    EXPECT_FALSE(MarkReference::make(still({{0.1, nan}, {0.9, 0.5}}), 0, 10, {100, 100}));
+    EXPECT_FALSE(MarkReference::make(stillMark({{0.1, nan}, {0.9, 0.5}}), 0, 10, {100, 100}));
     EXPECT_FALSE(MarkReference::make(timed({{{0.1, 0.5}, -kForever}, {{0.9, 0.5}, 1}}), 0, 10, {100, 100}));
     EXPECT_FALSE(MarkReference::make(timed({{{0.1, 0.5}, 0}, {{0.9, 0.5}, 1}}, nan), 0, 10, {100, 100}));
 }
@@ -217,18 +213,18 @@ TEST(MarkReference, Timestamps) {
 
 TEST(MarkReference, CloseUps) {
     // The flat line of 1000 x 2000 sits at 68 % of its close-up's height.
-    const Mark flat = still({{0.1, 0.5}, {0.5, 0.5}, {0.9, 0.5}});
+    const Mark flat = stillMark({{0.1, 0.5}, {0.5, 0.5}, {0.9, 0.5}});
     const auto line = MarkReference::make(flat, 0, kForever, {1000, 2000});
     ASSERT_TRUE(line);
     EXPECT_EQ(line->crop({1000, 2000}), QRect(20, 768, 960, 341));
 
     // A tap in a corner: the close-up is pushed inside the image.
-    const auto corner = MarkReference::make(still({{0.99, 0.01}}), 0, kForever, {1170, 2532});
+    const auto corner = MarkReference::make(stillMark({{0.99, 0.01}}), 0, kForever, {1170, 2532});
     ASSERT_TRUE(corner);
     EXPECT_EQ(corner->crop({1170, 2532}), QRect(468, 0, 702, 398));
 
     // Wider than the image with its pad: as wide as the image, from 0.
-    const auto wide = MarkReference::make(still({{0.02, 0.2}, {0.98, 0.8}}), 0, kForever, {1000, 500});
+    const auto wide = MarkReference::make(stillMark({{0.02, 0.2}, {0.98, 0.8}}), 0, kForever, {1000, 500});
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->kind, Kind::stroke);
     EXPECT_EQ(wide->crop({1000, 500}), QRect(0, 60, 1000, 380));

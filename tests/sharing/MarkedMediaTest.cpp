@@ -1,6 +1,7 @@
 #include "sharing/MarkedMedia.h"
 #include "platform/FileErrors.h"
 #include "support/MarkPixels.h"
+#include "support/StillMark.h"
 #include "support/TempFolder.h"
 
 #include <QImage>
@@ -13,13 +14,6 @@ using namespace glimmet;
 namespace {
 
 using Mark = ClipTimeline::Mark;
-
-Mark mark(std::initializer_list<QPointF> points, std::optional<double> end = std::nullopt) {
-    Mark m;
-    for (QPointF p : points) m.samples.append({p, 0});
-    m.end = end;
-    return m;
-}
 
 // Half-transparent blue, so a burned copy shows whether the picture's alpha survives.
 const QColor kPicture(20, 60, 230, 128);
@@ -50,9 +44,9 @@ TEST(MarkedMedia, BurnsPersistentMarksUprightIntoAPngCopy) {
     TempFolder folder;
     const QString source = writePicture(folder, "shot.png", {1200, 800});
     const QList<Mark> marks = {
-        mark({{0.25, 0.25}}),                  // a tap: a ring of radius 38 about (300, 200)
-        mark({{0.1, 0.8}, {0.9, 0.8}}),        // a line at y = 640
-        mark({{0.1, 0.5}, {0.9, 0.5}}, 1e12),  // ended, however late: never burned
+        stillMark({{0.25, 0.25}}),                  // a tap: a ring of radius 38 about (300, 200)
+        stillMark({{0.1, 0.8}, {0.9, 0.8}}),        // a line at y = 640
+        stillMark({{0.1, 0.5}, {0.9, 0.5}}, 1e12),  // ended, however late: never burned
     };
     ASSERT_TRUE(MarkedMedia::picture(source, marks, folder.file("copy.png")));
 
@@ -78,7 +72,7 @@ TEST(MarkedMedia, BurnsPersistentMarksUprightIntoAPngCopy) {
 TEST(MarkedMedia, WithoutMarksToBurnTheCopyIsThePicture) {
     TempFolder folder;
     const QString source = writePicture(folder, "shot.png", {30, 20});
-    for (const QList<Mark>& marks : {QList<Mark>{}, QList<Mark>{mark({{0.5, 0.5}}, 0.75)}}) {
+    for (const QList<Mark>& marks : {QList<Mark>{}, QList<Mark>{stillMark({{0.5, 0.5}}, 0.75)}}) {
         ASSERT_TRUE(MarkedMedia::picture(source, marks, folder.file("copy.png")));
         EXPECT_TRUE(nearlyEqual(QImage(folder.file("copy.png")), QImage(source)));
     }
@@ -91,7 +85,7 @@ TEST(MarkedMedia, UnreadableInputFailsAsCorruptAndWritesNothing) {
     folder.write("huge.png", QByteArray::fromHex("89504e470d0a1a0a0000000d494844520000ea600000ea60080600000080d27542"
                                                  "0000000c49444154789c6360a03d00000064000186643c35"));
     folder.write("kept.png", "the copy made before");
-    const QList<Mark> marks = {mark({{0.5, 0.5}})};
+    const QList<Mark> marks = {stillMark({{0.5, 0.5}})};
     for (const char* name : {"text.png", "huge.png", "missing.png"}) {
         const Result<void> result = MarkedMedia::picture(folder.file(name), marks, folder.file("new.png"));
         ASSERT_FALSE(result) << name;
@@ -118,7 +112,7 @@ TEST(MarkedMedia, DrawCoversTheWholeImageAndRestoresThePainter) {
     QPainter painter(&image);
     painter.setPen(QPen(Qt::green, 9));
     const QTransform transform = painter.transform();
-    MarkedMedia::draw({mark({{0.1, 0.2}}), mark({{0.5, 0.9}, {0.9, 0.9}}, 2.0)}, 1.0, painter);
+    MarkedMedia::draw({stillMark({{0.1, 0.2}}), stillMark({{0.5, 0.9}, {0.9, 0.9}}, 2.0)}, 1.0, painter);
     EXPECT_EQ(painter.pen(), QPen(Qt::green, 9));
     EXPECT_EQ(painter.transform(), transform);
     painter.end();

@@ -1,5 +1,6 @@
 #include "store/MarkStyle.h"
 #include "support/MarkPixels.h"
+#include "support/StillMark.h"
 
 #include <QImage>
 #include <QPainter>
@@ -14,12 +15,6 @@ using Mark = ClipTimeline::Mark;
 
 // Marks are drawn eight times larger than their area so each stroke's edge falls within an eighth of a point.
 constexpr int kOversample = 8;
-
-Mark stroke(std::initializer_list<QPointF> points) {
-    Mark m;
-    for (QPointF p : points) m.samples.append({p, 0});
-    return m;
-}
 
 QImage paintOversampled(QSizeF area, const QList<Mark>& marks) {
     QImage image((area * kOversample).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -47,7 +42,7 @@ TEST_P(MarkStyleSizes, LinesKeepTheirFloorWhileTapsShrink) {
     const double tolerance = 1.5 / kOversample;
 
     // A flat line across the middle, walked downward from its centre line.
-    const QImage line = paintOversampled(area, {stroke({{0.1, 0.5}, {0.9, 0.5}})});
+    const QImage line = paintOversampled(area, {stillMark({{0.1, 0.5}, {0.9, 0.5}})});
     const QList<MarkBand> across = bandsAlong(line, QPoint(line.width() / 2, line.height() / 2), QPoint(0, 1));
     ASSERT_GE(across.size(), 4);
     EXPECT_EQ(across[0].paint, MarkPaint::core);
@@ -59,7 +54,7 @@ TEST_P(MarkStyleSizes, LinesKeepTheirFloorWhileTapsShrink) {
     EXPECT_NEAR(across[3].from, 6.4 / 2 * m, tolerance);
 
     // A tap: a ring whose core runs along the radius.
-    const QImage tap = paintOversampled(area, {stroke({{0.5, 0.5}})});
+    const QImage tap = paintOversampled(area, {stillMark({{0.5, 0.5}})});
     const QPoint centre(tap.width() / 2, tap.height() / 2);
     const QList<MarkBand> out = bandsAlong(tap, centre, QPoint(1, 0));
     ASSERT_GE(out.size(), 7);
@@ -84,7 +79,8 @@ TEST(MarkStyle, EachMarkIsFinishedBeforeTheNextSoALaterHaloCoversAnEarlierCore) 
     // A vertical stroke, then a horizontal one crossing it; on the vertical's centre line, 2.85 points from
     // the horizontal one, only the later mark's halo can show.
     const QSizeF area(300, 300);
-    const QImage image = paintOversampled(area, {stroke({{0.5, 0.1}, {0.5, 0.9}}), stroke({{0.1, 0.5}, {0.9, 0.5}})});
+    const QImage image =
+        paintOversampled(area, {stillMark({{0.5, 0.1}, {0.5, 0.9}}), stillMark({{0.1, 0.5}, {0.9, 0.5}})});
     const int x = image.width() / 2, y = image.height() / 2;
     EXPECT_EQ(markPaintAt(image, x, y - int(2.85 * kOversample)), MarkPaint::halo);
     EXPECT_EQ(markPaintAt(image, x, y - int(20 * kOversample)), MarkPaint::core);
@@ -101,7 +97,7 @@ TEST(MarkStyle, PlacesPointsOnItsAreaAndLeavesThePainterAsItWas) {
     const QPen pen(Qt::green, 7);
     painter.setPen(pen);
     painter.setBrush(Qt::red);
-    style.paint(painter, {stroke({{0.25, 0.5}, {0.75, 0.5}})}, 0);
+    style.paint(painter, {stillMark({{0.25, 0.5}, {0.75, 0.5}})}, 0);
     EXPECT_EQ(painter.pen(), pen);
     EXPECT_EQ(painter.brush(), QBrush(Qt::red));
     EXPECT_FALSE(painter.testRenderHint(QPainter::Antialiasing));
