@@ -49,9 +49,21 @@ QPainterPath MarkStyle::circle(QPointF centre, double radius) {
 }
 
 void MarkStyle::stroke(QPainter& painter, const QPainterPath& path) const {
-    painter.strokePath(path, markPen(haloColor(), kHaloWidth * m_lineScale));
-    painter.strokePath(path, markPen(outlineColor(), kOutlineWidth * m_lineScale));
-    painter.strokePath(path, markPen(coreColor(), kCoreWidth * m_lineScale));
+    const QPen pens[] = {markPen(haloColor(), kHaloWidth * m_lineScale),
+                         markPen(outlineColor(), kOutlineWidth * m_lineScale),
+                         markPen(coreColor(), kCoreWidth * m_lineScale)};
+    // A stroke whose points all coincide is a lone move, which a path stroke leaves out; its round caps
+    // still make a dot.
+    if (path.elementCount() == 1) {
+        painter.save();
+        for (const QPen& pen : pens) {
+            painter.setPen(pen);
+            painter.drawPoint(QPointF(path.elementAt(0)));
+        }
+        painter.restore();
+        return;
+    }
+    for (const QPen& pen : pens) painter.strokePath(path, pen);
 }
 
 void MarkStyle::paint(QPainter& painter, const QList<ClipTimeline::Mark>& marks, double time) const {

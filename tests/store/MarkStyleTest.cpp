@@ -97,13 +97,16 @@ TEST(MarkStyle, PlacesPointsOnItsAreaAndLeavesThePainterAsItWas) {
     const QPen pen(Qt::green, 7);
     painter.setPen(pen);
     painter.setBrush(Qt::red);
-    style.paint(painter, {stillMark({{0.25, 0.5}, {0.75, 0.5}})}, 0);
+    // A stroke whose points all coincide still shows as a dot of its round caps.
+    style.paint(painter, {stillMark({{0.25, 0.5}, {0.75, 0.5}}), stillMark({{0.25, 0.25}, {0.25, 0.25}})}, 0);
     EXPECT_EQ(painter.pen(), pen);
     EXPECT_EQ(painter.brush(), QBrush(Qt::red));
     EXPECT_FALSE(painter.testRenderHint(QPainter::Antialiasing));
     painter.end();
     EXPECT_EQ(markPaintAt(image, 300, 150), MarkPaint::core);
     EXPECT_EQ(markPaintAt(image, 150, 150), MarkPaint::none);
+    EXPECT_EQ(markPaintAt(image, 200, 100), MarkPaint::core);
+    EXPECT_EQ(markPaintAt(image, 200, 106), MarkPaint::none);
 }
 
 }  // namespace
