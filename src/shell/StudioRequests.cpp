@@ -26,7 +26,7 @@ StudioRequests::~StudioRequests() {
 void StudioRequests::openSettings(SettingsSection section) {
     if (m_studio.shell().isVisible()) m_studio.hideCompletely(false, false);
     if (!m_settingsWindow) {
-        m_settingsWindow = new SettingsWindow;
+        m_settingsWindow = new SettingsWindow(m_studio);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = m_settingsWindow->frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());

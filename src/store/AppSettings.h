@@ -38,6 +38,8 @@ public:
     AppSettings(UserDefaults& defaults, LoginItem& loginItem, QObject* parent = nullptr);
 
     UserDefaults& defaults() const { return m_defaults; }
+    // Where the login item's state lives; the settings pane reads it back after every change.
+    const LoginItem& loginItem() const { return m_loginItem; }
 
     CaptureRetention retention() const { return m_retention; }
     void setRetention(CaptureRetention retention);

@@ -34,10 +34,10 @@ class StudioHarness {
 public:
     explicit StudioHarness(glimmet::MemoryUserDefaults* sharedDefaults = nullptr, QString folder = {},
                            bool realUsb = false, std::unique_ptr<glimmet::WirelessLink> realPhone = nullptr,
-                           bool fakeEditing = false)
+                           bool fakeEditing = false, glimmet::LoginItem* loginItem = nullptr)
         : defaults(sharedDefaults ? *sharedDefaults : m_ownDefaults),
           captures(folder.isEmpty() ? m_folder.file(QStringLiteral("Captures")) : folder) {
-        settings = std::make_unique<glimmet::AppSettings>(defaults, m_login);
+        settings = std::make_unique<glimmet::AppSettings>(defaults, loginItem ? *loginItem : m_login);
         glimmet::StudioParts parts;
         auto phoneOwned = std::make_unique<FakeWirelessLink>(captures);
         auto usbOwned = std::make_unique<FakeUsbScreens>();

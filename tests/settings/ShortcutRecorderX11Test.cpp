@@ -1,0 +1,56 @@
+#include "settings/GeneralSettingsPane.h"
+#include "settings/ShortcutRecorderButton.h"
+#include "shell/X11StudioHarness.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace glimmet;
+
+// The General pane and the controller on a private X server with a window manager
+// (tests/support/with-xvfb-wm.sh): the keys come from xdotool as from a keyboard.
+
+namespace {
+
+bool xdotool(const QStringList& arguments) { return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0; }
+
+class ShortcutRecorderX11 : public ::testing::Test, protected X11StudioHarness {};
+
+}  // namespace
+
+TEST_F(ShortcutRecorderX11, ARecordedChordBecomesTheHotKey) {
+    studio->ensureIslandPanel();
+    ASSERT_TRUE(waitUntil([&] { return shell->isVisible() && settled(); }, 10000));
+    ASSERT_TRUE(xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(waitUntil([&] { return !shell->isVisible(); }, 5000));
+
+    GeneralSettingsPane pane(*studio);
+    pane.setWindowTitle(QStringLiteral("Settings"));
+    pane.resize(620, 700);
+    pane.show();
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", QString::number(pane.winId())}));
+    ASSERT_TRUE(waitUntil([&] { return pane.isActiveWindow(); }, 5000));
+
+    // Clicking the recorder starts recording; Option-K pressed on the keyboard becomes the chord.
+    ShortcutRecorderButton* button = pane.recorderButton();
+    ASSERT_TRUE(waitUntil([&] { return button->isVisible(); }));
+    const QPoint centre = button->mapToGlobal(button->rect().center());
+    ASSERT_TRUE(
+        xdotool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()), "click", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return pane.recordingShortcut(); }, 5000));
+    ASSERT_TRUE(xdotool({"key", "alt+k"}));
+    ASSERT_TRUE(waitUntil([&] { return !pane.recordingShortcut(); }, 5000));
+    EXPECT_EQ(studio->chord(), (Chord{40, Chord::kOption, QStringLiteral("⌥K")}));
+    EXPECT_EQ(studio->shortcutIssue(), QString());
+    EXPECT_EQ(button->label(), QStringLiteral("⌥K"));
+
+    // From now on Option-K toggles the island, from whichever window has the keyboard, and ⌥Space no longer does.
+    ASSERT_TRUE(xdotool({"key", "alt+k"}));
+    ASSERT_TRUE(waitUntil([&] { return shell->isVisible() && settled(); }, 5000));
+    ASSERT_TRUE(xdotool({"key", "alt+space"}));
+    spinFor(500);
+    EXPECT_TRUE(shell->isVisible());
+    ASSERT_TRUE(xdotool({"key", "alt+k"}));
+    EXPECT_TRUE(waitUntil([&] { return !shell->isVisible(); }, 5000));
+}
