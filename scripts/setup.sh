@@ -9,6 +9,7 @@ packages=(
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev libavfilter-dev
     libx264-dev
     libssl-dev openssl
+    libturbojpeg0-dev zlib1g-dev
     libavahi-client-dev libavahi-compat-libdnssd-dev
     libqrencode-dev
     qtkeychain-qt6-dev

@@ -1,8 +1,10 @@
 #include "devices/session/PreviewCodec.h"
 
+#include "devices/session/JpegDecoder.h"
+#include "devices/session/PngEncoder.h"
+
 #include <QBuffer>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QtEndian>
 
 #include <cmath>
@@ -11,8 +13,6 @@
 namespace glimmet {
 
 namespace {
-// Enough for a 1080 by 1080 picture in 32 bits.
-constexpr int previewAllocationLimitMb = 8;
 // A screenshot or an imported picture: ample for any device screen, far below what would hurt.
 constexpr int importAllocationLimitMb = 512;
 constexpr qint64 importMaxPixels = qint64(importAllocationLimitMb) * 1024 * 1024 / 4;
@@ -31,25 +31,31 @@ PreviewCodec::Unpacked PreviewCodec::unpack(const QByteArray& payload) {
 
 QImage PreviewCodec::decode(const QByteArray& jpeg) {
     if (jpeg.isEmpty() || jpeg.size() > maxJpegBytes) return {};
-    QBuffer buffer;
-    buffer.setData(jpeg);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAllocationLimit(previewAllocationLimitMb);
-    if (reader.format() != "jpeg") return {};
+    JpegDecoder decoder;
     // The header's size, before any pixel is decoded.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() < 1 || size.width() > maxPreviewDimension || size.height() < 1 ||
-        size.height() > maxPreviewDimension)
-        return {};
-    QImage image = reader.read();
-    if (image.isNull() || image.size() != size) return {};
-    return image;
+    const std::optional<QSize> size = decoder.size(jpeg);
+    if (!size || size->width() > maxPreviewDimension || size->height() > maxPreviewDimension) return {};
+    return decoder.decode(jpeg, *size);
 }
 
 std::optional<QByteArray> PreviewCodec::toPNG(const QByteArray& data) {
-    if (data.size() >= 8 && data.startsWith("\x89PNG")) return data;
+    std::optional<Still> still = toStill(data);
+    if (!still) return std::nullopt;
+    return std::move(still->png);
+}
+
+std::optional<PreviewCodec::Still> PreviewCodec::toStill(const QByteArray& data) {
+    if (data.size() >= 8 && data.startsWith("\x89PNG")) return Still{data, {}};
+    if (JpegDecoder::looksLikeJpeg(data)) {
+        JpegDecoder decoder;
+        const std::optional<QSize> size = decoder.size(data);
+        if (!size || qint64(size->width()) * size->height() > importMaxPixels) return std::nullopt;
+        QImage picture = decoder.decode(data, *size);
+        if (picture.isNull()) return std::nullopt;
+        QByteArray png = PngEncoder::encode(picture);
+        if (png.isEmpty()) return std::nullopt;
+        return Still{std::move(png), std::move(picture)};
+    }
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -64,14 +70,11 @@ std::optional<QByteArray> PreviewCodec::toPNG(const QByteArray& data) {
     const QSize size = reader.size();
     if (size.isValid() && (size.isEmpty() || qint64(size.width()) * size.height() > importMaxPixels))
         return std::nullopt;
-    const QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    QByteArray png;
-    QBuffer out(&png);
-    out.open(QIODevice::WriteOnly);
-    QImageWriter writer(&out, "png");
-    if (!writer.write(image)) return std::nullopt;
-    return png;
+    QImage picture = reader.read();
+    if (picture.isNull()) return std::nullopt;
+    QByteArray png = PngEncoder::encode(picture);
+    if (png.isEmpty()) return std::nullopt;
+    return Still{std::move(png), std::move(picture)};
 }
 
 }  // namespace glimmet

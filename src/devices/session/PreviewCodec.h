@@ -8,7 +8,8 @@
 namespace glimmet {
 
 // Stateless image routines for what the companion sends; safe on any thread. Every decode of outside
-// bytes checks the header's size first and runs under an allocation limit.
+// bytes checks the header's size first and runs under an allocation limit; JPEG goes through
+// JpegDecoder and its bound on progressive scans.
 class PreviewCodec {
 public:
     struct Unpacked {
@@ -29,7 +30,16 @@ public:
     // A JPEG of 1 to 1080 pixels each way and at most 1 MiB, decoded in full here; null otherwise.
     static QImage decode(const QByteArray& jpeg);
 
-    // PNG data passes through untouched; anything else the image reader knows is converted (first image only).
+    // A received or imported picture as it is kept: PNG data passes through untouched with no picture;
+    // anything else the image reader knows is decoded (first image only) and written as PNG, and the
+    // decoded pixels come along so no one decodes the file again.
+    struct Still {
+        QByteArray png;
+        QImage picture;
+
+        bool operator==(const Still&) const = default;
+    };
+    static std::optional<Still> toStill(const QByteArray& data);
     static std::optional<QByteArray> toPNG(const QByteArray& data);
 };
 

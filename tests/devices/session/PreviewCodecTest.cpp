@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QtEndian>
 
 #include <cstring>
@@ -23,6 +24,44 @@ QImage picture(int width, int height) {
 }
 
 QByteArray jpeg(int width, int height) { return CompanionPeer::jpegOf(picture(width, height)); }
+
+// A picture with detail in every block, so decoders that differ anywhere show it.
+QImage detailed(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) line[x] = qRgb((x * 7 + y) & 255, (x * y) & 255, (y * 5 + 40) & 255);
+    }
+    return image;
+}
+
+QByteArray progressiveJpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return bytes;
+}
+
+// A progressive JPEG whose last scan is repeated until the file holds `scans` more of them: every size
+// is what the header says, yet a plain decoder walks every block once per scan.
+QByteArray manyScanJpeg(int width, int height, int scans) {
+    QImage flat(width, height, QImage::Format_RGB32);
+    flat.fill(QColor(90, 90, 90));
+    QByteArray jpeg = progressiveJpeg(flat);
+    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype end = jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
+    return jpeg.left(end) + scan.repeated(scans) + jpeg.mid(end);
+}
+
+QImage qtDecoded(const QByteArray& jpeg) {
+    QImage image;
+    image.loadFromData(jpeg, "JPEG");
+    return image.convertToFormat(QImage::Format_RGB32);
+}
 
 QByteArray timeBytes(double time) { return CompanionPeer::previewPayload(time, {}); }
 
@@ -108,18 +147,62 @@ TEST(PreviewCodec, JpegOfExactlyOneMebibyteDecodesAndOneByteMoreDoesNot) {
     EXPECT_TRUE(PreviewCodec::decode(paddedJpeg(jpeg(64, 48), 1048577)).isNull());
 }
 
+TEST(PreviewCodec, JpegDecodesToTheSamePixelsAsQtsReader) {
+    const QImage image = detailed(333, 217);
+    for (const QByteArray& jpeg : {CompanionPeer::jpegOf(image, 85), progressiveJpeg(image)}) {
+        const QImage decoded = PreviewCodec::decode(jpeg);
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_EQ(decoded, qtDecoded(jpeg));
+        const std::optional<PreviewCodec::Still> still = PreviewCodec::toStill(jpeg);
+        ASSERT_TRUE(still.has_value());
+        EXPECT_EQ(still->picture, qtDecoded(jpeg));
+    }
+}
+
+TEST(PreviewCodec, JpegOfThousandsOfScansIsRefused) {
+    // The same picture with its few scans still decodes: what is refused is the count.
+    EXPECT_FALSE(PreviewCodec::decode(manyScanJpeg(1000, 1000, 0)).isNull());
+    const QByteArray frame = manyScanJpeg(1000, 1000, 20000);
+    ASSERT_LE(frame.size(), PreviewCodec::maxJpegBytes);
+    EXPECT_TRUE(PreviewCodec::decode(frame).isNull());
+    EXPECT_TRUE(PreviewCodec::unpack(timeBytes(1) + frame).frame.isNull());
+
+    const QByteArray screenshot = manyScanJpeg(4000, 4000, 20000);
+    ASSERT_LE(screenshot.size(), 1024 * 1024);
+    EXPECT_EQ(PreviewCodec::toStill(screenshot), std::nullopt);
+}
+
+TEST(PreviewCodec, ScansAreBoundedByTheWorkTheyCost) {
+    // Below TurboJPEG's own limit of 500, a large picture gets fewer scans than a small one.
+    EXPECT_FALSE(PreviewCodec::decode(manyScanJpeg(1080, 1080, 150)).isNull());
+    EXPECT_TRUE(PreviewCodec::decode(manyScanJpeg(1080, 1080, 300)).isNull());
+    EXPECT_EQ(PreviewCodec::toStill(manyScanJpeg(1290, 2796, 100)), std::nullopt);
+    EXPECT_NE(PreviewCodec::toStill(manyScanJpeg(1290, 2796, 40)), std::nullopt);
+    EXPECT_EQ(PreviewCodec::toStill(manyScanJpeg(4000, 4000, 60)), std::nullopt);
+}
+
+TEST(PreviewCodec, DamagedJpegStillShowsWhatItHolds) {
+    // Cut short: the decoder warns and fills in the rest, as Qt's reader did.
+    const QByteArray whole = CompanionPeer::jpegOf(detailed(64, 64), 90);
+    const QImage decoded = PreviewCodec::decode(whole.left(whole.size() * 2 / 3));
+    ASSERT_EQ(decoded.size(), QSize(64, 64));
+    EXPECT_EQ(decoded.pixel(1, 1), qtDecoded(whole).pixel(1, 1));
+}
+
 TEST(PreviewCodec, PngPassesThroughByteForByte) {
     const QByteArray png = CompanionPeer::pngOf(picture(30, 20));
     EXPECT_EQ(PreviewCodec::toPNG(png), png);
 }
 
-TEST(PreviewCodec, JpegBecomesPngOfTheSameSize) {
-    const std::optional<QByteArray> png = PreviewCodec::toPNG(jpeg(300, 200));
-    ASSERT_TRUE(png.has_value());
-    EXPECT_TRUE(png->startsWith("\x89PNG\r\n\x1a\n"));
+TEST(PreviewCodec, JpegBecomesPngOfExactlyItsDecodedPixels) {
+    const QByteArray source = CompanionPeer::jpegOf(detailed(300, 200));
+    const std::optional<PreviewCodec::Still> still = PreviewCodec::toStill(source);
+    ASSERT_TRUE(still.has_value());
+    EXPECT_TRUE(still->png.startsWith("\x89PNG\r\n\x1a\n"));
     QImage decoded;
-    ASSERT_TRUE(decoded.loadFromData(*png, "PNG"));
-    EXPECT_EQ(decoded.size(), QSize(300, 200));
+    ASSERT_TRUE(decoded.loadFromData(still->png, "PNG"));
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), qtDecoded(source));
+    EXPECT_EQ(PreviewCodec::toPNG(source), still->png);
 }
 
 TEST(PreviewCodec, ShortOrUnknownDataGivesNoPng) {

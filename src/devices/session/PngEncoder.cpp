@@ -1,0 +1,165 @@
+#include "devices/session/PngEncoder.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QThreadPool>
+#include <QtConcurrent>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace glimmet {
+
+namespace {
+
+constexpr int kMaxStrips = 8;
+// Below this a strip costs more in start-up than it saves.
+constexpr int kMinStripRows = 128;
+constexpr int kUpFilter = 2;
+
+QThreadPool& encoderPool() {
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("dev.kestrow.glimmet.png-encoder"));
+        created->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kMaxStrips));
+        return created;
+    }();
+    return *pool;
+}
+
+void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
+    char length[4];
+    qToBigEndian(static_cast<quint32>(data.size()), length);
+    png.append(length, 4);
+    png.append(type, 4);
+    png.append(data);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.constData()), static_cast<z_size_t>(data.size()));
+    char sum[4];
+    qToBigEndian(static_cast<quint32>(crc), sum);
+    png.append(sum, 4);
+}
+
+struct Strip {
+    int firstRow = 0;
+    int endRow = 0;
+    QByteArray deflated;  // raw deflate, ending at a full flush (the last one at the stream's end)
+    uLong adler = 1;
+    qint64 rawLength = 0;
+    bool ok = false;
+};
+
+// One row in PNG's byte order: RGB from Qt's 0xffRRGGBB, or RGBA as RGBA8888 already is.
+void packRow(const QImage& image, int y, bool alpha, unsigned char* out) {
+    const int width = image.width();
+    if (alpha) {
+        std::copy_n(image.constScanLine(y), std::size_t(width) * 4, out);
+        return;
+    }
+    const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+        out[3 * x] = static_cast<unsigned char>(qRed(in[x]));
+        out[3 * x + 1] = static_cast<unsigned char>(qGreen(in[x]));
+        out[3 * x + 2] = static_cast<unsigned char>(qBlue(in[x]));
+    }
+}
+
+void compressStrip(const QImage& image, bool alpha, bool last, Strip& strip) {
+    const std::size_t rowBytes = std::size_t(image.width()) * (alpha ? 4 : 3);
+    const std::size_t stride = rowBytes + 1;
+    std::vector<unsigned char> filtered(stride * std::size_t(strip.endRow - strip.firstRow));
+    std::vector<unsigned char> above(rowBytes, 0), row(rowBytes);
+    // The "up" filter of a strip's first row looks at the row above it, in the strip before.
+    if (strip.firstRow > 0) packRow(image, strip.firstRow - 1, alpha, above.data());
+    for (int y = strip.firstRow; y < strip.endRow; ++y) {
+        packRow(image, y, alpha, row.data());
+        unsigned char* out = filtered.data() + stride * std::size_t(y - strip.firstRow);
+        out[0] = kUpFilter;
+        for (std::size_t i = 0; i < rowBytes; ++i) out[1 + i] = static_cast<unsigned char>(row[i] - above[i]);
+        std::swap(above, row);
+    }
+    strip.rawLength = static_cast<qint64>(filtered.size());
+    strip.adler = adler32_z(1, filtered.data(), filtered.size());
+
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    // Full flushes between strips: each one starts on a byte boundary with no back-references.
+    const int flush = last ? Z_FINISH : Z_FULL_FLUSH;
+    strip.deflated.resize(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(filtered.size())) + 16));
+    stream.next_in = filtered.data();
+    stream.avail_in = static_cast<uInt>(filtered.size());
+    int status = Z_OK;
+    qsizetype produced = 0;
+    for (;;) {
+        stream.next_out = reinterpret_cast<Bytef*>(strip.deflated.data() + produced);
+        stream.avail_out = static_cast<uInt>(strip.deflated.size() - produced);
+        status = deflate(&stream, flush);
+        produced = strip.deflated.size() - stream.avail_out;
+        if (status == Z_STREAM_ERROR) break;
+        if (last ? status == Z_STREAM_END : (stream.avail_in == 0 && stream.avail_out > 0)) break;
+        strip.deflated.resize(strip.deflated.size() * 2);
+    }
+    deflateEnd(&stream);
+    strip.deflated.resize(produced);
+    strip.ok = status != Z_STREAM_ERROR;
+}
+
+QByteArray encodeWithQt(const QImage& image) {
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, "png");
+    if (!writer.write(image)) return {};
+    return png;
+}
+
+}  // namespace
+
+QByteArray PngEncoder::encode(const QImage& source) {
+    if (source.isNull()) return {};
+    // Pictures of more than 8 bits a channel keep their depth through Qt's writer.
+    if (source.depth() > 32 || source.format() == QImage::Format_Grayscale16) return encodeWithQt(source);
+    const bool alpha = source.hasAlphaChannel();
+    const QImage image = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB32);
+    const int height = image.height();
+    const int count = std::clamp(height / kMinStripRows, 1, encoderPool().maxThreadCount());
+    // A strip is handed to zlib in one go, whose counts are 32 bits.
+    const qint64 stripBytes = (qint64(image.width()) * (alpha ? 4 : 3) + 1) * ((height + count - 1) / count);
+    if (stripBytes > qint64(UINT32_MAX) / 2) return encodeWithQt(source);
+    std::vector<Strip> strips(count);
+    for (int i = 0; i < count; ++i) {
+        strips[i].firstRow = int(qint64(height) * i / count);
+        strips[i].endRow = int(qint64(height) * (i + 1) / count);
+    }
+    QtConcurrent::blockingMap(&encoderPool(), strips, [&image, alpha, count, first = strips.data()](Strip& strip) {
+        compressStrip(image, alpha, &strip - first == count - 1, strip);
+    });
+
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, '\0');
+    qToBigEndian(static_cast<quint32>(image.width()), header.data());
+    qToBigEndian(static_cast<quint32>(height), header.data() + 4);
+    header[8] = 8;              // bits a channel
+    header[9] = alpha ? 6 : 2;  // RGBA or RGB
+    appendChunk(png, "IHDR", header);
+
+    // The zlib header for the fastest level, then every strip as one image data chunk, then the checksum.
+    QByteArray zlibHeader("\x78\x01", 2);
+    appendChunk(png, "IDAT", zlibHeader);
+    uLong adler = 1;
+    for (const Strip& strip : strips) {
+        if (!strip.ok) return {};
+        appendChunk(png, "IDAT", strip.deflated);
+        adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.rawLength));
+    }
+    QByteArray checksum(4, '\0');
+    qToBigEndian(static_cast<quint32>(adler), checksum.data());
+    appendChunk(png, "IDAT", checksum);
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+}  // namespace glimmet

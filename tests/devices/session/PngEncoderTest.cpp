@@ -1,0 +1,91 @@
+#include "devices/session/PngEncoder.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRandomGenerator>
+
+namespace glimmet {
+namespace {
+
+QImage noise(int width, int height, QImage::Format format) {
+    QImage image(width, height, format);
+    QRandomGenerator random(width * 31 + height);
+    for (int y = 0; y < height; ++y) {
+        auto* line = image.scanLine(y);
+        for (qsizetype i = 0; i < image.bytesPerLine(); ++i) line[i] = static_cast<uchar>(random.bounded(256));
+    }
+    // The padding byte of opaque pixels is 0xff, as Qt expects.
+    if (format == QImage::Format_RGB32) {
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) line[x] |= 0xff000000;
+        }
+    }
+    return image;
+}
+
+// The pixels as another decoder, FFmpeg's own, reads them: tightly packed 8-bit RGB or RGBA rows.
+QByteArray ffmpegPixels(const QByteArray& png, bool alpha) {
+    TempFolder folder;
+    folder.write(QStringLiteral("picture.png"), png);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", folder.file(QStringLiteral("picture.png")), "-f",
+                                            "rawvideo", "-pix_fmt", alpha ? "rgba" : "rgb24", "-"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return {};
+    return ffmpeg.readAllStandardOutput();
+}
+
+QByteArray packed(const QImage& image, bool alpha) {
+    const QImage rows = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QByteArray bytes;
+    const qsizetype rowBytes = qsizetype(rows.width()) * (alpha ? 4 : 3);
+    for (int y = 0; y < rows.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(rows.constScanLine(y)), rowBytes);
+    return bytes;
+}
+
+TEST(PngEncoder, EveryPixelComesBackThroughTwoDecoders) {
+    const struct {
+        const char* name;
+        QImage image;
+        bool alpha;
+    } cases[] = {
+        {"one pixel", noise(1, 1, QImage::Format_RGB32), false},
+        {"one column, many strips", noise(1, 3000, QImage::Format_RGB32), false},
+        {"a phone screen", noise(1290, 2796, QImage::Format_RGB32), false},
+        {"odd sizes", noise(333, 1021, QImage::Format_RGB32), false},
+        {"transparency", noise(257, 700, QImage::Format_ARGB32), true},
+        {"grey", noise(64, 300, QImage::Format_Grayscale8), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray png = PngEncoder::encode(c.image);
+        ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(png, "PNG"));
+        EXPECT_EQ(decoded.size(), c.image.size());
+        EXPECT_EQ(decoded.hasAlphaChannel(), c.alpha);
+        const QImage::Format compared = c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        EXPECT_EQ(decoded.convertToFormat(compared), c.image.convertToFormat(compared));
+        EXPECT_EQ(ffmpegPixels(png, c.alpha), packed(c.image, c.alpha));
+    }
+}
+
+TEST(PngEncoder, DeepPicturesKeepTheirDepth) {
+    QImage deep(40, 30, QImage::Format_RGBA64);
+    for (int y = 0; y < deep.height(); ++y)
+        for (int x = 0; x < deep.width(); ++x)
+            deep.setPixelColor(x, y, QColor::fromRgba64(x * 1601, y * 2003, 7, 65535));
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(PngEncoder::encode(deep), "PNG"));
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGBA64), deep);
+}
+
+TEST(PngEncoder, NullPictureGivesNothing) { EXPECT_TRUE(PngEncoder::encode(QImage()).isEmpty()); }
+
+}  // namespace
+}  // namespace glimmet
