@@ -10,7 +10,19 @@ namespace glimmet {
 
 namespace {
 constexpr auto resendAfter = std::chrono::seconds(2);
+
+// Not the shared pool: captures are saved and the keychain is read there, and a slow frame must not
+// hold them up (nor they a frame).
+QThreadPool& decodeThread() {
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("dev.kestrow.glimmet.preview-decode"));
+        created->setMaxThreadCount(1);
+        return created;
+    }();
+    return *pool;
 }
+}  // namespace
 
 LivePreview::LivePreview(QObject* parent) : QObject(parent) {}
 
@@ -28,6 +40,7 @@ void LivePreview::hide() {
     m_requestedAt.reset();
     m_requestInFlight = false;
     ++m_decodeGeneration;
+    m_waitingPayload.reset();
     setFrame(QImage());
     setHasDirectStream(false);
     setWaiting(false);
@@ -59,20 +72,38 @@ void LivePreview::receive(const QByteArray& payload, SessionLink* link, bool act
     m_requestedAt.reset();
     if (!m_visible) return;
     if (payload.isEmpty()) {
+        m_waitingPayload.reset();
         setWaiting(true);
         setFrame(QImage());
         return;
     }
     if (link && active) requestFrame(link);
-    const std::uint64_t generation = ++m_decodeGeneration;
+    if (m_decoding) {
+        m_waitingPayload = payload;
+        return;
+    }
+    startDecode(payload);
+}
+
+void LivePreview::startDecode(QByteArray payload) {
+    m_decoding = true;
+    const std::uint64_t generation = m_decodeGeneration;
     // The watcher is a child, so a decode that outlives the model finds no one to report to.
     auto* watcher = new QFutureWatcher<PreviewCodec::Unpacked>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         const PreviewCodec::Unpacked result = watcher->result();
         watcher->deleteLater();
-        if (m_visible && m_decodeGeneration == generation) applyDecodedFrame(result.frame, result.time);
+        decodeFinished(result, generation);
     });
-    watcher->setFuture(QtConcurrent::run([unpacker = m_unpacker, payload] { return unpacker(payload); }));
+    watcher->setFuture(QtConcurrent::run(
+        &decodeThread(), [unpacker = m_unpacker, payload = std::move(payload)] { return unpacker(payload); }));
+}
+
+void LivePreview::decodeFinished(const PreviewCodec::Unpacked& result, std::uint64_t generation) {
+    m_decoding = false;
+    // Hiding or a reset since the decode began makes its picture stale.
+    if (m_visible && m_decodeGeneration == generation) applyDecodedFrame(result.frame, result.time);
+    if (std::optional<QByteArray> next = std::exchange(m_waitingPayload, std::nullopt)) startDecode(std::move(*next));
 }
 
 void LivePreview::applyDecodedFrame(const QImage& frame, std::optional<double> time) {
@@ -87,6 +118,7 @@ void LivePreview::reset() {
     m_requestedAt.reset();
     m_requestInFlight = false;
     ++m_decodeGeneration;
+    m_waitingPayload.reset();
     setWaiting(false);
     setHasDirectStream(false);
     setSize(std::nullopt);

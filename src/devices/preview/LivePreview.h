@@ -18,8 +18,9 @@ namespace glimmet {
 class SessionLink;
 
 // The observable live picture of one device source, main thread only. Wireless frames are pulled one
-// at a time over the session link and decoded in the background; a USB source streams samples straight
-// through `sampleSink` and only its size is published here.
+// at a time over the session link and decoded on a thread of their own, one frame at a time: a frame
+// that arrives while one is decoding waits, and a newer one replaces it. A USB source streams samples
+// straight through `sampleSink` and only its size is published here.
 class LivePreview : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<double> frameTime READ frameTime NOTIFY frameTimeChanged)
@@ -72,6 +73,8 @@ signals:
     void visibleChanged();
 
 private:
+    void startDecode(QByteArray payload);
+    void decodeFinished(const PreviewCodec::Unpacked& result, std::uint64_t generation);
     void applyDecodedFrame(const QImage& frame, std::optional<double> time);
     void requestFrame(SessionLink* link);
     void hide();
@@ -90,6 +93,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_requestedAt;
     bool m_requestInFlight = false;
     std::uint64_t m_decodeGeneration = 0;
+    bool m_decoding = false;
+    std::optional<QByteArray> m_waitingPayload;
     bool m_visible = false;
     Clock m_clock = [] { return std::chrono::steady_clock::now(); };
     Unpacker m_unpacker = [](const QByteArray& payload) { return PreviewCodec::unpack(payload); };

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include <QSemaphore>
+#include <QThreadPool>
 #include <mutex>
 
 namespace glimmet {
@@ -143,36 +144,51 @@ TEST_F(LivePreviewTest, FrameThatDoesNotDecodeIsLoggedAndShowsWaiting) {
     EXPECT_EQ(PreviewLog::s_lines[0].second, QStringLiteral("PreviewCodec.unpack returned nil frame"));
 }
 
-TEST_F(LivePreviewTest, OnlyTheNewestFrameIsShownWhateverOrderDecodesFinish) {
-    // Decodes block until released, so the first one can be made to finish last.
+TEST_F(LivePreviewTest, FramesDecodeOneAtATimeAndTheNewestWaitingFrameWins) {
+    // The first decode blocks until released; the frames that come meanwhile wait.
+    QSemaphore gate;
     std::mutex lock;
-    std::map<QByteArray, QSemaphore*> gates;
-    QSemaphore first, second;
-    const QByteArray a = jpegFrame(1, 10, 10, Qt::red), b = jpegFrame(2, 20, 20, Qt::green);
-    gates[a] = &first;
-    gates[b] = &second;
-    std::atomic<int> finished = 0;
+    QList<double> decoded;
+    std::atomic<int> running = 0, mostAtOnce = 0;
     preview.setUnpacker([&](const QByteArray& payload) {
-        QSemaphore* gate = nullptr;
+        const int now = ++running;
+        mostAtOnce = std::max(mostAtOnce.load(), now);
+        PreviewCodec::Unpacked result = PreviewCodec::unpack(payload);
+        if (result.time == 1.0) gate.acquire();
         {
             std::lock_guard guard(lock);
-            gate = gates[payload];
+            decoded.append(result.time.value_or(-1));
         }
-        gate->acquire();
-        const PreviewCodec::Unpacked result = PreviewCodec::unpack(payload);
-        ++finished;
+        --running;
         return result;
     });
     preview.setVisible(true);
-    preview.receive(a, nullptr, false);
-    preview.receive(b, nullptr, false);
-    second.release();
-    ASSERT_TRUE(waitUntil([&] { return !preview.frame().isNull(); }));
-    first.release();
-    ASSERT_TRUE(waitUntil([&] { return finished == 2; }));
+    preview.receive(jpegFrame(1, 10, 10, Qt::red), nullptr, false);
+    preview.receive(jpegFrame(2, 20, 20, Qt::green), nullptr, false);
+    preview.receive(jpegFrame(3, 30, 30, Qt::blue), nullptr, false);
     spinFor(50);
-    EXPECT_EQ(preview.size(), QSize(20, 20));
-    EXPECT_EQ(preview.frameTime(), 2.0);
+    EXPECT_TRUE(preview.frame().isNull());
+    gate.release();
+    ASSERT_TRUE(waitUntil([&] { return preview.frameTime() == 3.0; }));
+    EXPECT_EQ(preview.size(), QSize(30, 30));
+    std::lock_guard guard(lock);
+    EXPECT_EQ(decoded, (QList<double>{1, 3}));
+    EXPECT_EQ(mostAtOnce, 1);
+}
+
+TEST_F(LivePreviewTest, FramesDecodeWhileTheSharedPoolIsBusy) {
+    // Captures are saved and the keychain read on the shared pool; a frame must not wait for them.
+    QThreadPool& shared = *QThreadPool::globalInstance();
+    QSemaphore release;
+    const int busy = shared.maxThreadCount();
+    for (int i = 0; i < busy; ++i) shared.start([&release] { release.acquire(); });
+    preview.setVisible(true);
+    preview.receive(jpegFrame(4, 16, 16), nullptr, false);
+    const bool shown = waitUntil([&] { return !preview.frame().isNull(); });
+    release.release(busy);
+    shared.waitForDone();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(preview.frameTime(), 4.0);
 }
 
 TEST_F(LivePreviewTest, HidingDuringADecodeDropsItsResult) {
