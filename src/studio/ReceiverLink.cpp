@@ -2,6 +2,7 @@
 
 #include "devices/preview/LivePreview.h"
 #include "devices/wireless/Receiver.h"
+#include "studio/StillImageCache.h"
 
 #include <ctime>
 
@@ -24,13 +25,20 @@ ReceiverLink::ReceiverLink(std::unique_ptr<Receiver> receiver, QObject* parent)
                         &Receiver::recordingChanged, &Receiver::startedAtChanged, &Receiver::captureFlagsChanged})
         connect(r, signal, this, &WirelessLink::stateChanged);
     // The controller installs its reactions on this seam; hand them through at call time.
-    r->onCapture = [this](const QString& file) { onCapture(file); };
+    r->onCapture = [this](const QString& file, const QImage& picture) {
+        // The receiver decoded the screenshot already: the editor opens it without decoding the file again.
+        if (!picture.isNull()) {
+            const qint64 pixels = qint64(picture.width()) * picture.height();
+            StillImageCache::shared().insert(file, picture, StillImageCache::costOf(pixels));
+        }
+        onCapture(file);
+    };
     r->onChange = [this] { onChange(); };
     r->onPairingRequest = [this](bool show) { onPairingRequest(show); };
 }
 
 ReceiverLink::~ReceiverLink() {
-    m_receiver->onCapture = [](const QString&) {};
+    m_receiver->onCapture = [](const QString&, const QImage&) {};
     m_receiver->onChange = [] {};
     m_receiver->onPairingRequest = [](bool) {};
 }

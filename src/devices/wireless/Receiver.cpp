@@ -401,7 +401,7 @@ void Receiver::receiveImage(const QByteArray& payload) {
     QPointer<Receiver> self(this);
     QPointer<SessionLink> link(m_link);
     runInBackground([payload, destination] { return writeScreenshot(payload, destination); },
-                    [self, link, destination, lease](Result<void> written) {
+                    [self, link, destination, lease](Result<QImage> written) {
                         if (!self) {
                             if (written) removeQuietly(destination);
                             return;
@@ -409,7 +409,7 @@ void Receiver::receiveImage(const QByteArray& payload) {
                         const bool sameLink = link && link == self->m_link && !link->closed();
                         if (written) {
                             // The picture is complete: it is kept even when the session moved on meanwhile.
-                            self->onCapture(destination);
+                            self->onCapture(destination, written.value());
                             if (sameLink && link == self->m_link && !link->closed()) link->send(Message::received);
                             return;
                         }
@@ -512,7 +512,7 @@ void Receiver::movieFinished(QPointer<SessionLink> link, const QString& destinat
     }
     // The movie is complete: it is kept even when the session moved on or closed meanwhile.
     if (!m_recording) setByteCount(result.value());
-    onCapture(destination);
+    onCapture(destination, QImage());
     if (sameLink && link == m_link && !link->closed()) link->send(Message::received);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -83,8 +84,10 @@ public:
     bool capturingScreenshot() const { return m_phase == Phase::receiving && !m_recording; }
     bool finishingClip() const { return m_phase == Phase::receiving && m_recording.has_value(); }
 
-    // Installed once by the owner. onCapture gets the path of a complete capture in the Captures folder.
-    std::function<void(const QString& path)> onCapture = [](const QString&) {};
+    // Installed once by the owner. onCapture gets the path of a complete capture in the Captures folder,
+    // and for a screenshot the picture decoded while it was saved (premultiplied 32-bit; null when the
+    // companion's PNG was kept as it came, and for movies).
+    std::function<void(const QString& path, const QImage& picture)> onCapture = [](const QString&, const QImage&) {};
     std::function<void()> onChange = [] {};
     std::function<void(bool requested)> onPairingRequest = [](bool) {};
 

@@ -91,6 +91,7 @@ TEST_F(ReceiverCapture, ScreenshotsLandAsPngFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
         captures.clear();
+        pictures.clear();
         messages.clear();
         peer.screenshotData = c.payload;
         receiver->screenshot();
@@ -105,6 +106,11 @@ TEST_F(ReceiverCapture, ScreenshotsLandAsPngFiles) {
         EXPECT_EQ(read(path), *PreviewCodec::toPNG(c.payload));
         if (QByteArray(c.format) == "PNG") {
             EXPECT_EQ(read(path), c.payload);
+            EXPECT_TRUE(pictures.first().isNull());
+        } else {
+            // The picture decoded on the way is the file's, ready to draw.
+            EXPECT_EQ(pictures.first().format(), QImage::Format_ARGB32_Premultiplied);
+            EXPECT_EQ(pictures.first(), QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied));
         }
         EXPECT_EQ(QImage(path).size(), image.size());
         ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }));

@@ -33,7 +33,10 @@ protected:
         receiver->setCapturesFolder(capturesFolder());
         receiver->setListenAddress(QHostAddress::LocalHost);
         receiver->setWriters(writers);
-        receiver->onCapture = [this](const QString& path) { captures.append(path); };
+        receiver->onCapture = [this](const QString& path, const QImage& picture) {
+            captures.append(path);
+            pictures.append(picture);
+        };
         receiver->onChange = [this] { changes.append(receiver->phase()); };
         receiver->onPairingRequest = [this](bool requested) { requests.append(requested); };
         QObject::connect(receiver.get(), &Receiver::messageChanged, [this] { messages.append(receiver->message()); });
@@ -85,4 +88,5 @@ protected:
     QList<Phase> changes;
     QList<bool> requests;
     QStringList captures;
+    QList<QImage> pictures;
 };
