@@ -1,0 +1,286 @@
+#include "media/ClipPlayer.h"
+#include "media/CompositionFrames.h"
+#include "media/FrameConverter.h"
+#include "platform/FileErrors.h"
+#include "support/AudioProbe.h"
+#include "support/FfmpegRun.h"
+#include "support/QtWait.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+// Runs under with-pulse.sh: the default sink is a null sink whose monitor parec can record.
+
+using namespace glimmet;
+using namespace glimmet::media;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+MediaTime at(double seconds) { return *MediaTime::fromSeconds(seconds, 60000); }
+
+Composition plain(const QString& movie, double seconds, QSize size) {
+    Composition composition;
+    composition.videoPath = movie;
+    composition.video.insert(MediaTime{}, at(seconds), MediaTime{});
+    composition.size = size;
+    return composition;
+}
+
+QImage readerPicture(const Composition& composition, MediaTime time) {
+    auto frames = CompositionFrames::open(composition);
+    if (!frames) return {};
+    auto frame = frames.value()->frameAt(time);
+    if (!frame) return {};
+    FrameConverter converter;
+    auto image = converter.toImage(*frame, QImage::Format_RGB32);
+    return image ? *image : QImage();
+}
+
+// Records the null sink's monitor: what the speakers play.
+class Speakers {
+public:
+    // True once the monitor hands out its first block; what came before is dropped.
+    bool listen() {
+        QObject::connect(&m_parec, &QProcess::readyReadStandardOutput,
+                         [this] { m_bytes += m_parec.readAllStandardOutput(); });
+        m_parec.start(QStringLiteral("parec"),
+                      {QStringLiteral("--device=") + qEnvironmentVariable("GLIMMET_PULSE_MONITOR"),
+                       QStringLiteral("--format=s16le"), QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
+                       QStringLiteral("--latency-msec=20")});
+        if (!m_parec.waitForStarted() || !waitUntil([this] { return !m_bytes.isEmpty(); })) return false;
+        m_bytes.clear();
+        return true;
+    }
+    std::vector<std::int16_t> heard() {
+        // Let the last blocks arrive before stopping.
+        spinFor(100);
+        m_parec.terminate();
+        m_parec.waitForFinished();
+        m_bytes += m_parec.readAllStandardOutput();
+        return AudioProbe::fromBytes(m_bytes);
+    }
+    ~Speakers() {
+        if (m_parec.state() != QProcess::NotRunning) {
+            m_parec.kill();
+            m_parec.waitForFinished();
+        }
+    }
+
+private:
+    QProcess m_parec;
+    QByteArray m_bytes;
+};
+
+bool loaded(ClipPlayer& player) {
+    return waitUntil([&] { return player.status() != ClipPlayer::Status::loading && !player.frame().isNull(); }) &&
+           player.status() == ClipPlayer::Status::ready;
+}
+
+class ClipPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new TempFolder;
+        // 3 s at 30 frames a second, a keyframe every 10 frames.
+        ASSERT_EQ(runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=30", "-t", "3", "-g", "10", "-pix_fmt",
+                             "yuv420p", "-c:v", "libx264", s_folder->file("rec.mp4")}),
+                  QString());
+        ASSERT_EQ(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "3", "-ac", "1", "-c:a",
+                             "pcm_s16le", s_folder->file("rec-voice-A.wav")}),
+                  QString());
+    }
+    static void TearDownTestSuite() {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+
+    static Composition clip() { return plain(s_folder->file("rec.mp4"), 3, {96, 64}); }
+
+    static TempFolder* s_folder;
+};
+
+TempFolder* ClipPlayerTest::s_folder = nullptr;
+
+TEST_F(ClipPlayerTest, EachSeekShowsTheReadersPictureAtThatTime) {
+    const Composition composition = clip();
+    ClipPlayer player;
+    player.setItem(ClipPlayerItem::of(composition));
+    ASSERT_TRUE(loaded(player));
+    EXPECT_EQ(player.frame(), readerPicture(composition, MediaTime{}));
+
+    // Forward, back, between two pictures, the last picture and past the end.
+    for (const double seconds : {1.5, 0.5, 1.0 + 1.0 / 60, 2.99, 3.0, 7.0}) {
+        std::optional<bool> finished;
+        player.seek(at(seconds), [&](bool f) { finished = f; });
+        ASSERT_TRUE(waitUntil([&] { return finished.has_value(); })) << seconds;
+        EXPECT_TRUE(*finished);
+        const MediaTime target = std::min(at(seconds), at(3));
+        EXPECT_EQ(player.currentTime(), target);
+        EXPECT_EQ(player.frame(), readerPicture(composition, target)) << seconds;
+    }
+
+    // A seek overtaken by another is reported interrupted; the later one shows.
+    std::optional<bool> first, second;
+    player.seek(at(0.2), [&](bool f) { first = f; });
+    player.seek(at(2.2), [&](bool f) { second = f; });
+    ASSERT_TRUE(waitUntil([&] { return first && second; }));
+    EXPECT_FALSE(*first);
+    EXPECT_TRUE(*second);
+    EXPECT_EQ(player.frame(), readerPicture(composition, at(2.2)));
+}
+
+TEST_F(ClipPlayerTest, StopsWithinAFrameOfTheForwardEnd) {
+    const struct {
+        double from;
+        std::optional<double> forwardEnd;
+        double end;
+    } cases[] = {{0.5, 1.25, 1.25}, {2.5, std::nullopt, 3.0}, {2.5, 9.0, 3.0}};
+    for (const auto& c : cases) {
+        const Composition composition = clip();
+        ClipPlayer player;
+        player.setItem(ClipPlayerItem::of(composition));
+        ASSERT_TRUE(loaded(player));
+        if (c.forwardEnd) player.setForwardEnd(at(*c.forwardEnd));
+        std::optional<bool> sought;
+        player.seek(at(c.from), [&](bool f) { sought = f; });
+        ASSERT_TRUE(waitUntil([&] { return sought.has_value(); }));
+
+        int ends = 0, ticks = 0;
+        bool tickedWhilePaused = false;
+        QObject::connect(&player, &ClipPlayer::reachedEnd, [&] { ++ends; });
+        QObject::connect(&player, &ClipPlayer::ticked, [&] {
+            ++ticks;
+            tickedWhilePaused = tickedWhilePaused || !player.playing();
+        });
+        player.play();
+        ASSERT_TRUE(player.playing());
+        ASSERT_TRUE(waitUntil([&] { return ends > 0; })) << c.end;
+        EXPECT_FALSE(player.playing());
+        EXPECT_EQ(player.currentTime(), at(c.end));
+        EXPECT_GE(player.frameTime(), at(c.end) - MediaTime::fraction(1, 60)) << c.end;
+        EXPECT_LE(player.frameTime(), at(c.end));
+        EXPECT_GT(ticks, 10);
+        // Ticks stop with playback.
+        const int ticksAtEnd = ticks;
+        spinFor(100);
+        EXPECT_EQ(ticks, ticksAtEnd);
+        EXPECT_EQ(ends, 1);
+        EXPECT_FALSE(tickedWhilePaused);
+    }
+}
+
+TEST_F(ClipPlayerTest, TheNarrationReachesTheSpeakersAndTheirPositionIsTheClock) {
+    Composition composition = clip();
+    composition.audio = {{s_folder->file("rec-voice-A.wav"), MediaTime{}, at(3)}};
+    ClipPlayer player;
+    player.setItem(ClipPlayerItem::of(composition));
+    ASSERT_TRUE(loaded(player));
+    ASSERT_TRUE(waitUntil([&] { return player.clock() == ClipPlayer::Clock::audio; }));
+
+    Speakers speakers;
+    ASSERT_TRUE(speakers.listen());
+    int ends = 0;
+    QObject::connect(&player, &ClipPlayer::reachedEnd, [&] { ++ends; });
+    QElapsedTimer wall;
+    wall.start();
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return ends > 0; }));
+    // The clock followed what the server played: about as long as the clip, never faster.
+    EXPECT_GE(wall.elapsed(), 2900);
+    const auto samples = speakers.heard();
+    EXPECT_GT(samples.size(), 48000u * 2);
+    EXPECT_GT(AudioProbe::toneShare(samples, 440), 0.5);
+    EXPECT_LT(AudioProbe::toneShare(samples, 1000), 0.01);
+
+    // Muted, the clock runs on and the speakers hear nothing.
+    player.setMuted(true);
+    player.seek(MediaTime{});
+    Speakers muted;
+    ASSERT_TRUE(muted.listen());
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return player.currentTime() >= at(1); }));
+    player.pause();
+    const auto silence = muted.heard();
+    EXPECT_GT(silence.size(), 48000u / 2);
+    EXPECT_EQ(std::count_if(silence.begin(), silence.end(), [](std::int16_t v) { return v != 0; }), 0);
+}
+
+TEST_F(ClipPlayerTest, WithoutAServerTheTimerClockRuns) {
+    TempFolder folder;
+    ScopedEnv server("PULSE_SERVER", ("unix:" + folder.file("no-server")).toUtf8());
+    ClipPlayer player;
+    player.setItem(ClipPlayerItem::of(clip()));
+    ASSERT_TRUE(loaded(player));
+    EXPECT_EQ(player.clock(), ClipPlayer::Clock::timer);
+    player.seek(at(2));
+    int ends = 0;
+    QObject::connect(&player, &ClipPlayer::reachedEnd, [&] { ++ends; });
+    QElapsedTimer wall;
+    wall.start();
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return player.currentTime() >= at(2.5); }));
+    EXPECT_GE(wall.elapsed(), 490);
+    ASSERT_TRUE(waitUntil([&] { return ends > 0; }));
+    EXPECT_GE(wall.elapsed(), 990);
+    EXPECT_EQ(player.clock(), ClipPlayer::Clock::timer);
+    EXPECT_EQ(player.currentTime(), at(3));
+}
+
+TEST_F(ClipPlayerTest, ADamagedMovieOrVoiceFailsThePlayer) {
+    TempFolder folder;
+    folder.write("bad.mp4", "not a movie");
+    folder.write("bad-voice-A.wav", QByteArray("RIFF\x24\0\0\0WAVEjunk", 16) + QByteArray(64, 'x'));
+    Composition badMovie = plain(folder.file("bad.mp4"), 3, {96, 64});
+    Composition badVoice = clip();
+    badVoice.audio = {{folder.file("bad-voice-A.wav"), MediaTime{}, at(3)}};
+    for (const Composition& composition : {badMovie, badVoice}) {
+        ClipPlayer player;
+        player.setItem(ClipPlayerItem::of(composition));
+        ASSERT_TRUE(waitUntil([&] { return player.status() != ClipPlayer::Status::loading; }));
+        if (player.status() == ClipPlayer::Status::ready) {
+            ASSERT_TRUE(waitUntil([&] { return player.clock() == ClipPlayer::Clock::audio; }));
+            player.play();
+        }
+        ASSERT_TRUE(waitUntil([&] { return player.status() == ClipPlayer::Status::failed; }))
+            << composition.videoPath.toStdString();
+        EXPECT_FALSE(player.playing());
+        ASSERT_TRUE(player.error());
+        EXPECT_EQ(*player.error(), fileErrors::corruptFile());
+        // A failed player ignores what it is asked.
+        player.play();
+        EXPECT_FALSE(player.playing());
+    }
+}
+
+TEST(ClipPlayerScreenTest, TenSecondsOfAPhoneScreenPlayWithNoLateFrame) {
+    TempFolder folder;
+    ASSERT_EQ(runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1170x2532:rate=30", "-t", "10", "-pix_fmt", "yuv420p",
+                         "-c:v", "libx264", "-preset", "veryfast", "-g", "60", folder.file("screen.mp4")}),
+              QString());
+    ClipPlayer player;
+    player.setItem(ClipPlayerItem::of(plain(folder.file("screen.mp4"), 10, {1170, 2532})));
+    ASSERT_TRUE(loaded(player));
+    ASSERT_TRUE(waitUntil([&] { return player.clock() == ClipPlayer::Clock::audio; }));
+    int ends = 0, frames = 0;
+    QObject::connect(&player, &ClipPlayer::reachedEnd, [&] { ++ends; });
+    QObject::connect(&player, &ClipPlayer::frameChanged, [&] { ++frames; });
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 60000));
+    // Keeping up is a matter of speed, which a sanitized build does not have.
+    if (!kSanitized) {
+        EXPECT_EQ(player.lateFrames(), 0);
+        EXPECT_GT(frames, 290);
+    }
+    EXPECT_EQ(player.frame().size(), QSize(1170, 2532));
+}
+
+}  // namespace
