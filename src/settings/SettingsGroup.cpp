@@ -51,13 +51,12 @@ protected:
 SettingsGroup::SettingsGroup(const QString& title, GlimmetGlyph glyph, int rowPadding, QWidget* parent)
     : QWidget(parent),
       m_icon(new GlimmetIcon(glyph, kHeadingGlyph)),
-      m_title(new SettingsText(title, SettingsStyle::headline())),
+      m_title(new SettingsText(title, SettingsStyle::headline(), SettingsText::Tone::primary, true)),
       m_card(new Card),
       m_rows(new QVBoxLayout(m_card)),
       m_rowPadding(rowPadding) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     KitAccessibility::hide(m_icon);
-    m_title->setAccessibleDescription(QStringLiteral("heading"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(9);

@@ -20,6 +20,7 @@ public:
     SettingsGroup(const QString& title, GlimmetGlyph glyph, int rowPadding, QWidget* parent = nullptr);
 
     QString title() const;
+    SettingsText* heading() const { return m_title; }
     GlimmetIcon* icon() const { return m_icon; }
     // The group takes the row; hiding the row later takes it and its divider out of the card.
     void addRow(QWidget* row);

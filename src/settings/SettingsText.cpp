@@ -3,12 +3,40 @@
 #include "kit/GlimmetColor.h"
 #include "settings/SettingsStyle.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 
 namespace glimmet {
 
-SettingsText::SettingsText(const QString& text, const QFont& font, Tone tone, QWidget* parent)
-    : QLabel(text, parent), m_tone(tone) {
+namespace {
+
+class HeadingAccessible : public QAccessibleWidget {
+public:
+    explicit HeadingAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Heading) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* headingFactory(const QString&, QObject* object) {
+    auto* text = qobject_cast<SettingsText*>(object);
+    return text && text->isHeading() ? new HeadingAccessible(text) : nullptr;
+}
+
+bool installHeadingFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(headingFactory);
+        return true;
+    }();
+    return installed;
+}
+
+}  // namespace
+
+SettingsText::SettingsText(const QString& text, const QFont& font, Tone tone, bool heading)
+    : QLabel(text), m_tone(tone), m_heading(heading && installHeadingFactory()) {
     setFont(font);
     setTextFormat(Qt::PlainText);
     followScheme();

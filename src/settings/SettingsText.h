@@ -11,11 +11,14 @@ class SettingsText : public QLabel {
 public:
     enum class Tone { primary, secondary, amber };
 
-    SettingsText(const QString& text, const QFont& font, Tone tone = Tone::primary, QWidget* parent = nullptr);
+    // A heading is read as one by assistive technology; Qt makes the label's accessible interface while
+    // it is being built, so this cannot change later.
+    SettingsText(const QString& text, const QFont& font, Tone tone = Tone::primary, bool heading = false);
 
     Tone tone() const { return m_tone; }
     // Wraps onto as many lines as it needs.
     void setWrapping(bool wraps);
+    bool isHeading() const { return m_heading; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -24,6 +27,7 @@ private:
     void followScheme();
 
     Tone m_tone;
+    bool m_heading = false;
 };
 
 }  // namespace glimmet

@@ -6,8 +6,12 @@
 #include "settings/SettingsToggleRow.h"
 
 #include "kit/GlimmetColor.h"
+#include "kit/GlimmetIcon.h"
+#include "kit/KitAccessibility.h"
+#include "settings/SettingsText.h"
 #include "support/SettingsPalettes.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QLabel>
 
@@ -33,6 +37,16 @@ TEST(SettingsGroup, DrawsDividersOnlyBetweenRowsShown) {
     group.rows().first()->hide();
     EXPECT_EQ(group.visibleDividerCount(), 1);
     EXPECT_FALSE(group.rows()[0]->parentWidget()->isVisible());
+}
+
+TEST(SettingsGroup, TheHeadingIsAHeadingAndItsGlyphIsHidden) {
+    SettingsGroup group(QStringLiteral("Activation"), GlimmetGlyph::brandMark, 12);
+    QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(group.heading());
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_EQ(heading->text(QAccessible::Name), QStringLiteral("Activation"));
+    EXPECT_TRUE(KitAccessibility::isHidden(group.icon()));
+    EXPECT_EQ(group.icon()->iconSize(), 17);
 }
 
 TEST(SettingsGroup, PadsEachRowByThePanesRowPadding) {
