@@ -18,18 +18,19 @@ constexpr AVRational kVideoTimeBase{1, 90000};
 
 }  // namespace
 
-Result<std::unique_ptr<MovieWriter>> MovieWriter::create(const QString& path, const VideoEncoding& video) {
+Result<std::unique_ptr<MovieWriter>> MovieWriter::create(const QString& path, const VideoEncoding& video,
+                                                         bool withNarration) {
     initializeMedia();
     std::unique_ptr<MovieWriter> writer(new MovieWriter);
     writer->m_path = path;
     writer->m_video = video;
-    if (auto opened = writer->open(); !opened) return opened.failure();
+    if (auto opened = writer->open(withNarration); !opened) return opened.failure();
     return writer;
 }
 
 MovieWriter::~MovieWriter() = default;
 
-Result<void> MovieWriter::open() {
+Result<void> MovieWriter::open(bool withNarration) {
     const QString what = QStringLiteral("Couldn’t write ") + m_path;
     if (m_video.width < 2 || m_video.height < 2 || m_video.width % 2 || m_video.height % 2) {
         return mediaFailure(AVERROR(EINVAL), what);
@@ -64,6 +65,11 @@ Result<void> MovieWriter::open() {
     if (!m_stream) return mediaFailure(AVERROR(ENOMEM), what);
     m_stream->time_base = kVideoTimeBase;
     if (int r = avcodec_parameters_from_context(m_stream->codecpar, enc); r < 0) return mediaFailure(r, what);
+    if (withNarration) {
+        auto narration = NarrationEncoder::add(context, what);
+        if (!narration) return narration.failure();
+        m_narration = std::move(narration.value());
+    }
 
     if (int r = avio_open(&context->pb, path.constData(), AVIO_FLAG_WRITE); r < 0) return mediaFailure(r, what);
     Dictionary options;
@@ -140,6 +146,13 @@ Result<void> MovieWriter::writeHeld(std::optional<std::int64_t> end) {
     return {};
 }
 
+Result<void> MovieWriter::writeAudio(const std::int16_t* samples, int frames) {
+    if (m_finished || !m_narration) return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t write ") + m_path);
+    return m_narration->write(samples, frames);
+}
+
+MediaTime MovieWriter::audioPosition() const { return m_narration ? m_narration->position() : MediaTime{}; }
+
 Result<void> MovieWriter::finish(std::optional<MediaTime> end) {
     const QString what = QStringLiteral("Couldn’t write ") + m_path;
     if (m_finished) return mediaFailure(AVERROR(EINVAL), what);
@@ -151,6 +164,9 @@ Result<void> MovieWriter::finish(std::optional<MediaTime> end) {
     m_finished = true;
     if (int r = avcodec_send_frame(m_encoder.get(), nullptr); r < 0) return mediaFailure(r, what);
     if (auto drained = drainPackets(endPts); !drained) return drained;
+    if (m_narration) {
+        if (auto flushed = m_narration->finish(); !flushed) return flushed;
+    }
     if (int r = av_write_trailer(m_output.get()); r < 0) return mediaFailure(r, what);
     // Closing flushes the last bytes; a full disk shows up here.
     if (int r = avio_closep(&m_output->pb); r < 0) return mediaFailure(r, what);

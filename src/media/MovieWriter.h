@@ -2,6 +2,7 @@
 
 #include "media/FfmpegPointers.h"
 #include "media/MediaTime.h"
+#include "media/NarrationEncoder.h"
 #include "media/VideoEncoding.h"
 #include "media/VideoFrame.h"
 #include "platform/Result.h"
@@ -18,8 +19,10 @@ namespace glimmet::media {
 // owner to remove.
 class MovieWriter {
 public:
-    // Creates (or replaces) the file and writes its header.
-    static Result<std::unique_ptr<MovieWriter>> create(const QString& path, const VideoEncoding& video);
+    // Creates (or replaces) the file and writes its header; `withNarration` adds a sound track after
+    // the video (NarrationEncoder).
+    static Result<std::unique_ptr<MovieWriter>> create(const QString& path, const VideoEncoding& video,
+                                                       bool withNarration = false);
     ~MovieWriter();
     MovieWriter(const MovieWriter&) = delete;
     MovieWriter& operator=(const MovieWriter&) = delete;
@@ -28,6 +31,10 @@ public:
     // movie's start. Times must increase.
     Result<void> writeVideo(const VideoFrame& frame, std::int64_t timeMicroseconds);
     Result<void> writeVideo(const VideoFrame& frame, MediaTime time);
+    // Encodes narration samples (48000 Hz, one channel) that follow the ones before, from time 0.
+    Result<void> writeAudio(const std::int16_t* samples, int frames);
+    // The time up to which narration has been given.
+    MediaTime audioPosition() const;
     // Flushes the encoder and completes the file. The movie ends at `end` when given (after the
     // last frame's time), else one nominal frame after the last frame.
     Result<void> finish(std::optional<MediaTime> end = std::nullopt);
@@ -38,7 +45,7 @@ public:
 
 private:
     MovieWriter() = default;
-    Result<void> open();
+    Result<void> open(bool withNarration);
     Result<void> writeFrame(const VideoFrame& frame, std::int64_t pts);
     // Writes what the encoder has made; each picture lasts until the next one, so a packet waits
     // until the picture after it is known, or until `end` (in the encoder's time base) settles it.
@@ -55,6 +62,7 @@ private:
     // Times of the frames sent to the encoder, in its time base, in order.
     std::vector<std::int64_t> m_frameTimes;
     std::deque<PacketPtr> m_held;
+    std::unique_ptr<NarrationEncoder> m_narration;
     std::int64_t m_framesWritten = 0;
     bool m_finished = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CancelToken.h"
 #include "platform/Result.h"
 #include "store/ClipTimeline.h"
 
@@ -9,6 +10,11 @@
 class QPainter;
 
 namespace glimmet {
+
+class ActiveWriters;
+namespace media {
+struct Composition;
+}
 
 // Burns ink into media in the mark style. Keeps no state; any thread.
 struct MarkedMedia {
@@ -24,6 +30,29 @@ struct MarkedMedia {
     // failure passes through. Nothing is written unless every step succeeds, and the write is atomic.
     static Result<void> picture(const QString& source, const QList<ClipTimeline::Mark>& marks,
                                 const QString& destination);
+
+    // Renders a capture (a recording, or a screenshot with narration) and its sidecar into an MPEG-4 movie
+    // at `destination`: trims applied, holds and freezes played out, narration mixed in and the ink burned
+    // in at the moment it was drawn. The cheapest method that reproduces the capture is tried first and a
+    // failing one falls through to the next: the narrated still, a packet copy, a packet copy with the
+    // narration, and a re-encode at 30 frames per second. The movie is made as "<UUID>.mp4" beside the
+    // destination, held in `writers` (by its name relative to the capture's folder) from before it exists,
+    // removed on every way out and moved into place only after success, never over an existing file.
+    // Fails with the load's error, the corrupt-file error when some narration is unavailable, the
+    // cancellation error, or the re-encode's or the move's error. Any thread but the main one.
+    static Result<void> movie(const QString& source, const QString& destination, ActiveWriters& writers,
+                              const CancelToken& cancel = {});
+
+    // The frames (at 30 per second) a narrated still of `duration` seconds encodes: 0, one a second, those
+    // at which a mark appears, grows or ends, and a last one half a frame or more before the end.
+    static QList<int> stillFrames(double duration, const QList<ClipTimeline::Mark>& marks, double offset);
+
+    // Writes `destination` as a movie of the still at `image` for the composition's length, the marks shown
+    // as at each frame's time plus `offset`, with the composition's narration. Fails with the corrupt-file
+    // error for a length that is not positive or a still that can't be read.
+    static Result<void> narratedStill(const QString& image, const media::Composition& composition,
+                                      const QList<ClipTimeline::Mark>& marks, double offset, const QString& destination,
+                                      const CancelToken& cancel = {});
 };
 
 }  // namespace glimmet
