@@ -46,6 +46,9 @@ SettingsWindow::SettingsWindow(Studio& studio, QWidget* parent)
     auto* privacy = new QPushButton(QStringLiteral("Privacy Policy"));
     privacy->setFlat(true);
     privacy->setCursor(Qt::PointingHandCursor);
+    privacy->setStyleSheet(
+        QStringLiteral("QPushButton { color: palette(link); border: none; padding: 6px 16px 12px 16px; }"
+                       "QPushButton:hover { text-decoration: underline; }"));
     sidebarLayout->addWidget(privacy, 0, Qt::AlignLeft);
     connect(privacy, &QPushButton::clicked, this, &SettingsWindow::showPrivacyPolicy);
 
