@@ -1,3 +1,5 @@
+#include "editing/ClipPlayback.h"
+#include "media/Composition.h"
 #include "platform/FileErrors.h"
 #include "sharing/InkOverlayCache.h"
 #include "sharing/MarkedMedia.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <future>
 
 using namespace glimmet;
@@ -27,7 +30,7 @@ namespace {
 
 using Mark = ClipTimeline::Mark;
 
-[[maybe_unused]] Mark tap(QPointF at, double time, double end) { return Mark{{{at, time}}, end}; }
+Mark tap(QPointF at, double time, double end) { return Mark{{{at, time}}, end}; }
 
 // Recordings and voices made once for every case.
 class Fixtures {
@@ -197,4 +200,214 @@ TEST_F(MarkedMovie, CopiesTheRecordingsPacketsCutToTheTrims) {
         }
         EXPECT_EQ(captures.renders(), QStringList{"out.mp4"});
     }
+}
+
+// A screenshot with narration: the still itself, only at the frames where something changes.
+TEST_F(MarkedMovie, MakesANarratedStillOfItsScheduledFrames) {
+    Captures captures;
+    QImage shot(1125, 2437, QImage::Format_RGB32);
+    shot.fill(qRgb(40, 90, 160));
+    ASSERT_TRUE(shot.save(captures.root.file("shot.png")));
+    captures.root.write("shot.json", R"({"holds": [{"at": 0, "duration": 3}], "marks": [
+        {"samples": [{"point": [0.5, 0.5], "time": 1.5}], "end": 2.25}],
+        "voice": [{"start": 0, "file": "shot-voice-1.wav"}]})");
+    captures.voice(captures.root.file("shot.png"));
+    ASSERT_TRUE(succeeded(MarkedMedia::movie(captures.root.file("shot.png"), captures.rendered(), *captures.writers)));
+
+    const MovieProbe probe = MovieProbe::of(captures.rendered());
+    ASSERT_TRUE(probe.ok);
+    EXPECT_EQ(QSize(probe.width, probe.height), QSize(1126, 2438));
+    EXPECT_EQ(probe.profile, "High");
+    EXPECT_EQ(probe.pixelFormat, "yuv420p");
+    const QList<double> times = MovieProbe::frameTimes(captures.rendered());
+    const QList<double> expected{0, 1, 1.5, 2, 68.0 / 30, 3};
+    ASSERT_EQ(times.size(), expected.size());
+    for (qsizetype i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], expected[i], 1e-3) << i;
+    EXPECT_NEAR(probe.duration, 3 + 1.0 / 30, 2e-3);
+    const QJsonObject audio = stream(captures.rendered(), "audio");
+    EXPECT_EQ(audio.value("codec_name").toString(), "aac");
+    EXPECT_EQ(audio.value("sample_rate").toString(), "48000");
+    EXPECT_EQ(audio.value("channels").toInt(), 1);
+
+    // The tap shows at 1.5 s and is gone at 2.2667 s.
+    const int ring = int(std::lround(563 + 19 * 2438.0 / 600));
+    EXPECT_TRUE(isCoreOrange(pictureAt(captures.rendered(), 1.6, captures.root).pixelColor(ring, 1219)));
+    EXPECT_FALSE(isCoreOrange(pictureAt(captures.rendered(), 2.3, captures.root).pixelColor(ring, 1219)));
+    EXPECT_EQ(captures.renders(), QStringList{"out.mp4"});
+}
+
+TEST(MarkedMovieSchedule, EncodesTheFramesWhereSomethingChanges) {
+    const Mark stroke{{{{0.1, 0.1}, 0.5}, {{0.2, 0.2}, 0.75}, {{0.3, 0.3}, 1.0}}, std::nullopt};
+    struct Case {
+        double duration;
+        QList<Mark> marks;
+        double offset;
+        QList<int> frames;
+    };
+    const Case cases[] = {
+        {2.5, {}, 0, {0, 30, 60, 74}},
+        {1.0, {}, 0, {0, 29}},
+        {10, {}, 0, {0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 299}},
+        {0.04, {}, 0, {0}},
+        {3, {tap({0.5, 0.5}, 1.5, 2.25)}, 0, {0, 30, 45, 60, 68, 89}},
+        {3, {stroke}, 0, {0, 23, 30, 60, 89}},
+        {3, {tap({0.5, 0.5}, 2.11, 2.86)}, 0, {0, 30, 60, 64, 86, 89}},
+        {4, {tap({0.5, 0.5}, 1.5, 2.25)}, 1.0, {0, 15, 30, 38, 60, 90, 119}},
+        // At or before the offset, at or after its end: no frame; an end rounding past the last frame gives it.
+        {3, {tap({0.5, 0.5}, 1.0, 4.0), tap({0.5, 0.5}, 0.5, 3.99)}, 1.0, {0, 30, 60, 89}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.duration << " s, offset " << c.offset);
+        EXPECT_EQ(MarkedMedia::stillFrames(c.duration, c.marks, c.offset), c.frames);
+    }
+}
+
+TEST(InkOverlayCache, KeysTheVisiblePointsAndReusesOneOverlayWhileTheyHold) {
+    Mark stroke;
+    for (double t : {1.0, 1.1, 1.2, 1.3, 1.4}) stroke.samples.append({{0.1 + t / 10, 0.5}, t});
+    const QList<Mark> marks{stroke, tap({0.5, 0.5}, 2.0, 2.75)};
+    using Key = std::vector<qsizetype>;
+    EXPECT_EQ(InkOverlayCache::key(marks, 1.05), (Key{0, 0}));
+    EXPECT_EQ(InkOverlayCache::key(marks, 1.15), (Key{2, 0}));
+    EXPECT_EQ(InkOverlayCache::key(marks, 1.45), (Key{5, 0}));
+    EXPECT_EQ(InkOverlayCache::key(marks, 2.0), (Key{5, 1}));
+    EXPECT_EQ(InkOverlayCache::key(marks, 2.75), (Key{5, 0}));
+
+    InkOverlayCache cache({tap({0.5, 0.5}, 2.0, 2.75)});
+    EXPECT_EQ(cache.overlay(1.9, 600, 400), nullptr);
+    const auto first = cache.overlay(2.0, 600, 400);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache.overlay(2.7, 600, 400), first);
+    // Only the ring's neighbourhood is blended.
+    EXPECT_TRUE(QRect(0, 0, 600, 400).contains(first->area()));
+    EXPECT_LT(first->area().width(), 60);
+    EXPECT_NE(cache.overlay(2.7, 800, 400), first);
+    EXPECT_EQ(cache.overlay(2.75, 800, 400), nullptr);
+}
+
+// Each method that fails hands the capture on to the next; the last one always makes the movie.
+TEST_F(MarkedMovie, AFailingMethodFallsThroughToTheReencode) {
+    struct Case {
+        const char* name;
+        QString capture;
+        QByteArray sidecar;
+        double duration;
+    };
+    const Case cases[] = {
+        // A take longer than its movie holds the last picture: no copy can show that.
+        {"recording", "rec.mp4", R"({"trimStart": 14, "liveDuration": 16, "marks": [], "voice": []})", 2.0},
+        // The screenshot's bytes are damaged but its still movie is there.
+        {"still", "shot.png", R"({"holds": [{"at": 0, "duration": 1}], "marks": [], "voice": []})", 1 + 1.0 / 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Captures captures;
+        QString capture;
+        if (c.capture == "shot.png") {
+            QImage shot(64, 48, QImage::Format_RGB32);
+            shot.fill(Qt::darkGreen);
+            ASSERT_TRUE(shot.save(captures.root.file("shot.png")));
+            captures.root.write("shot.json", c.sidecar);
+            ASSERT_TRUE(ClipPlayback::stillFrame(captures.root.file("shot.png")));
+            captures.root.write("shot.png", "not a picture");
+            capture = captures.root.file("shot.png");
+        } else {
+            capture = captures.capture(c.capture, "rec.mp4", c.sidecar);
+        }
+        ASSERT_TRUE(succeeded(MarkedMedia::movie(capture, captures.rendered(), *captures.writers)));
+        const MovieProbe probe = MovieProbe::of(captures.rendered());
+        EXPECT_NEAR(probe.duration, c.duration, 2e-3);
+        EXPECT_EQ(probe.frames, int(std::ceil(c.duration * 30 - 1e-9)));
+        EXPECT_EQ(stream(captures.rendered(), "video").value("r_frame_rate").toString(), "30/1");
+        EXPECT_EQ(captures.renders(), QStringList{"out.mp4"});
+    }
+}
+
+TEST_F(MarkedMovie, RefusesMissingNarrationDamageAndAnExistingDestinationLeavingNothing) {
+    struct Case {
+        const char* name;
+        QByteArray sidecar;
+        bool destinationExists;
+        int code;
+    };
+    const Case cases[] = {
+        {"voice file missing", R"({"marks": [], "voice": [{"start": 1, "file": "rec-voice-2.wav"}]})", false,
+         fileErrors::corruptFileCode},
+        {"damaged sidecar", R"({"marks": [)", false, 2},
+        {"destination exists", R"({"trimEnd": 2, "marks": [], "voice": []})", true, 516},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Captures captures;
+        const QString capture = captures.capture("rec.mp4", "rec.mp4", c.sidecar);
+        if (c.destinationExists) captures.root.write("Rendered/out.mp4", "earlier");
+        const Result<void> made = MarkedMedia::movie(capture, captures.rendered(), *captures.writers);
+        ASSERT_FALSE(made);
+        EXPECT_EQ(made.failure().code, c.code) << made.failure().message.toStdString();
+        EXPECT_EQ(captures.renders(), c.destinationExists ? QStringList{"out.mp4"} : QStringList{});
+        if (c.destinationExists) {
+            EXPECT_EQ(captures.root.read("Rendered/out.mp4"), "earlier");
+        }
+        EXPECT_TRUE(captures.writers->snapshot().isEmpty());
+    }
+}
+
+namespace {
+
+// Renders on another thread; `whileWriting` runs once the movie's temporary file is there.
+Result<void> renderWhile(const Captures& captures, const QString& capture, const CancelToken& cancel,
+                         const std::function<void()>& whileWriting) {
+    auto render = std::async(std::launch::async, [&] {
+        return MarkedMedia::movie(capture, captures.rendered(), *captures.writers, cancel);
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (captures.renders().isEmpty() && render.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready &&
+           waited.elapsed() < 60000) {
+    }
+    EXPECT_FALSE(captures.renders().isEmpty()) << "the render never made its file";
+    whileWriting();
+    return render.get();
+}
+
+}  // namespace
+
+TEST_F(MarkedMovie, ACancelledRenderLeavesNoFile) {
+    Captures captures;
+    const QString capture = captures.capture("rec.mp4", "rec.mp4", R"({"holds": [{"at": 1, "duration": 20}],
+        "marks": [], "voice": []})");
+    const CancelToken cancel = CancelToken::make();
+    const Result<void> made = renderWhile(captures, capture, cancel, [&] { cancel.cancel(); });
+    ASSERT_FALSE(made);
+    EXPECT_TRUE(fileErrors::isCancelled(made.failure()));
+    EXPECT_EQ(captures.renders(), QStringList{});
+    EXPECT_TRUE(captures.writers->snapshot().isEmpty());
+}
+
+TEST_F(MarkedMovie, ASweepDuringTheRenderLeavesItWhole) {
+    Captures captures;
+    const QString capture = captures.capture("rec.mp4", "rec.mp4", R"({"holds": [{"at": 1, "duration": 5}],
+        "marks": [], "voice": []})");
+    const Result<void> made = renderWhile(captures, capture, {}, [&] {
+        CleanupResult result{0, false};
+        ThoughtShelf::sweepExpiredFiles(captures.root.path(), {}, {}, {}, {}, CaptureRetention::oneDay, Date::now(),
+                                        true, result, captures.writers.get());
+    });
+    ASSERT_TRUE(succeeded(made));
+    const MovieProbe probe = MovieProbe::of(captures.rendered());
+    EXPECT_NEAR(probe.duration, 20.0, 2e-3);
+    EXPECT_EQ(probe.frames, 600);
+    EXPECT_EQ(captures.renders(), QStringList{"out.mp4"});
+}
+
+TEST(MarkedMovieNarratedStill, RefusesANarrationWithoutLengthAndWritesNothing) {
+    TempFolder folder;
+    QImage shot(8, 8, QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    ASSERT_TRUE(shot.save(folder.file("shot.png")));
+    const media::Composition empty{folder.file("shot.png.mp4"), {}, {8, 8}, {}};
+    const Result<void> made = MarkedMedia::narratedStill(folder.file("shot.png"), empty, {}, 0, folder.file("out.mp4"));
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.failure(), fileErrors::corruptFile());
+    EXPECT_FALSE(folder.exists("out.mp4"));
 }
