@@ -9,7 +9,6 @@
 #include "platform/XdgAutostartLoginItem.h"
 #include "shell/AppShell.h"
 #include "shell/DesktopMotion.h"
-#include "shell/IslandPlaceholderView.h"
 #include "shell/IslandWindow.h"
 #include "shell/QtAlerts.h"
 #include "shell/QtIslandShell.h"
@@ -23,6 +22,7 @@
 #include "studio/ReceiverLink.h"
 #include "studio/Studio.h"
 #include "studio/UsbCaptureScreens.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -45,7 +45,6 @@ int main(int argc, char** argv) {
     auto motion = std::make_unique<DesktopMotion>();
 
     QtIslandShell::Options island;
-    island.initialSize = IslandPlaceholderView::layout().size;
     island.reduceMotion = motion->reduceMotion();
     auto islandShell = std::make_unique<QtIslandShell>(island);
     QtIslandShell* shell = islandShell.get();
@@ -73,11 +72,15 @@ int main(int argc, char** argv) {
     shell->setBars(&studio.barSprings());
     shell->setScreenVisibleSize([&studio](QSizeF size) { studio.setScreenVisibleSize(size); });
     AppShell appShell(studio);
+    shell->setInitialLayout(Workspace::initialLayout(studio));
     shell->setRootView([&studio, &appShell]() -> QWidget* {
-        return new IslandPlaceholderView(studio, [&appShell](const QPoint& at) {
+        auto* workspace = new Workspace(studio);
+        // The tray menu, also for desktops without a tray.
+        workspace->setContextMenu([&appShell](const QPoint& at) {
             appShell.rebuildMenu();
             appShell.menu()->popup(at);
         });
+        return workspace;
     });
     StudioRequests requests(studio);
 

@@ -45,8 +45,60 @@ std::optional<QPainterPath> SystemSymbol::path(const QString& name) {
         p.lineTo(11.5, 15);
         return p;
     }
+    if (name == QLatin1String("checkmark")) {
+        p.moveTo(5, 12.5);
+        p.lineTo(10, 17.5);
+        p.lineTo(19.5, 6.5);
+        return p;
+    }
+    if (name == QLatin1String("chevron.up.chevron.down")) {
+        p.moveTo(7.5, 9.5);
+        p.lineTo(12, 5);
+        p.lineTo(16.5, 9.5);
+        p.moveTo(7.5, 14.5);
+        p.lineTo(12, 19);
+        p.lineTo(16.5, 14.5);
+        return p;
+    }
+    if (name == QLatin1String("photo.badge.exclamationmark")) {
+        // A picture frame with a mountain line, open at the lower right where a round badge holds "!".
+        p.moveTo(12.5, 17.5);
+        p.lineTo(4.5, 17.5);
+        p.quadTo(2.5, 17.5, 2.5, 15.5);
+        p.lineTo(2.5, 6);
+        p.quadTo(2.5, 4, 4.5, 4);
+        p.lineTo(16, 4);
+        p.quadTo(18, 4, 18, 6);
+        p.lineTo(18, 11.5);
+        p.moveTo(2.5, 14.5);
+        p.lineTo(7, 10);
+        p.lineTo(10.5, 13.5);
+        p.lineTo(12.5, 11.5);
+        p.addEllipse(QPointF(18, 17.5), 4.5, 4.5);
+        p.moveTo(18, 15.2);
+        p.lineTo(18, 17.6);
+        p.moveTo(18, 19.8);
+        p.lineTo(18, 19.9);
+        return p;
+    }
+    if (name == QLatin1String("exclamationmark.triangle.fill")) {
+        // A solid triangle with the mark cut out of it.
+        p.setFillRule(Qt::OddEvenFill);
+        p.moveTo(10.3, 3.5);
+        p.quadTo(12, 0.8, 13.7, 3.5);
+        p.lineTo(22.2, 18.3);
+        p.quadTo(23.6, 21, 20.6, 21);
+        p.lineTo(3.4, 21);
+        p.quadTo(0.4, 21, 1.8, 18.3);
+        p.closeSubpath();
+        p.addRoundedRect(QRectF(10.8, 8, 2.4, 7.6), 1.2, 1.2);
+        p.addEllipse(QPointF(12, 18), 1.35, 1.35);
+        return p;
+    }
     return std::nullopt;
 }
+
+bool SystemSymbol::isFilled(const QString& name) { return name.endsWith(QLatin1String(".fill")); }
 
 qreal SystemSymbol::strokeWidth(qreal pointSize, QFont::Weight weight) {
     // Grid units of stroke per weight, close to the symbol font's own weights.
@@ -64,8 +116,11 @@ void SystemSymbol::paint(QPainter& painter, const QRectF& rect, const QString& n
     transform.scale(s, s);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.strokePath(transform.map(*grid),
-                       QPen(color, strokeWidth(pointSize, weight), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (isFilled(name))
+        painter.fillPath(transform.map(*grid), color);
+    else
+        painter.strokePath(transform.map(*grid),
+                           QPen(color, strokeWidth(pointSize, weight), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.restore();
 }
 

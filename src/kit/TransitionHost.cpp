@@ -18,25 +18,29 @@ QPixmap TransitionHost::snapshotOf(QWidget* widget) const {
 }
 
 QWidget* TransitionHost::setContent(QWidget* content, const ContentTransition& transition, const Animation& driving) {
+    return setContent(content, transition, transition, driving);
+}
+
+QWidget* TransitionHost::setContent(QWidget* content, const ContentTransition& arriving,
+                                    const ContentTransition& leaving, const Animation& driving) {
     QWidget* previous = m_content;
     if (content == previous) return nullptr;
 
     if (previous) {
-        Snapshot leaving{snapshotOf(previous), std::make_unique<TransitionPresence>(true, transition, nullptr), {}};
+        Snapshot departing{snapshotOf(previous), std::make_unique<TransitionPresence>(true, leaving, nullptr), {}};
         previous->hide();
-        connect(leaving.presence.get(), &TransitionPresence::changed, this, &TransitionHost::settle);
-        m_snapshots.push_back(std::move(leaving));
+        connect(departing.presence.get(), &TransitionPresence::changed, this, &TransitionHost::settle);
+        m_snapshots.push_back(std::move(departing));
         m_snapshots.back().presence->setShown(false, driving);
     }
 
     m_content = content;
     if (content) {
         content->setParent(this);
-        Snapshot arriving{snapshotOf(content), std::make_unique<TransitionPresence>(false, transition, nullptr),
-                          content};
+        Snapshot incoming{snapshotOf(content), std::make_unique<TransitionPresence>(false, arriving, nullptr), content};
         content->hide();
-        connect(arriving.presence.get(), &TransitionPresence::changed, this, &TransitionHost::settle);
-        m_snapshots.push_back(std::move(arriving));
+        connect(incoming.presence.get(), &TransitionPresence::changed, this, &TransitionHost::settle);
+        m_snapshots.push_back(std::move(incoming));
         m_snapshots.back().presence->setShown(true, driving);
     }
     settle();

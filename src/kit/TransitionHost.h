@@ -26,6 +26,9 @@ public:
     // still a child of the host, for the caller to keep or delete. Insertion follows `driving`; removal the
     // transition's own animation when it has one.
     QWidget* setContent(QWidget* content, const ContentTransition& transition, const Animation& driving);
+    // The same with a transition of its own for each side: `arriving` for the new content, `leaving` for the old.
+    QWidget* setContent(QWidget* content, const ContentTransition& arriving, const ContentTransition& leaving,
+                        const Animation& driving);
 
     // Snapshots still on screen (arriving or leaving).
     int animatingCount() const { return int(m_snapshots.size()); }

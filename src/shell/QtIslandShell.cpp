@@ -21,7 +21,7 @@ void QtIslandShell::build() {
     if (m_window) return;
     m_window = std::make_unique<IslandWindow>();
     QWidget* root = m_options.rootView ? m_options.rootView() : nullptr;
-    m_stage = new IslandStageView(root, m_options.initialSize, 26, m_options.reduceMotion);
+    m_stage = new IslandStageView(root, m_options.initialSize, m_options.initialRadius, m_options.reduceMotion);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stage);

@@ -31,6 +31,7 @@ public:
         bool reduceMotion = false;
         // Told the size of the visible frame of the screen the island goes to.
         std::function<void(QSizeF)> screenVisibleSize;
+        double initialRadius = 26;
     };
 
     explicit QtIslandShell(Options options, QObject* parent = nullptr);
@@ -54,6 +55,11 @@ public:
     void setRootView(std::function<QWidget*()> rootView) { m_options.rootView = std::move(rootView); }
     void setBars(BarSpringState* bars) { m_options.bars = bars; }
     void setScreenVisibleSize(std::function<void(QSizeF)> report) { m_options.screenVisibleSize = std::move(report); }
+    // The shell's first size and radius: the root view's own first layout.
+    void setInitialLayout(const IslandLayout& layout) {
+        m_options.initialSize = layout.size;
+        m_options.initialRadius = layout.cornerRadius;
+    }
 
     IslandWindow* window() const { return m_window.get(); }
     IslandStageView* stage() const { return m_stage; }

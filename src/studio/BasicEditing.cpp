@@ -3,6 +3,8 @@
 #include "editing/ClipRecording.h"
 #include "store/ClipTimeline.h"
 
+#include <QImageReader>
+
 namespace glimmet {
 
 namespace {
@@ -10,7 +12,8 @@ namespace {
 class BasicClipEditor final : public ClipEditorPort {
 public:
     BasicClipEditor(QString file, const ClipTimeline& timeline)
-        : m_file(std::move(file)),
+        : m_size(file.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive) ? QSize() : QImageReader(file).size()),
+          m_file(std::move(file)),
           m_hasMarks(!timeline.marks.isEmpty()),
           m_voices(static_cast<int>(timeline.voice.size())) {}
 
@@ -31,9 +34,13 @@ public:
     void setShowMarks(bool shows) override { m_showMarks = shows; }
     bool inkHasMarks() const override { return m_hasMarks; }
     int voiceCount() const override { return m_voices; }
+    QSize size() const override { return m_size.isValid() ? m_size : QSize(); }
+    bool speaking() const override { return false; }
     void setChanged(std::function<void()> changed) override { m_changed = std::move(changed); }
 
 private:
+    // A narrated still's picture header gives its size cheaply; a movie's stays unknown without a decoder.
+    QSize m_size;
     QString m_file;
     bool m_hasMarks = false;
     int m_voices = 0;
@@ -53,6 +60,7 @@ public:
     void undoMark() override {}
     void clearMarks() override {}
     bool canUndoMark() const override { return false; }
+    QImage frozenFrame() const override { return {}; }
     void finish() override {
         if (m_finished) return;
         m_finished = true;

@@ -2,6 +2,8 @@
 
 #include "platform/Result.h"
 
+#include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -40,6 +42,10 @@ public:
     virtual bool inkHasMarks() const = 0;
     // Voice segments of the timeline being edited.
     virtual int voiceCount() const = 0;
+    // Pixel size of the clip; empty until known.
+    virtual QSize size() const = 0;
+    // A voice-over take runs.
+    virtual bool speaking() const = 0;
     // Runs on the main thread after every successful save of the timeline.
     virtual void setChanged(std::function<void()> changed) = 0;
 };
@@ -54,6 +60,8 @@ public:
     virtual void undoMark() = 0;
     virtual void clearMarks() = 0;
     virtual bool canUndoMark() const = 0;
+    // The picture the take is frozen on; null while live.
+    virtual QImage frozenFrame() const = 0;
     // Once per take; later calls do nothing.
     virtual void finish() = 0;
     // Writes the movie's sidecar when the take holds anything to render.

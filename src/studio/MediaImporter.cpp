@@ -217,4 +217,6 @@ void MediaImporter::finish(const std::optional<Failure>& failure) {
     next();
 }
 
+Failure MediaImporter::unreadable(int error, const QString& source) { return readFailure(error, source); }
+
 }  // namespace glimmet

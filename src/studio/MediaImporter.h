@@ -49,6 +49,8 @@ public:
 
     static Failure unsupportedType();
     static Failure corruptFile();
+    // The failure of reading `source` that ended with `error` (an errno value; 0: not a regular file).
+    static Failure unreadable(int error, const QString& source);
 
 private:
     void next();

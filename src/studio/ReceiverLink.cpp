@@ -22,7 +22,8 @@ ReceiverLink::ReceiverLink(std::unique_ptr<Receiver> receiver, QObject* parent)
     : WirelessLink(parent), m_receiver(std::move(receiver)) {
     Receiver* r = m_receiver.get();
     for (auto signal : {&Receiver::phaseChanged, &Receiver::messageChanged, &Receiver::invitationChanged,
-                        &Receiver::recordingChanged, &Receiver::startedAtChanged, &Receiver::captureFlagsChanged})
+                        &Receiver::recordingChanged, &Receiver::startedAtChanged, &Receiver::captureFlagsChanged,
+                        &Receiver::knownChanged, &Receiver::byteCountChanged, &Receiver::saveIssueChanged})
         connect(r, signal, this, &WirelessLink::stateChanged);
     // The controller installs its reactions on this seam; hand them through at call time.
     r->onCapture = [this](const QString& file, const QImage& picture) {
@@ -57,7 +58,12 @@ WirelessPhase ReceiverLink::phase() const {
 }
 
 QString ReceiverLink::message() const { return m_receiver->message(); }
-bool ReceiverLink::hasInvitation() const { return m_receiver->invitation().has_value(); }
+std::optional<Invitation> ReceiverLink::invitation() const { return m_receiver->invitation(); }
+qint64 ReceiverLink::byteCount() const { return m_receiver->byteCount(); }
+bool ReceiverLink::known() const { return m_receiver->known(); }
+void ReceiverLink::setKnown(bool known) { m_receiver->setKnown(known); }
+std::optional<QString> ReceiverLink::saveIssue() const { return m_receiver->saveIssue(); }
+void ReceiverLink::setSaveIssue(const std::optional<QString>& issue) { m_receiver->setSaveIssue(issue); }
 std::optional<QString> ReceiverLink::recording() const { return m_receiver->recording(); }
 
 // The receiver stamps on the steady clock; the controller counts on the continuous one.
@@ -80,8 +86,12 @@ void ReceiverLink::listen() { m_receiver->listen(); }
 void ReceiverLink::end() { m_receiver->end(); }
 void ReceiverLink::showQR() { m_receiver->showQR(); }
 void ReceiverLink::requestPreviewNow() { m_receiver->requestPreviewNow(); }
+void ReceiverLink::forgetRemembered(std::function<void(Keychain::Status)> done) {
+    m_receiver->forgetRemembered(std::move(done));
+}
 LivePreview* ReceiverLink::preview() { return &m_receiver->preview(); }
 bool ReceiverLink::previewVisible() const { return m_receiver->preview().visible(); }
 void ReceiverLink::setPreviewVisible(bool visible) { m_receiver->preview().setVisible(visible); }
+PreviewLoop* ReceiverLink::runPreview(QObject* parent) { return m_receiver->runPreview(parent); }
 
 }  // namespace glimmet

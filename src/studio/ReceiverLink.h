@@ -20,7 +20,12 @@ public:
 
     WirelessPhase phase() const override;
     QString message() const override;
-    bool hasInvitation() const override;
+    std::optional<Invitation> invitation() const override;
+    qint64 byteCount() const override;
+    bool known() const override;
+    void setKnown(bool known) override;
+    std::optional<QString> saveIssue() const override;
+    void setSaveIssue(const std::optional<QString>& issue) override;
     std::optional<QString> recording() const override;
     std::optional<double> startedAt() const override;
     QString folder() const override;
@@ -31,9 +36,11 @@ public:
     void end() override;
     void showQR() override;
     void requestPreviewNow() override;
+    void forgetRemembered(std::function<void(Keychain::Status)> done) override;
     LivePreview* preview() override;
     bool previewVisible() const override;
     void setPreviewVisible(bool visible) override;
+    PreviewLoop* runPreview(QObject* parent) override;
 
 private:
     std::unique_ptr<Receiver> m_receiver;

@@ -148,6 +148,9 @@ public:
     AppSettings& settings() const { return *m_settings; }
     IslandShell& shell() const { return *m_shell; }
     Clock& clock() const { return *m_clock; }
+    Alerts& alerts() const { return *m_alerts; }
+    // The standard user defaults; none in a controller built without them.
+    UserDefaults* defaults() const { return m_defaults; }
 
     // Fields with observers.
     Page page() const { return m_page; }
@@ -329,6 +332,10 @@ public:
     // Whether state changes should animate (the desktop's reduced-motion choice).
     bool animates() const;
 
+    // The voice memo of the open thought is playing; cancelling stops it.
+    bool memoPlaying() const { return m_memoPlayback != nullptr; }
+    void cancelMemoPlayback() { m_memoPlayback.reset(); }
+
 signals:
     void pageChanged();
     void writingChanged();
@@ -447,7 +454,6 @@ private:
     QUuid firstInStoreOrder(const QSet<QUuid>& ids) const;
     void moveShortcut(int step);
     void runHighlightedShortcut();
-    void cancelMemoPlayback() { m_memoPlayback.reset(); }
 
     // Owned components.
     std::unique_ptr<WirelessLink> m_phone;

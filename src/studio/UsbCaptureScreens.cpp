@@ -16,7 +16,9 @@ UsbCaptureScreens::UsbCaptureScreens(std::unique_ptr<USBDeviceCapture> capture, 
     for (auto signal : {&USBDeviceCapture::devicesChanged, &USBDeviceCapture::selectedDeviceIDChanged,
                         &USBDeviceCapture::isRecordingChanged, &USBDeviceCapture::isFinishingChanged,
                         &USBDeviceCapture::isCapturingScreenshotChanged, &USBDeviceCapture::startedAtChanged,
-                        &USBDeviceCapture::previewDelayChanged, &USBDeviceCapture::discoveryEnabledChanged})
+                        &USBDeviceCapture::previewDelayChanged, &USBDeviceCapture::discoveryEnabledChanged,
+                        &USBDeviceCapture::permissionDeniedChanged, &USBDeviceCapture::isPreviewingChanged,
+                        &USBDeviceCapture::errorChanged})
         connect(c, signal, this, &UsbScreens::stateChanged);
     // The controller installs its reactions on this seam; hand them through at call time.
     c->onDevicesChanged = [this] { onDevicesChanged(); };
@@ -45,7 +47,12 @@ bool UsbCaptureScreens::needsDeviceChoice() const { return m_capture->needsDevic
 bool UsbCaptureScreens::isRecording() const { return m_capture->isRecording(); }
 bool UsbCaptureScreens::isFinishing() const { return m_capture->isFinishing(); }
 bool UsbCaptureScreens::isCapturingScreenshot() const { return m_capture->isCapturingScreenshot(); }
-bool UsbCaptureScreens::hasPreviewDelay() const { return m_capture->previewDelay().has_value(); }
+std::optional<PreviewDelay> UsbCaptureScreens::previewDelay() const { return m_capture->previewDelay(); }
+bool UsbCaptureScreens::permissionDenied() const { return m_capture->permissionDenied(); }
+bool UsbCaptureScreens::isPreviewing() const { return m_capture->isPreviewing(); }
+std::optional<QString> UsbCaptureScreens::error() const { return m_capture->error(); }
+void UsbCaptureScreens::setError(const std::optional<QString>& error) { m_capture->setError(error); }
+void UsbCaptureScreens::openCameraPrivacySettings() { m_capture->openCameraPrivacySettings(); }
 
 std::optional<double> UsbCaptureScreens::startedAt() const {
     const auto start = m_capture->startedAt();

@@ -24,7 +24,12 @@ public:
     bool isRecording() const override;
     bool isFinishing() const override;
     bool isCapturingScreenshot() const override;
-    bool hasPreviewDelay() const override;
+    std::optional<PreviewDelay> previewDelay() const override;
+    bool permissionDenied() const override;
+    bool isPreviewing() const override;
+    std::optional<QString> error() const override;
+    void setError(const std::optional<QString>& error) override;
+    void openCameraPrivacySettings() override;
     std::optional<double> startedAt() const override;
     bool discoveryEnabled() const override;
     void selectDevice(const QString& id) override;

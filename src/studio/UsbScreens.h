@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/usb/PreviewDelay.h"
 #include "platform/Result.h"
 
 #include <QList>
@@ -37,8 +38,17 @@ public:
     virtual bool isRecording() const = 0;
     virtual bool isFinishing() const = 0;
     virtual bool isCapturingScreenshot() const = 0;
-    // The chosen device's picture has not arrived yet (locked or waiting).
-    virtual bool hasPreviewDelay() const = 0;
+    // Why the chosen device's picture has not arrived yet (locked, with the model, or waiting).
+    virtual std::optional<PreviewDelay> previewDelay() const = 0;
+    bool hasPreviewDelay() const { return previewDelay().has_value(); }
+    // Camera access is denied or restricted, so attached screens cannot be captured.
+    virtual bool permissionDenied() const = 0;
+    // A preview capture session runs.
+    virtual bool isPreviewing() const = 0;
+    // The last USB failure.
+    virtual std::optional<QString> error() const = 0;
+    virtual void setError(const std::optional<QString>& error) = 0;
+    virtual void openCameraPrivacySettings() = 0;
     // Start of the running recording in the controller's clock seconds.
     virtual std::optional<double> startedAt() const = 0;
     virtual bool discoveryEnabled() const = 0;

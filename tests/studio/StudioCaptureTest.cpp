@@ -217,7 +217,7 @@ TEST_F(StudioCapture, UsbRecordingInterruptedDropsTheTake) {
 
 TEST_F(StudioCapture, LockedUsbDeviceTakesNothing) {
     h.usb->attach({UsbDevice{"u1", "iPhone"}});
-    h.usb->previewDelay = true;
+    h.usb->delay = PreviewDelay::waiting();
     s.action("s");
     EXPECT_FALSE(s.busy());
     EXPECT_FALSE(static_cast<bool>(h.usb->pendingScreenshot));

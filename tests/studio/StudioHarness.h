@@ -56,6 +56,7 @@ public:
         clock = clockOwned.get();
         hotKeys = hotKeysOwned.get();
         alerts = alertsOwned.get();
+        motion = motionOwned.get();
         if (realPhone) {
             phone = nullptr;
             parts.phone = std::move(realPhone);
@@ -140,5 +141,6 @@ public:
     FakeClock* clock = nullptr;
     FakeHotKeyRegistrar* hotKeys = nullptr;
     FakeAlerts* alerts = nullptr;
+    FakeMotion* motion = nullptr;
     std::unique_ptr<glimmet::Studio> studio;
 };

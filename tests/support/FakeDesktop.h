@@ -34,6 +34,7 @@ public:
         visible = true;
         ++orderInCalls;
     }
+    void setTarget(const glimmet::IslandLayout& layout, bool) override { targets.append(layout); }
     void orderOut(std::function<void()> finished) override {
         visible = false;
         key = false;
@@ -56,6 +57,7 @@ public:
     int focusContentCalls = 0;
     int orderInCalls = 0;
     int orderOutCalls = 0;
+    QList<glimmet::IslandLayout> targets;
 };
 
 class FakeScreens : public glimmet::Screens {

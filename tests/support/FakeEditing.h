@@ -37,6 +37,8 @@ public:
     void setShowMarks(bool shows) override { marks = shows; }
     bool inkHasMarks() const override { return hasMarks; }
     int voiceCount() const override { return voices; }
+    QSize size() const override { return pixels; }
+    bool speaking() const override { return talking; }
     void setChanged(std::function<void()> hook) override { changed = std::move(hook); }
 
     QStringList calls;
@@ -47,6 +49,8 @@ public:
     bool isReady = true;
     bool timeline = true;
     bool marks = true;
+    QSize pixels;
+    bool talking = false;
     std::function<void()> changed;
 
 private:
@@ -63,6 +67,7 @@ public:
     void undoMark() override { calls->append("undo"); }
     void clearMarks() override { calls->append("clear"); }
     bool canUndoMark() const override { return true; }
+    QImage frozenFrame() const override { return frozen; }
     void finish() override { calls->append("finish"); }
     glimmet::Result<void> save() override {
         calls->append("save");
@@ -74,6 +79,7 @@ public:
     // Kept by the factory, so a test can read them after the take is gone.
     std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
     bool failSave = false;
+    QImage frozen;
 
 private:
     QString m_movie;

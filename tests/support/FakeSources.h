@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/preview/LivePreview.h"
+#include "devices/wireless/PreviewLoop.h"
 #include "platform/Result.h"
 #include "studio/UsbScreens.h"
 #include "studio/WirelessLink.h"
@@ -18,7 +20,20 @@ public:
 
     glimmet::WirelessPhase phase() const override { return m_phase; }
     QString message() const override { return m_message; }
-    bool hasInvitation() const override { return invitation; }
+    std::optional<glimmet::Invitation> invitation() const override { return offered; }
+    qint64 byteCount() const override { return bytes; }
+    bool known() const override { return m_known; }
+    void setKnown(bool known) override {
+        if (m_known == known) return;
+        m_known = known;
+        emit stateChanged();
+    }
+    std::optional<QString> saveIssue() const override { return m_saveIssue; }
+    void setSaveIssue(const std::optional<QString>& issue) override {
+        if (m_saveIssue == issue) return;
+        m_saveIssue = issue;
+        emit stateChanged();
+    }
     std::optional<QString> recording() const override { return m_recording; }
     std::optional<double> startedAt() const override { return m_startedAt; }
     QString folder() const override { return m_folder; }
@@ -52,21 +67,36 @@ public:
         calls.append("listen");
         if (m_phase != glimmet::WirelessPhase::idle) return;
         m_phase = glimmet::WirelessPhase::listening;
-        invitation = true;
+        offered = glimmet::Invitation{
+            {QStringLiteral("Glimmet-7A2C"), QStringLiteral("K4QZ")}, QStringLiteral("127.0.0.1"), 50123};
         emit stateChanged();
     }
     void end() override {
         calls.append("end");
         m_phase = glimmet::WirelessPhase::idle;
-        invitation = false;
+        offered.reset();
         m_message = QStringLiteral("Session ended.");
         emit stateChanged();
     }
     void showQR() override { calls.append("showQR"); }
     void requestPreviewNow() override { calls.append("requestPreviewNow"); }
-    glimmet::LivePreview* preview() override { return nullptr; }
+    // Answered by the test through answerForget(), so it can act while the delete runs.
+    void forgetRemembered(std::function<void(glimmet::Keychain::Status)> done) override {
+        calls.append("forget");
+        pendingForget = std::move(done);
+    }
+    void answerForget(glimmet::Keychain::Status status) {
+        auto done = std::move(pendingForget);
+        pendingForget = {};
+        if (done) done(status);
+    }
+    glimmet::LivePreview* preview() override { return &picture; }
     bool previewVisible() const override { return m_previewVisible; }
     void setPreviewVisible(bool visible) override { m_previewVisible = visible; }
+    glimmet::PreviewLoop* runPreview(QObject* parent) override {
+        calls.append("runPreview");
+        return new glimmet::PreviewLoop([] { return false; }, std::chrono::milliseconds(250), parent);
+    }
 
     // The companion's side of the session.
     void become(glimmet::WirelessPhase phase, const QString& message = {}) {
@@ -99,11 +129,17 @@ public:
         m_recording.reset();
     }
 
-    bool invitation = false;
+    std::optional<glimmet::Invitation> offered;
+    qint64 bytes = 0;
     bool refuse = false;
     QStringList calls;
+    std::function<void(glimmet::Keychain::Status)> pendingForget;
+    // The live picture; a test gives it a size with markDirectStreamActive.
+    glimmet::LivePreview picture;
 
 private:
+    bool m_known = false;
+    std::optional<QString> m_saveIssue;
     QString m_folder;
     glimmet::WirelessPhase m_phase = glimmet::WirelessPhase::idle;
     QString m_message = QStringLiteral("Take screenshots and record your screen over Wi-Fi.");
@@ -124,9 +160,18 @@ public:
     }
     bool needsDeviceChoice() const override { return list.size() > 1 && !resolvedDevice(); }
     bool isRecording() const override { return m_recording.has_value(); }
-    bool isFinishing() const override { return false; }
+    bool isFinishing() const override { return finishing; }
     bool isCapturingScreenshot() const override { return static_cast<bool>(pendingScreenshot); }
-    bool hasPreviewDelay() const override { return previewDelay; }
+    std::optional<glimmet::PreviewDelay> previewDelay() const override { return delay; }
+    bool permissionDenied() const override { return denied; }
+    bool isPreviewing() const override { return previewing; }
+    std::optional<QString> error() const override { return m_error; }
+    void setError(const std::optional<QString>& error) override {
+        if (m_error == error) return;
+        m_error = error;
+        emit stateChanged();
+    }
+    void openCameraPrivacySettings() override { calls.append("openCameraPrivacySettings"); }
     std::optional<double> startedAt() const override {
         return m_recording ? std::optional<double>(start) : std::nullopt;
     }
@@ -192,7 +237,7 @@ public:
     void useStore(std::shared_ptr<glimmet::ActiveWriters>) override {}
     void startMonitoring() override { monitoring = true; }
     void stopMonitoring() override { monitoring = false; }
-    glimmet::LivePreview* preview() override { return nullptr; }
+    glimmet::LivePreview* preview() override { return &picture; }
 
     void attach(QList<glimmet::UsbDevice> devices) {
         list = std::move(devices);
@@ -202,14 +247,19 @@ public:
 
     QList<glimmet::UsbDevice> list;
     QString selectedID;
-    bool previewDelay = false;
+    std::optional<glimmet::PreviewDelay> delay;
+    bool denied = false;
+    bool previewing = false;
+    bool finishing = false;
     bool monitoring = false;
     double start = 0;
     QList<bool> previewCalls;
     QStringList calls;
     QString pendingFile;
     std::function<void(glimmet::Result<QString>)> pendingScreenshot;
+    glimmet::LivePreview picture;
 
 private:
     std::optional<QString> m_recording;
+    std::optional<QString> m_error;
 };

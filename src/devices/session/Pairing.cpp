@@ -61,6 +61,6 @@ std::optional<Pairing> Pairing::load(Keychain& keychain) {
     return fromJsonBytes(data);
 }
 
-void Pairing::forget(Keychain& keychain) { keychain.remove(query()); }
+Keychain::Status Pairing::forget(Keychain& keychain) { return keychain.remove(query()); }
 
 }  // namespace glimmet

@@ -35,7 +35,7 @@ struct Pairing {
     static KeychainQuery query();
     bool save(Keychain& keychain) const;
     static std::optional<Pairing> load(Keychain& keychain);
-    static void forget(Keychain& keychain);
+    static Keychain::Status forget(Keychain& keychain);
 };
 
 }  // namespace glimmet

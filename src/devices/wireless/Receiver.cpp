@@ -530,6 +530,15 @@ void Receiver::requestPreviewNow() {
     }
 }
 
+void Receiver::forgetRemembered(std::function<void(Keychain::Status)> done) {
+    QPointer<Receiver> self(this);
+    runInBackground(
+        [keychain = m_keychain] { return keychain ? Pairing::forget(*keychain) : Keychain::Status::itemNotFound; },
+        [self, done = std::move(done)](Keychain::Status status) {
+            if (self && done) done(status);
+        });
+}
+
 PreviewLoop* Receiver::runPreview(QObject* parent) {
     QPointer<Receiver> self(this);
     auto* loop = new PreviewLoop([self] { return self && self->previewStep(); }, kPreviewInterval, parent);

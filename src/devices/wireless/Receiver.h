@@ -105,6 +105,10 @@ public:
     void screenshot();
     void record();
     void requestPreviewNow();
+    // Deletes the remembered pairing on a pool thread (the keychain blocks) and hands the keychain's
+    // answer to `done` on the main thread, unless the receiver is gone by then. Without a keychain
+    // nothing is remembered: itemNotFound.
+    void forgetRemembered(std::function<void(Keychain::Status)> done);
     // Keeps the live picture fed every 0.25 s while it is visible and a link exists. The loop ends by
     // itself when either stops; deleting it (or cancel()) ends it too.
     PreviewLoop* runPreview(QObject* parent = nullptr);

@@ -77,9 +77,9 @@ TEST(RememberedPairing, SaveTwiceReplacesAndLoadReturnsTheSecond) {
     EXPECT_TRUE(second.save(keychain));
     EXPECT_EQ(keychain.size(), 1);
     EXPECT_EQ(Pairing::load(keychain), second);
-    Pairing::forget(keychain);
+    EXPECT_EQ(Pairing::forget(keychain), Keychain::Status::success);
     EXPECT_EQ(Pairing::load(keychain), std::nullopt);
-    Pairing::forget(keychain);  // nothing stored: nothing happens
+    EXPECT_EQ(Pairing::forget(keychain), Keychain::Status::itemNotFound);
 }
 
 TEST(RememberedPairing, MissingMalformedOrUnreachableMeansNone) {

@@ -1,0 +1,34 @@
+#include "workspace/WorkspacePieces.h"
+
+#include "workspace/BottomBarStandIn.h"
+#include "workspace/CaptureStageStandIn.h"
+#include "workspace/DeviceChooserStandIn.h"
+#include "workspace/HeaderBarStandIn.h"
+#include "workspace/OriginalUnavailableView.h"
+#include "workspace/PairingStageStandIn.h"
+#include "workspace/PillBarStandIn.h"
+#include "workspace/ShelfViewStandIn.h"
+#include "workspace/ShortcutsStageStandIn.h"
+#include "workspace/StatusBannersStandIn.h"
+
+namespace glimmet::workspacePieces {
+
+QWidget* stage(StageMode mode, Workspace& workspace) {
+    switch (mode) {
+        case StageMode::shortcuts: return new ShortcutsStageStandIn(workspace);
+        case StageMode::chooseDevice: return new DeviceChooserStandIn(workspace);
+        case StageMode::connect: return new PairingStageStandIn(workspace);
+        case StageMode::live:
+        case StageMode::editor: return new CaptureStageStandIn(workspace);
+        case StageMode::shelf: return new ShelfViewStandIn(workspace);
+        case StageMode::empty: return new OriginalUnavailableView;
+    }
+    return new OriginalUnavailableView;
+}
+
+QWidget* header(Workspace& workspace) { return new HeaderBarStandIn(workspace); }
+QWidget* bottomBar(Workspace& workspace) { return new BottomBarStandIn(workspace); }
+QWidget* statusBanners(Workspace& workspace) { return new StatusBannersStandIn(workspace); }
+QWidget* pill(Workspace& workspace) { return new PillBarStandIn(workspace); }
+
+}  // namespace glimmet::workspacePieces

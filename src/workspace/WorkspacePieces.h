@@ -1,0 +1,23 @@
+#pragma once
+
+#include "workspace/WorkspaceModes.h"
+
+class QWidget;
+
+namespace glimmet {
+
+class Workspace;
+
+// The views the root view places, one class per piece, chosen here and nowhere else: a finished view
+// replaces its stand-in by changing one line of this file. Each view reads the workspace and its controller.
+namespace workspacePieces {
+
+QWidget* stage(StageMode mode, Workspace& workspace);
+QWidget* header(Workspace& workspace);
+QWidget* bottomBar(Workspace& workspace);
+QWidget* statusBanners(Workspace& workspace);
+QWidget* pill(Workspace& workspace);
+
+}  // namespace workspacePieces
+
+}  // namespace glimmet
