@@ -48,6 +48,10 @@ public:
     virtual bool speaking() const = 0;
     // Runs on the main thread after every successful save of the timeline.
     virtual void setChanged(std::function<void()> changed) = 0;
+
+    // Called on the main thread when a value the views read changes (the size becomes known, a take
+    // starts speaking); installed by the controller.
+    std::function<void()> onStateChange = [] {};
 };
 
 class LiveTakePort {
@@ -68,6 +72,10 @@ public:
     virtual Result<void> save() = 0;
     // Stops a running voice take and deletes the voice files; the movie stays.
     virtual void cancel() = 0;
+
+    // Called on the main thread when a value the views read changes (the frozen frame); installed by the
+    // controller.
+    std::function<void()> onStateChange = [] {};
 };
 
 class NarrationPort {

@@ -174,11 +174,13 @@ void Studio::setEditor(std::unique_ptr<ClipEditorPort> editor) {
             this, [this] { m_retiredEditors.clear(); }, Qt::QueuedConnection);
     }
     m_editor = std::move(editor);
+    if (m_editor) m_editor->onStateChange = [this] { emit editorStateChanged(); };
     emit editorChanged();
 }
 
 void Studio::setLiveTake(std::unique_ptr<LiveTakePort> take) {
     m_liveTake = std::move(take);
+    if (m_liveTake) m_liveTake->onStateChange = [this] { emit liveTakeStateChanged(); };
     emit liveTakeChanged();
 }
 

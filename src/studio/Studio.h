@@ -344,7 +344,10 @@ signals:
     void pictureChanged();
     void toastChanged();
     void editorChanged();
+    // A value the views read of the open editor or the live take changed.
+    void editorStateChanged();
     void liveTakeChanged();
+    void liveTakeStateChanged();
     void voiceChanged();
     void stillChanged();
     // Any value derived from the sources may have changed.

@@ -118,10 +118,10 @@ Workspace::Workspace(Studio& studio, QWidget* parent)
 
     for (auto signal :
          {&Studio::pageChanged, &Studio::shortcutsChanged, &Studio::revealCodeChanged, &Studio::pictureChanged,
-          &Studio::editorChanged, &Studio::liveTakeChanged, &Studio::voiceChanged, &Studio::sourcesChanged,
-          &Studio::selectionChanged, &Studio::indexChanged, &Studio::pictureSizeChanged,
-          &Studio::choosingDeviceForMovieChanged, &Studio::screenVisibleSizeChanged, &Studio::pillShelvedChanged,
-          &Studio::pillCopiedChanged, &Studio::chordChanged})
+          &Studio::editorChanged, &Studio::editorStateChanged, &Studio::liveTakeChanged, &Studio::liveTakeStateChanged,
+          &Studio::voiceChanged, &Studio::sourcesChanged, &Studio::selectionChanged, &Studio::indexChanged,
+          &Studio::pictureSizeChanged, &Studio::choosingDeviceForMovieChanged, &Studio::screenVisibleSizeChanged,
+          &Studio::pillShelvedChanged, &Studio::pillCopiedChanged, &Studio::chordChanged})
         connect(&studio, signal, this, &Workspace::refresh);
     for (LivePreview* preview : {studio.phone().preview(), studio.usb().preview()})
         if (preview) connect(preview, &LivePreview::sizeChanged, this, &Workspace::refresh);

@@ -124,28 +124,40 @@ TEST_F(WorkspaceHooks, TheLastKnownMediaSizeHoldsWhileTheLivePictureHasNone) {
     EXPECT_EQ(w->layout().size, QSizeF(980, 567));
 }
 
+TEST_F(WorkspaceHooks, TheIslandFollowsTheClipSizeOnceTheEditorKnowsIt) {
+    s.setScreenVisibleSize({1728, 1079});
+    FakeClipEditor* editor = openMovie();
+    ASSERT_TRUE(editor);
+    showWorkspace();
+    ASSERT_EQ(w->stageMode(), StageMode::editor);
+    EXPECT_EQ(h.shell->targets.last().size, QSizeF(424, 560));
+    editor->pixels = QSize(2556, 1179);
+    editor->onStateChange();
+    EXPECT_EQ(h.shell->targets.last(), (IslandLayout{{980, 595}, 26, 0, 58, 28}));
+}
+
 TEST_F(WorkspaceHooks, TheNarrationHintShowsOnTheFirstNarrationOnly) {
     FakeClipEditor* editor = openMovie();
     ASSERT_TRUE(editor);
     showWorkspace();
     editor->talking = true;
-    emit s.voiceChanged();
+    editor->onStateChange();
     EXPECT_EQ(h.defaults.value(Workspace::kNarrationHintKey), QJsonValue(true));
     EXPECT_EQ(s.toast(), Workspace::kNarrationHint);
     h.clock->advance(3);
     ASSERT_TRUE(s.toast().isEmpty());
 
     editor->talking = false;
-    emit s.voiceChanged();
+    editor->onStateChange();
     editor->talking = true;
-    emit s.voiceChanged();
+    editor->onStateChange();
     EXPECT_TRUE(s.toast().isEmpty());
 
     // After a restart the stored flag still holds.
     editor->talking = false;
     w = std::make_unique<Workspace>(s);
     editor->talking = true;
-    emit s.voiceChanged();
+    editor->onStateChange();
     EXPECT_TRUE(s.toast().isEmpty());
 }
 
