@@ -4,6 +4,7 @@
 #include "editing/ClipPlayback.h"
 #include "media/CompositionFrames.h"
 #include "support/FfmpegRun.h"
+#include "support/Median.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -17,12 +18,6 @@
 using namespace glimmet;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double ffmpegToNothing(const QString& path) {
     QElapsedTimer timer;

@@ -4,6 +4,7 @@
 #include "sharing/MarkedMedia.h"
 #include "store/ActiveWriters.h"
 #include "support/FfmpegRun.h"
+#include "support/Median.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,12 +22,6 @@
 using namespace glimmet;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // A stroke drawn over two seconds and three taps, as a narrated walk-through has them.
 ClipTimeline marked() {

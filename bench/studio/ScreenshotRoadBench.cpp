@@ -12,6 +12,7 @@
 #include "studio/ReceiverLink.h"
 #include "studio/StillImageCache.h"
 #include "studio/StudioHarness.h"
+#include "support/Median.h"
 #include "support/MemoryKeychain.h"
 
 #include <benchmark/benchmark.h>
@@ -78,12 +79,6 @@ QList<Thought> storedThoughts() {
         list.append(t);
     }
     return list;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The controller on a store of 10,000 thoughts, its wireless side the real receiver, paired with the

@@ -47,6 +47,9 @@ private:
         // A keyframe every second and B-frames, as a device's recording has them.
         m_error += runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30", "-t", "15", "-g", "30", "-pix_fmt",
                               "yuv420p", "-c:v", "libx264", "-preset", "veryfast", m_folder.file("rec.mp4")});
+        // The same packets, shown turned a quarter.
+        m_error += runFfmpeg(
+            {"-i", m_folder.file("rec.mp4"), "-c", "copy", "-metadata:s:v", "rotate=90", m_folder.file("turned.mp4")});
         m_error += runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "1",
                               "-c:a", "pcm_s16le", m_folder.file("voice.wav")});
     }
@@ -169,24 +172,30 @@ TEST_F(MarkedMovie, CopiesTheRecordingsPacketsCutToTheTrims) {
         int frames;
         // The first packet copied: the keyframe at or before the start.
         int firstPacket;
+        const char* fixture = "rec.mp4";
+        int rotation = 0;
     };
     const Case cases[] = {
         {R"({"trimEnd": 5, "marks": [], "voice": []})", false, 5.0, 150, 0},
         {R"({"trimStart": 2.5, "trimEnd": 5, "marks": [], "voice": []})", false, 2.5, 75, 60},
         {R"({"trimStart": 2.5, "trimEnd": 5, "marks": [], "voice": [{"start": 2, "file": "rec-voice-1.wav"}]})", true,
          2.5, 75, 60},
+        {R"({"trimStart": 1, "trimEnd": 2, "marks": [], "voice": []})", false, 1.0, 30, 30, "turned.mp4", 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sidecar);
         Captures captures;
-        const QString capture = captures.capture("rec.mp4", "rec.mp4", c.sidecar);
+        const QString capture = captures.capture("rec.mp4", c.fixture, c.sidecar);
         if (c.voice) captures.voice(capture);
         ASSERT_TRUE(succeeded(MarkedMedia::movie(capture, captures.rendered(), *captures.writers)));
 
         const MovieProbe probe = MovieProbe::of(captures.rendered());
         ASSERT_TRUE(probe.ok);
-        EXPECT_NEAR(probe.duration, c.duration, 1.0 / 30);
+        EXPECT_NEAR(probe.duration, c.duration, 1e-3);
         EXPECT_EQ(probe.frames, c.frames);
+        const QJsonObject video = stream(captures.rendered(), "video");
+        const QJsonArray sides = video.value("side_data_list").toArray();
+        EXPECT_EQ(sides.isEmpty() ? 0 : sides.first().toObject().value("rotation").toInt(), c.rotation);
         const QStringList copied = packetDigests(captures.rendered());
         ASSERT_FALSE(copied.isEmpty());
         EXPECT_EQ(copied, source.mid(c.firstPacket, copied.size()));
