@@ -1,6 +1,5 @@
 #include "store/ThoughtShelf.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeName.h"
 #include "store/CaptureNames.h"
@@ -47,6 +46,10 @@ ThoughtShelf::ThoughtShelf(QString root, QObject* parent) : QObject(parent), m_r
     connect(this, &ThoughtShelf::pendingTrashChanged, this, &ThoughtShelf::canUndoChanged);
     open();
     m_rootIdentity = folderIdentity(m_root);
+    m_manifest =
+        std::make_unique<ManifestWriter>(m_root + u'/' + QLatin1String(captureNames::kManifest), this, [this](bool ok) {
+            if (!ok) setIssue(kSaveIssue);
+        });
 }
 
 ThoughtShelf::~ThoughtShelf() = default;
@@ -99,6 +102,8 @@ void ThoughtShelf::flushPendingPersist() {
     if (m_hasPendingPersist) persist();
 }
 
+void ThoughtShelf::waitForWrites() { m_manifest->finish(); }
+
 void ThoughtShelf::setThoughts(QList<Thought> thoughts) {
     m_thoughts = std::move(thoughts);
     rebuildIndexes();
@@ -110,9 +115,8 @@ void ThoughtShelf::persist() {
     if (m_readOnly) return;
     m_persistTimer.stop();
     m_hasPendingPersist = false;
-    const auto written =
-        writeFileAtomically(m_root + u'/' + QLatin1String(captureNames::kManifest), encodeManifest(m_thoughts));
-    if (!written) setIssue(kSaveIssue);
+    // The list is shared with the writer, not copied; the next change copies it on write.
+    m_manifest->write(m_thoughts);
 }
 
 void ThoughtShelf::scheduleDebouncedPersist() {

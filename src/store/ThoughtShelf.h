@@ -8,6 +8,8 @@
 #include "store/StorageSummary.h"
 #include "store/Thought.h"
 
+#include "store/ManifestWriter.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -73,8 +75,11 @@ public:
     // A copy of the thought with that id, or none.
     std::optional<Thought> item(const std::optional<QUuid>& id) const;
 
-    // Writes a waiting debounced manifest write now; otherwise does nothing.
+    // Starts a waiting debounced manifest write now; otherwise does nothing.
     void flushPendingPersist();
+    // Blocks until every manifest write started so far is on disk (writes run off the main thread);
+    // the quit path uses it, and destruction waits the same way.
+    void waitForWrites();
 
     // Files a capture lying in the root into the target thought when it is a draft or on the shelf,
     // otherwise into a new thought at the top of the list; returns the id of the receiving thought.
@@ -222,6 +227,8 @@ private:
     FolderIdentity m_rootIdentity;
     int m_runningSweeps = 0;
     std::map<QString, ActiveWriters::Lease> m_sweepLeases;
+    // Last, so it is destroyed first: its thread ends while the store it reports to is whole.
+    std::unique_ptr<ManifestWriter> m_manifest;
 };
 
 }  // namespace glimmet

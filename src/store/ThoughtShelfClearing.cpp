@@ -60,6 +60,8 @@ ThoughtShelf::CleanupResult ThoughtShelf::clearSharedAndCache(const std::optiona
         persist();
         cleanupFiles(removed, result);
     }
+    // The manifest writer's temporary file lies in the root, which is emptied next.
+    waitForWrites();
 
     for (const char* folder : {captureNames::kSharedFolder, captureNames::kRenderedFolder}) {
         const QString relative = QLatin1String(folder);
@@ -92,6 +94,7 @@ ThoughtShelf::CleanupResult ThoughtShelf::clearAllCaptures() {
     CleanupResult result{former.size(), false};
     setThoughts({});
     persist();
+    waitForWrites();
     cleanupFiles(former, result);
 
     const auto top = folderScan::list(m_root, folderScan::Hidden::skip, folderScan::FinalLink::follow);

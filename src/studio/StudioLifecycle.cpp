@@ -47,6 +47,8 @@ void Studio::willTerminate() {
     stopVoice();
     m_shelf->flushPendingPersist();
     m_shelf->commitPendingTrash();
+    // The last manifest write lands before the app goes.
+    m_shelf->waitForWrites();
 }
 
 void Studio::quit() {

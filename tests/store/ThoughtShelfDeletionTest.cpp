@@ -99,6 +99,7 @@ TEST(ThoughtShelfDeletion, RemovingOneFileTakesExactlyItsWorkingFiles) {
     const Thought after = *f.shelf->item(t.id);
     EXPECT_EQ(after.files, QStringList{QStringLiteral("a.png")});
     EXPECT_NE(after.revision, t.revision);
+    f.shelf->waitForWrites();
     EXPECT_EQ(decodeManifest(f.dir.read(QStringLiteral("Shelf.json")), Date::now())->at(0), after);
 }
 
@@ -161,6 +162,7 @@ TEST(ThoughtShelfDeletion, DeleteTakesThoughtsAndAllTheirFilesAtOnce) {
     EXPECT_EQ(f.shelf->thoughts(), QList<Thought>{kept});
     EXPECT_EQ(contents(f.dir),
               (QSet<QString>{QStringLiteral("c.png"), QStringLiteral("Rendered"), QStringLiteral("Shared")}));
+    f.shelf->waitForWrites();
     EXPECT_EQ(*decodeManifest(f.dir.read(QStringLiteral("Shelf.json")), Date::now()), QList<Thought>{kept});
     EXPECT_FALSE(f.shelf->canUndo());
 }
@@ -254,6 +256,7 @@ TEST(ThoughtShelfDeletion, NarrationNamedBySidecarsIsCheckedAgainstKeptFiles) {
 
     f.shelf->deleteThoughts({doomed.id});
 
+    f.shelf->waitForWrites();
     EXPECT_TRUE(f.dir.exists(QStringLiteral("Shelf.json")));
     EXPECT_EQ(contents(f.dir),
               (QSet<QString>{QStringLiteral("b.png"), QStringLiteral("b.json"), QStringLiteral("shared-take.wav"),
@@ -285,12 +288,14 @@ TEST(ThoughtShelfDeletion, SoftDeletionUndoRestoresOldPositionsAndTouchesNoFile)
 
     f.shelf->softDelete({list[4].id, list[1].id});
     EXPECT_EQ(f.shelf->thoughts(), (QList<Thought>{list[0], list[2], list[3], list[5]}));
+    f.shelf->waitForWrites();
     EXPECT_EQ(decodeManifest(f.dir.read(QStringLiteral("Shelf.json")), Date::now())->size(), 4);
     EXPECT_TRUE(f.shelf->canUndo());
     EXPECT_FALSE(canUndo.isEmpty());
 
     f.shelf->undo();
     EXPECT_EQ(f.shelf->thoughts(), list);
+    f.shelf->waitForWrites();
     EXPECT_EQ(*decodeManifest(f.dir.read(QStringLiteral("Shelf.json")), Date::now()), list);
     EXPECT_FALSE(f.shelf->canUndo());
     spinFor(50);

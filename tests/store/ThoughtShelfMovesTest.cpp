@@ -29,7 +29,9 @@ Thought thought(B bucket, std::optional<Date> sharedAt = std::nullopt, std::opti
     return t;
 }
 
-QList<Thought> onDisk(const TempFolder& dir) {
+// The manifest once the store's writes have landed.
+QList<Thought> onDisk(ThoughtShelf& shelf, const TempFolder& dir) {
+    shelf.waitForWrites();
     return decodeManifest(dir.read(QStringLiteral("Shelf.json")), Date::now()).value();
 }
 
@@ -86,7 +88,7 @@ TEST(ThoughtShelfMoves, MoveThenUndoFollowsTheTables) {
         const bool changed = c.start.bucket != c.target;
         EXPECT_EQ(moved.previousBucket, changed ? std::optional(c.start.bucket) : std::nullopt) << c.name;
         EXPECT_EQ(shelf.canUndo(), changed) << c.name;
-        EXPECT_EQ(onDisk(dir), shelf.thoughts()) << c.name;
+        EXPECT_EQ(onDisk(shelf, dir), shelf.thoughts()) << c.name;
 
         shelf.undo();
         const Thought undone = *shelf.item(c.start.id);
@@ -100,7 +102,7 @@ TEST(ThoughtShelfMoves, MoveThenUndoFollowsTheTables) {
         EXPECT_EQ(undone.note, c.start.note) << c.name;
         EXPECT_EQ(undone.files, c.start.files) << c.name;
         EXPECT_EQ(undone.created, c.start.created) << c.name;
-        EXPECT_EQ(onDisk(dir), shelf.thoughts()) << c.name;
+        EXPECT_EQ(onDisk(shelf, dir), shelf.thoughts()) << c.name;
     }
 }
 
@@ -127,7 +129,7 @@ TEST(ThoughtShelfMoves, AnEmptyMoveClearsTheUndoAndStillWrites) {
     dir.write(QStringLiteral("Shelf.json"), "[]");
     shelf.move({}, B::shelf, kNow);
     EXPECT_FALSE(shelf.canUndo());
-    EXPECT_EQ(onDisk(dir), shelf.thoughts());
+    EXPECT_EQ(onDisk(shelf, dir), shelf.thoughts());
     EXPECT_EQ(shelf.item(t.id)->bucket, B::trash);
 }
 
@@ -176,7 +178,7 @@ TEST(ThoughtShelfMoves, AddFilesIntoADraftOrShelfThought) {
     EXPECT_EQ(made.previousBucket, std::nullopt);
     EXPECT_TRUE(made.note.isEmpty() && made.voice.isEmpty());
     EXPECT_EQ(*shelf.item(trashed.id), trashed);
-    EXPECT_EQ(onDisk(dir), shelf.thoughts());
+    EXPECT_EQ(onDisk(shelf, dir), shelf.thoughts());
 
     // No target and an unknown target both make new thoughts; a name may be added twice.
     shelf.add(QStringLiteral("c.png"), std::nullopt, B::draft);
@@ -209,7 +211,7 @@ TEST(ThoughtShelfMoves, EditsRenewTheRevisionAndKeepTheUndoRecord) {
     shelf.edit(t.id, [](Thought&) {});
     const QUuid afterEdit = shelf.item(t.id)->revision;
     EXPECT_NE(afterEdit, t.revision);
-    EXPECT_EQ(onDisk(dir), shelf.thoughts());
+    EXPECT_EQ(onDisk(shelf, dir), shelf.thoughts());
     shelf.edit(QUuid::createUuid(), [](Thought& x) { x.note = QStringLiteral("never"); });
 
     shelf.add(dir.file(QStringLiteral("z.png")), t.id, B::shelf);
@@ -235,7 +237,7 @@ TEST(ThoughtShelfMoves, NoteEditsAreDebouncedAndAnUnchangedNoteDoesNothing) {
     EXPECT_NE(shelf.item(t.id)->revision, t.revision);
     EXPECT_FALSE(dir.exists(QStringLiteral("Shelf.json")));
     EXPECT_TRUE(waitUntil([&] { return dir.exists(QStringLiteral("Shelf.json")); }, 2000));
-    EXPECT_EQ(onDisk(dir).first().note, QStringLiteral("new text"));
+    EXPECT_EQ(onDisk(shelf, dir).first().note, QStringLiteral("new text"));
 }
 
 TEST(ThoughtShelfMoves, CanUndoIsAnnouncedWithTheListAndTheWindow) {

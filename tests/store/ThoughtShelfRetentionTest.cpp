@@ -38,14 +38,19 @@ enum class Purge { manual, background };
 
 CleanupResult purge(StoreTestShelf& shelf, Purge kind, CaptureRetention retention, Date now,
                     bool clearRenderCache = false, std::optional<QUuid> draft = std::nullopt) {
-    if (kind == Purge::manual) return shelf.purgeExpired(retention, now, clearRenderCache, draft);
     std::optional<CleanupResult> result;
+    if (kind == Purge::manual) {
+        result = shelf.purgeExpired(retention, now, clearRenderCache, draft);
+        shelf.waitForWrites();
+        return *result;
+    }
     shelf.purgeExpiredInBackground(retention, now, clearRenderCache, draft, [&](const CleanupResult& r) {
         EXPECT_EQ(QThread::currentThread(), qApp->thread());
         result = r;
     });
     EXPECT_FALSE(result);
     EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+    shelf.waitForWrites();
     return result.value_or(CleanupResult{-1, true});
 }
 

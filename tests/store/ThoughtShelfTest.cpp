@@ -141,12 +141,14 @@ TEST(ThoughtShelf, PersistWritesTheManifestAndKeepsAnEarlierIssue) {
     const QList<Thought> list{thought(ThoughtBucket::shelf)};
     shelf.setThoughts(list);
     shelf.persist();
+    shelf.waitForWrites();
     EXPECT_EQ(decodeManifest(dir.read(QStringLiteral("Shelf.json")), Date::now()).value(), list);
 
     // A write that fails leaves its text, and a later good write does not clear it.
     QFile::remove(dir.file(QStringLiteral("Shelf.json")));
     ::chmod(QFile::encodeName(dir.path()).constData(), 0500);
     shelf.persist();
+    shelf.waitForWrites();
     ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
     if (::geteuid() != 0) {  // root writes through the missing write bit
         EXPECT_EQ(shelf.issue(), ThoughtShelf::kSaveIssue);
@@ -154,9 +156,11 @@ TEST(ThoughtShelf, PersistWritesTheManifestAndKeepsAnEarlierIssue) {
     QFile::remove(dir.file(QStringLiteral("Shelf.json")));
     dir.write(QStringLiteral("Shelf.json/blocker"), "x");  // a folder in the way fails for root too
     shelf.persist();
+    shelf.waitForWrites();
     EXPECT_EQ(shelf.issue(), ThoughtShelf::kSaveIssue);
     QDir(dir.file(QStringLiteral("Shelf.json"))).removeRecursively();
     shelf.persist();
+    shelf.waitForWrites();
     EXPECT_EQ(shelf.issue(), ThoughtShelf::kSaveIssue);
     EXPECT_TRUE(dir.exists(QStringLiteral("Shelf.json")));
 }
@@ -177,12 +181,13 @@ TEST(ThoughtShelf, DebouncedWritesCollapseIntoOneAfterTheLastCall) {
     EXPECT_GE(clock.elapsed() - lastCall, 240);
 }
 
-TEST(ThoughtShelf, FlushWritesAtOnceAndTheWaitingWriteNeverFollows) {
+TEST(ThoughtShelf, FlushStartsTheWriteAtOnceAndTheWaitingWriteNeverFollows) {
     TempFolder dir;
     TestShelf shelf(dir.path());
     shelf.setThoughts({thought(ThoughtBucket::shelf)});
     shelf.scheduleDebouncedPersist();
     shelf.flushPendingPersist();
+    shelf.waitForWrites();
     ASSERT_TRUE(dir.exists(QStringLiteral("Shelf.json")));
     QFile::remove(dir.file(QStringLiteral("Shelf.json")));
     spinFor(400);

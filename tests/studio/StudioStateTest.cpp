@@ -95,6 +95,7 @@ TEST(StudioState, ObserversRunOnEveryAssignment) {
     s.setWriting(true);
     h.shelf().editNote(id, "hello");
     s.setWriting(false);
+    h.shelf().waitForWrites();
     ThoughtShelf reread(h.captures);
     EXPECT_EQ(reread.item(id)->note, "hello");
 }
