@@ -93,9 +93,18 @@ void ThoughtShelf::setPreparing(const QSet<QString>& names) {
 
 std::optional<Thought> ThoughtShelf::item(const std::optional<QUuid>& id) const {
     if (!id) return std::nullopt;
+    const auto at = positionOf(*id);
+    if (!at) return std::nullopt;
+    return m_thoughts.at(*at);
+}
+
+std::optional<qsizetype> ThoughtShelf::positionOf(const std::optional<QUuid>& id) const {
+    if (!id) return std::nullopt;
     const auto it = m_indexByID.constFind(*id);
-    if (it == m_indexByID.constEnd() || *it < 0 || *it >= m_thoughts.size()) return std::nullopt;
-    return m_thoughts.at(*it);
+    if (it == m_indexByID.constEnd()) return std::nullopt;
+    const qsizetype at = m_thoughts.size() - 1 - *it;
+    if (at < 0 || at >= m_thoughts.size()) return std::nullopt;
+    return at;
 }
 
 void ThoughtShelf::flushPendingPersist() {
@@ -131,7 +140,7 @@ void ThoughtShelf::rebuildIndexes() {
     int shelf = 0, shared = 0, trash = 0;
     for (qsizetype i = 0; i < m_thoughts.size(); ++i) {
         const Thought& t = m_thoughts.at(i);
-        index.insert(t.id, i);
+        index.insert(t.id, m_thoughts.size() - 1 - i);
         switch (t.bucket) {
             case ThoughtBucket::shelf: ++shelf; break;
             case ThoughtBucket::shared: ++shared; break;

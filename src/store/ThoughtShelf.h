@@ -189,6 +189,10 @@ private:
 
     void open();
     void rebuildIndexes();
+    void changeInPlace(qsizetype at, const std::function<void(Thought&)>& change);
+    void insertAtTop(Thought thought);
+    // Where the thought with that id stands in the list.
+    std::optional<qsizetype> positionOf(const std::optional<QUuid>& id) const;
     void setCount(int& field, int value, void (ThoughtShelf::*changed)());
     void setPendingTrash(QList<PendingTrash> pending);
 
@@ -211,6 +215,7 @@ private:
     int m_shelfCount = 0;
     int m_sharedCount = 0;
     int m_trashCount = 0;
+    // Positions counted from the end of the list, so a thought put on top moves none of the others.
     QHash<QUuid, qsizetype> m_indexByID;
     QTimer m_persistTimer;
     bool m_hasPendingPersist = false;

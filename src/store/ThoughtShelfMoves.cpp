@@ -42,24 +42,20 @@ void applyUndo(Thought& t) {
 
 QUuid ThoughtShelf::add(const QString& fileURL, const std::optional<QUuid>& to, ThoughtBucket bucket) {
     const QString name = fileURL.section(u'/', -1);
-    QList<Thought> thoughts = m_thoughts;
-    for (Thought& t : thoughts) {
-        if (!to || t.id != *to) continue;
-        if (t.bucket != ThoughtBucket::draft && t.bucket != ThoughtBucket::shelf) continue;
-        t.files.append(name);
-        t.revision = QUuid::createUuid();
-        const QUuid id = t.id;
-        setThoughts(std::move(thoughts));
-        persist();
-        return id;
+    if (const auto at = positionOf(to)) {
+        const ThoughtBucket target = m_thoughts.at(*at).bucket;
+        if (target == ThoughtBucket::draft || target == ThoughtBucket::shelf) {
+            changeInPlace(*at, [&](Thought& t) { t.files.append(name); });
+            persist();
+            return *to;
+        }
     }
     Thought fresh;
     fresh.created = now();
     fresh.files = {name};
     fresh.bucket = bucket;
     const QUuid id = fresh.id;
-    thoughts.prepend(std::move(fresh));
-    setThoughts(std::move(thoughts));
+    insertAtTop(std::move(fresh));
     persist();
     return id;
 }
@@ -102,25 +98,50 @@ bool ThoughtShelf::canUndo() const {
 }
 
 void ThoughtShelf::editNote(const QUuid& id, const QString& note) {
-    const auto index = m_indexByID.constFind(id);
-    if (index == m_indexByID.constEnd() || *index < 0 || *index >= m_thoughts.size()) return;
-    if (m_thoughts.at(*index).note == note) return;
-    QList<Thought> thoughts = m_thoughts;
-    thoughts[*index].note = note;
-    thoughts[*index].revision = QUuid::createUuid();
-    setThoughts(std::move(thoughts));
+    const auto at = positionOf(id);
+    if (!at || m_thoughts.at(*at).note == note) return;
+    changeInPlace(*at, [&](Thought& t) { t.note = note; });
     scheduleDebouncedPersist();
 }
 
 void ThoughtShelf::edit(const QUuid& id, const std::function<void(Thought&)>& change) {
-    const auto index = m_indexByID.constFind(id);
-    if (index == m_indexByID.constEnd() || *index < 0 || *index >= m_thoughts.size()) return;
-    const qsizetype at = *index;
-    QList<Thought> thoughts = m_thoughts;
-    if (change) change(thoughts[at]);
-    thoughts[at].revision = QUuid::createUuid();
-    setThoughts(std::move(thoughts));
+    const auto at = positionOf(id);
+    if (!at) return;
+    changeInPlace(*at, change);
     persist();
+}
+
+// One thought changes where it stands: the list is copied only while a manifest write still shares
+// it, and the indexes are rebuilt only when the id or the bucket moved.
+void ThoughtShelf::changeInPlace(qsizetype at, const std::function<void(Thought&)>& change) {
+    Thought& thought = m_thoughts[at];
+    const QUuid id = thought.id;
+    const ThoughtBucket bucket = thought.bucket;
+    const QStringList files = thought.files;
+    const QStringList voice = thought.voice;
+    if (change) change(thought);
+    thought.revision = QUuid::createUuid();
+    if (thought.id != id || thought.bucket != bucket) rebuildIndexes();
+    if (thought.files != files || thought.voice != voice) protectFromRunningSweeps();
+    emit thoughtsChanged();
+}
+
+// A new thought goes on top without a rebuild: the index counts from the end of the list.
+void ThoughtShelf::insertAtTop(Thought thought) {
+    const QUuid id = thought.id;
+    const ThoughtBucket bucket = thought.bucket;
+    m_thoughts.prepend(std::move(thought));
+    m_indexByID.insert(id, m_thoughts.size() - 1);
+    switch (bucket) {
+        case ThoughtBucket::shelf: setCount(m_shelfCount, m_shelfCount + 1, &ThoughtShelf::shelfCountChanged); break;
+        case ThoughtBucket::shared:
+            setCount(m_sharedCount, m_sharedCount + 1, &ThoughtShelf::sharedCountChanged);
+            break;
+        case ThoughtBucket::trash: setCount(m_trashCount, m_trashCount + 1, &ThoughtShelf::trashCountChanged); break;
+        case ThoughtBucket::draft: break;
+    }
+    protectFromRunningSweeps();
+    emit thoughtsChanged();
 }
 
 }  // namespace glimmet

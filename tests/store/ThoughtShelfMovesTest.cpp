@@ -185,6 +185,12 @@ TEST(ThoughtShelfMoves, AddFilesIntoADraftOrShelfThought) {
     shelf.add(QStringLiteral("c.png"), QUuid::createUuid(), B::draft);
     EXPECT_EQ(shelf.thoughts().size(), 5);
     EXPECT_TRUE(shelf.hasGalleryItems());
+    EXPECT_EQ(shelf.sharedCount(), 1);
+    // Each thought is found by its id wherever it went, also one filed on top into a new thought.
+    const QUuid top = shelf.thoughts().first().id;
+    EXPECT_EQ(shelf.add(dir.file(QStringLiteral("d.png")), top, B::draft), top);
+    EXPECT_EQ(shelf.thoughts().first().files, (QStringList{QStringLiteral("c.png"), QStringLiteral("d.png")}));
+    for (const Thought& t : shelf.thoughts()) EXPECT_EQ(shelf.item(t.id), t);
 }
 
 TEST(ThoughtShelfMoves, ADraftCountsOnlyOnceMovedToTheShelf) {
