@@ -2,10 +2,16 @@
 #include "store/ThoughtShelf.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
 
 using namespace glimmet;
 
@@ -23,17 +29,18 @@ void writeFile(const QString& path, qint64 size) {
     f.write(QByteArray(size, 'x'));
 }
 
-// 5,000 files: 1,000 thoughts of one capture each with its sidecar, still-frame movie and a narration
-// take, 500 orphans younger than the orphan age, 250 renders and 250 files in 50 export folders.
+// Five files a thought: for 1,000 thoughts, one capture each with its sidecar, still-frame movie and a
+// narration take, 500 orphans younger than the orphan age, 250 renders and 250 files in 50 export
+// folders; 5,000 files, a fifth of them sidecars.
 struct Folder {
     QTemporaryDir dir;
     QList<Thought> thoughts;
     Date now = Date::now();
 
-    Folder() {
+    explicit Folder(int count) {
         const QString root = dir.path();
         QDir(root).mkpath(QStringLiteral("Rendered"));
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < count; ++i) {
             Thought t;
             const QString base = QStringLiteral("capture-%1").arg(i, 4, 10, QLatin1Char('0'));
             const QString media = base + QStringLiteral(".png");
@@ -47,11 +54,11 @@ struct Folder {
             sidecar.open(QIODevice::WriteOnly);
             sidecar.write("{\"marks\":[],\"voice\":[{\"start\":0,\"file\":\"" + take.toUtf8() + "\"}]}");
             sidecar.close();
-            if (i < 250) writeFile(root + QStringLiteral("/Rendered/") + media + QStringLiteral("-R.mp4"), 1024);
+            if (i < count / 4) writeFile(root + QStringLiteral("/Rendered/") + media + QStringLiteral("-R.mp4"), 1024);
             thoughts.append(t);
         }
-        for (int i = 0; i < 500; ++i) writeFile(root + QStringLiteral("/young-%1.tmp").arg(i), 512);
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < count / 2; ++i) writeFile(root + QStringLiteral("/young-%1.tmp").arg(i), 512);
+        for (int i = 0; i < count / 20; ++i) {
             const QString folder = root + QStringLiteral("/Shared/") + uuidText(QUuid::createUuid());
             QDir().mkpath(folder);
             for (int copy = 0; copy < 5; ++copy) writeFile(folder + QStringLiteral("/copy-%1.png").arg(copy), 1024);
@@ -59,31 +66,68 @@ struct Folder {
     }
 };
 
-Folder& folder() {
-    static Folder f;
-    return f;
+Folder& folder(int thoughts) {
+    static std::map<int, std::unique_ptr<Folder>> folders;
+    auto& f = folders[thoughts];
+    if (!f) f = std::make_unique<Folder>(thoughts);
+    return *f;
 }
 
-// Nothing is old enough to go, so every run walks the same 5,000 files and deletes nothing.
-void BM_SweepCaptures5000(benchmark::State& state) {
-    Folder& f = folder();
+double seconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
+
+// `du` over the same folder, the reference every run times beside its own work; `du --version` is
+// what starting the command alone costs.
+double duSeconds(const QStringList& arguments) {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess du;
+    du.start(QStringLiteral("du"), arguments);
+    if (!du.waitForFinished(60000) || du.exitStatus() != QProcess::NormalExit || du.exitCode() != 0) return -1;
+    return seconds(timer);
+}
+
+template <typename Work>
+void againstDu(benchmark::State& state, Work work) {
+    Folder& f = folder(int(state.range(0)) / 5);
+    double ours = 0, du = 0, start = 0;
+    work(f);  // the sidecars once read, as after the app's first sweep
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        work(f);
+        const double step = seconds(timer);
+        ours += step;
+        state.SetIterationTime(step);
+        const double reference = duSeconds({QStringLiteral("-s"), f.dir.path()});
+        const double spawn = duSeconds({QStringLiteral("--version")});
+        if (reference < 0 || spawn < 0) state.SkipWithError("du failed");
+        du += reference;
+        start += spawn;
+    }
+    state.counters["du_ms"] = du * 1e3 / double(state.iterations());
+    state.counters["ratio"] = ours / du;
+    // Against du's walk alone, its start left out.
+    state.counters["ratio_walk"] = ours / std::max(du - start, 1e-9);
+}
+
+// Nothing is old enough to go, so every run walks the same files and deletes nothing.
+void BM_SweepCaptures(benchmark::State& state) {
+    againstDu(state, [](Folder& f) {
         CleanupResult result;
         ThoughtShelf::sweepExpiredFiles(f.dir.path(), {}, f.thoughts, {}, {}, CaptureRetention::forever, f.now, false,
                                         result, nullptr);
         benchmark::DoNotOptimize(result);
-    }
+    });
 }
-BENCHMARK(BM_SweepCaptures5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepCaptures)->Arg(5000)->Arg(10000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_StorageSummary5000(benchmark::State& state) {
-    Folder& f = folder();
-    for (auto _ : state) {
+void BM_StorageSummary(benchmark::State& state) {
+    againstDu(state, [](Folder& f) {
         auto summary = BenchShelf::measureStorage(f.dir.path(), f.thoughts);
         benchmark::DoNotOptimize(summary);
-    }
+    });
 }
-BENCHMARK(BM_StorageSummary5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StorageSummary)->Arg(5000)->Arg(10000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

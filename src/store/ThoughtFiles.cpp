@@ -2,7 +2,7 @@
 
 #include "platform/SafeName.h"
 #include "store/CaptureNames.h"
-#include "store/ClipTimeline.h"
+#include "store/SidecarVoices.h"
 
 namespace glimmet::thoughtFiles {
 
@@ -24,10 +24,10 @@ void registerThoughtFiles(const QString& root, const Thought& thought, QSet<QStr
     for (const QString& entry : thought.files) {
         const auto name = bareFileName(entry);
         if (!name) continue;
-        const auto timeline = ClipTimeline::load(root + u'/' + *name);
-        if (timeline) {
-            for (const ClipTimeline::Voice& voice : timeline->voice)
-                if (const auto take = bareFileName(voice.file)) names.insert(*take);
+        const auto voices = sidecarVoices::of(root + u'/' + *name);
+        if (voices) {
+            for (const QString& file : *voices)
+                if (const auto take = bareFileName(file)) names.insert(*take);
         } else if (unreadTakePrefixes) {
             unreadTakePrefixes->append(captureNames::baseName(*name) + QStringLiteral("-voice-"));
         }

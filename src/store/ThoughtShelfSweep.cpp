@@ -44,9 +44,10 @@ void ThoughtShelf::sweepExpiredFiles(const QString& root, const QList<Thought>& 
         remove(folder + u'/' + entry);
     };
 
-    // 1. The render listing, made once for the expired thoughts.
+    // 1. The render listing, made once for the expired thoughts and only when there are any.
     const QList<FolderEntry> renders =
-        folderScan::list(renderedPath, folderScan::Hidden::include).value_or(QList<FolderEntry>{});
+        expired.isEmpty() ? QList<FolderEntry>{}
+                          : folderScan::list(renderedPath, folderScan::Hidden::include).value_or(QList<FolderEntry>{});
 
     // 2. Files of the expired thoughts.
     for (const Thought& thought : expired) {
