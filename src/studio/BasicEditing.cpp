@@ -1,53 +1,12 @@
 #include "studio/BasicEditing.h"
 
+#include "editing/ClipEditor.h"
 #include "editing/ClipRecording.h"
 #include "store/ClipTimeline.h"
-
-#include <QImageReader>
 
 namespace glimmet {
 
 namespace {
-
-class BasicClipEditor final : public ClipEditorPort {
-public:
-    BasicClipEditor(QString file, const ClipTimeline& timeline)
-        : m_size(file.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive) ? QSize() : QImageReader(file).size()),
-          m_file(std::move(file)),
-          m_hasMarks(!timeline.marks.isEmpty()),
-          m_voices(static_cast<int>(timeline.voice.size())) {}
-
-    QString file() const override { return m_file; }
-    void pause() override {}
-    void toggle() override {}
-    void undo() override {}
-    void clear() override {}
-    void trim(std::optional<double>, std::optional<double>) override {}
-    void seek(double) override {}
-    bool canUndo() const override { return false; }
-    double position() const override { return 0; }
-    bool ready() const override { return false; }
-    bool playing() const override { return false; }
-    bool showsTimeline() const override { return m_showsTimeline; }
-    void setShowsTimeline(bool shows) override { m_showsTimeline = shows; }
-    bool showMarks() const override { return m_showMarks; }
-    void setShowMarks(bool shows) override { m_showMarks = shows; }
-    bool inkHasMarks() const override { return m_hasMarks; }
-    int voiceCount() const override { return m_voices; }
-    QSize size() const override { return m_size.isValid() ? m_size : QSize(); }
-    bool speaking() const override { return false; }
-    void setChanged(std::function<void()> changed) override { m_changed = std::move(changed); }
-
-private:
-    // A narrated still's picture header gives its size cheaply; a movie's stays unknown without a decoder.
-    QSize m_size;
-    QString m_file;
-    bool m_hasMarks = false;
-    int m_voices = 0;
-    bool m_showsTimeline = true;
-    bool m_showMarks = true;
-    std::function<void()> m_changed;
-};
 
 class BasicLiveTake final : public LiveTakePort {
 public:
@@ -104,7 +63,7 @@ private:
 }  // namespace
 
 std::unique_ptr<ClipEditorPort> BasicEditingFactory::makeEditor(const QString& file, const ClipTimeline& timeline) {
-    return std::make_unique<BasicClipEditor>(file, timeline);
+    return std::make_unique<ClipEditor>(file, timeline);
 }
 
 std::unique_ptr<LiveTakePort> BasicEditingFactory::makeLiveTake(const QString& movie, double start,

@@ -4,9 +4,8 @@
 
 namespace glimmet {
 
-// Clip editing until the editing subsystem provides its own: an editor that keeps the saved marks and
-// its view flags but plays nothing and a live take without marks or voice that leaves no sidecar; the
-// narration recorder is the real one.
+// Clip editing for the controller: the real clip editor and narration recorder, and until the editing
+// subsystem provides its own, a live take without marks or voice that leaves no sidecar.
 class BasicEditingFactory final : public EditingFactory {
 public:
     std::unique_ptr<ClipEditorPort> makeEditor(const QString& file, const ClipTimeline& timeline) override;

@@ -1,0 +1,443 @@
+#include "editing/ClipEditor.h"
+#include "support/CaseName.h"
+#include "support/FfmpegRun.h"
+#include "support/QtWait.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace glimmet;
+using media::MediaTime;
+
+namespace {
+
+// A player that only records: seeks complete when the test says so, and the clock is whatever the
+// test sets.
+class FakePlayer final : public ClipEditorPlayer {
+public:
+    void setItem(const media::Composition&) override {
+        item = true;
+        runs = false;
+    }
+    bool hasItem() const override { return item; }
+    bool failed() const override { return broken; }
+    MediaTime currentTime() const override { return MediaTime::fromSeconds(at, 60000).value_or(MediaTime{}); }
+    bool running() const override { return runs; }
+    void play() override { runs = true; }
+    void pause() override { runs = false; }
+    void setMuted(bool) override {}
+    void setForwardEnd(std::optional<MediaTime> end) override {
+        forwardEnd = end ? std::optional(end->seconds()) : std::nullopt;
+    }
+    void seek(MediaTime time, std::function<void()> completion) override {
+        seeks.append(time.seconds());
+        completions.append(std::move(completion));
+    }
+
+    // Completes the oldest seek; returns false when none runs.
+    bool completeSeek() {
+        if (completions.isEmpty()) return false;
+        completions.takeFirst()();
+        return true;
+    }
+    void settle() {
+        while (completeSeek()) {
+        }
+    }
+
+    bool item = false;
+    bool broken = false;
+    bool runs = false;
+    double at = 0;
+    std::optional<double> forwardEnd;
+    QList<double> seeks;
+    QList<std::function<void()>> completions;
+};
+
+// Short movies made once for every case.
+class Movies {
+public:
+    static Movies& shared() {
+        static Movies movies;
+        return movies;
+    }
+    QString path(const QString& name) const { return m_folder.file(name); }
+    const QString& error() const { return m_error; }
+
+private:
+    Movies() {
+        m_error += runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-t", "4", "-g", "30", "-pix_fmt",
+                              "yuv420p", "-c:v", "libx264", m_folder.file("rec4.mp4")});
+        m_error += runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=500:sample_rate=48000:duration=1", "-ac", "1",
+                              "-c:a", "pcm_s16le", m_folder.file("voice.wav")});
+    }
+    TempFolder m_folder;
+    QString m_error;
+};
+
+class ClipEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(Movies::shared().error(), QString()); }
+
+    // The 4 s movie in the test's own folder with `timeline` as its sidecar, loaded into an editor.
+    ClipEditor& open(const std::optional<ClipTimeline>& sidecar = ClipTimeline{}) {
+        QFile::copy(Movies::shared().path("rec4.mp4"), movie);
+        if (sidecar) {
+            if (!sidecar->save(movie)) ADD_FAILURE() << "no sidecar";
+        }
+        auto owned = std::make_unique<FakePlayer>();
+        player = owned.get();
+        editor = std::make_unique<ClipEditor>(
+            movie, ClipTimeline::load(movie).value(), [this] { return now; }, std::move(owned));
+        editor->setChanged([this] { ++changes; });
+        load();
+        return *editor;
+    }
+    void load() {
+        player->item = false;
+        editor->load();
+        EXPECT_TRUE(waitUntil([this] { return player->item || editor->failed(); }));
+        player->settle();
+    }
+    ClipTimeline sidecar() const { return ClipTimeline::load(movie).value(); }
+
+    TempFolder folder;
+    const QString movie = folder.file("clip.mp4");
+    double now = 1000;
+    FakePlayer* player = nullptr;
+    std::unique_ptr<ClipEditor> editor;
+    int changes = 0;
+};
+
+struct BoundsCase {
+    const char* name;
+    std::optional<double> trimStart;
+    std::optional<double> trimEnd;
+    double seekTo;
+    double lower;
+    // None: the clip's duration.
+    std::optional<double> upper;
+    std::optional<double> position;
+    double progress;
+    // What the player is asked for.
+    std::optional<double> playerSeek;
+};
+
+class ClipEditorBounds : public ClipEditorTest, public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(ClipEditorBounds, TimeBoundsAndProgressFollowTheTrimAndThePlayhead) {
+    const BoundsCase& c = GetParam();
+    ClipTimeline timeline;
+    timeline.trimStart = c.trimStart;
+    timeline.trimEnd = c.trimEnd;
+    ClipEditor& e = open(timeline);
+    ASSERT_TRUE(e.ready());
+    const double duration = e.duration();
+    EXPECT_NEAR(duration, 4, 0.05);
+    const double upper = c.upper.value_or(duration);
+
+    e.seek(c.seekTo);
+    player->settle();
+    now += 5;  // idle: the clock moves, the time does not
+    EXPECT_DOUBLE_EQ(e.lower(), c.lower);
+    EXPECT_DOUBLE_EQ(e.upper(), upper);
+    EXPECT_DOUBLE_EQ(e.position(), c.position.value_or(upper));
+    EXPECT_DOUBLE_EQ(e.time(), e.position());
+    EXPECT_NEAR(e.playbackProgress(), c.progress, 1e-9);
+    EXPECT_NEAR(player->seeks.last(), c.playerSeek.value_or(upper - 0.004), 1.0 / 60000);
+    EXPECT_NEAR(*player->forwardEnd, upper, 1.0 / 60000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipEditorBounds,
+                         ::testing::Values(BoundsCase{"Untrimmed", {}, {}, 1, 0, {}, 1, 0.25, 1},
+                                           BoundsCase{"BelowTheStartLandsOnIt", 1, 3, -5, 1, 3, 1, 0, 1},
+                                           BoundsCase{"PastTheEndStopsShortOfItForThePlayer", 1, 3, 1e9, 1, 3, 3, 1,
+                                                      2.996},
+                                           BoundsCase{"InsideTheTrim", 1, 3, 2.5, 1, 3, 2.5, 0.75, 2.5},
+                                           BoundsCase{"AnEmptyRangeHasNoProgress", 2, 2, 2.5, 2, 2, 2, 0, 1.996},
+                                           BoundsCase{"AnInvertedRangeHasNoProgress", 3, 2, 2.5, 3, 2, 2, 0, 1.996}),
+                         CaseName());
+
+TEST_F(ClipEditorTest, SeeksWhileThePlayerSeeksCollapseIntoOne) {
+    ClipEditor& e = open();
+    player->seeks.clear();
+    e.seek(1);
+    e.seek(2);
+    e.seek(3);
+    EXPECT_EQ(player->seeks, QList<double>({1}));
+    EXPECT_EQ(e.position(), 3);
+    ASSERT_TRUE(player->completeSeek());
+    EXPECT_EQ(player->seeks, QList<double>({1, 3}));
+    ASSERT_TRUE(player->completeSeek());
+    EXPECT_FALSE(player->completeSeek());
+    // Idle again: the next call goes straight to the player.
+    e.seek(0.5);
+    EXPECT_EQ(player->seeks, QList<double>({1, 3, 0.5}));
+}
+
+// One step of a trim sequence and the sidecar after it.
+struct TrimStep {
+    enum Op { trim, undo } op = trim;
+    std::optional<double> start = {};
+    std::optional<double> end = {};
+    // Expected afterwards; kFull as an end or a position stands for the clip's duration.
+    bool saved = true;
+    std::optional<double> trimStart = {};
+    std::optional<double> trimEnd = {};
+    double position = 0;
+};
+
+struct TrimCase {
+    const char* name;
+    std::optional<double> trimStart;
+    std::optional<double> trimEnd;
+    QList<TrimStep> steps;
+};
+
+constexpr double kFull = -1;
+using S = TrimStep;
+
+class ClipEditorTrims : public ClipEditorTest, public ::testing::WithParamInterface<TrimCase> {};
+
+TEST_P(ClipEditorTrims, EveryAcceptedTrimAndUndoIsWrittenWithAFreshRevision) {
+    const TrimCase& c = GetParam();
+    ClipTimeline timeline;
+    timeline.trimStart = c.trimStart;
+    timeline.trimEnd = c.trimEnd;
+    ClipEditor& e = open(timeline);
+    ASSERT_TRUE(e.ready());
+    const double duration = e.duration();
+    const QUuid loading = e.loadingID();
+    QList<std::optional<QUuid>> revisions{sidecar().revision};
+    int saves = 0;
+    for (qsizetype i = 0; i < c.steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        TrimStep step = c.steps.at(i);
+        if (step.end == kFull) step.end = duration;
+        if (step.position == kFull) step.position = duration;
+        if (step.op == TrimStep::trim)
+            e.trim(step.start, step.end);
+        else
+            e.undo();
+        player->settle();
+        const ClipTimeline written = sidecar();
+        if (step.saved) {
+            ++saves;
+            EXPECT_FALSE(revisions.contains(written.revision));
+            revisions.append(written.revision);
+        } else {
+            EXPECT_EQ(written.revision, revisions.last());
+        }
+        EXPECT_EQ(written, e.timeline());
+        EXPECT_EQ(written.trimStart, step.trimStart);
+        EXPECT_EQ(written.trimEnd, step.trimEnd);
+        EXPECT_DOUBLE_EQ(e.position(), step.position);
+        EXPECT_NEAR(*player->forwardEnd, e.upper(), 1.0 / 60000);
+    }
+    EXPECT_EQ(changes, saves);
+    // Trims never compose the clip again.
+    EXPECT_EQ(e.loadingID(), loading);
+    EXPECT_TRUE(e.ready());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClipEditorTrims,
+    ::testing::Values(TrimCase{"StartThenEndThenUndoBoth",
+                               {},
+                               {},
+                               {S{S::trim, 1, {}, true, 1, {}, 1}, S{S::trim, {}, 3, true, 1, 3, 3},
+                                S{S::undo, {}, {}, true, 1, {}, 3}, S{S::undo, {}, {}, true, {}, {}, 3}}},
+                      TrimCase{"EachBoundStaysClearOfTheOthersOldValue",
+                               2,
+                               3,
+                               {S{S::trim, 2.95, {}, true, 2.9, 3, 2.9}, S{S::trim, {}, 2, false, 2.9, 3, 2.9},
+                                S{S::trim, {}, 3.5, true, 2.9, 3.5, 3.5}}},
+                      TrimCase{"TheFullRangeIsStoredAsNone",
+                               {},
+                               {},
+                               {S{S::trim, 0, {}, false, {}, {}, 0}, S{S::trim, {}, kFull, false, {}, {}, 0},
+                                S{S::trim, 1, 2, true, 1, 2, 1}, S{S::trim, 0, {}, true, {}, 2, 0},
+                                S{S::trim, {}, kFull, true, {}, {}, kFull}}},
+                      TrimCase{"AResetSeeksToTheStart",
+                               1,
+                               3,
+                               {S{S::trim, {}, {}, true, {}, {}, 0}, S{S::undo, {}, {}, true, 1, 3, 1}}},
+                      TrimCase{"AnUndoClampsThePlayheadIntoTheOldBounds",
+                               {},
+                               3,
+                               {S{S::trim, {}, kFull, true, {}, {}, kFull}, S{S::trim, 3.5, {}, true, 3.5, {}, 3.5},
+                                S{S::undo, {}, {}, true, {}, {}, 3.5}, S{S::undo, {}, {}, true, {}, 3, 3}}}),
+    CaseName());
+
+TEST_F(ClipEditorTest, ClearAndUndoOfMarksSaveWithoutReloading) {
+    ClipTimeline timeline;
+    ClipTimeline::Mark tap;
+    tap.samples = {{QPointF(0.5, 0.5), 0}};
+    timeline.marks = {tap};
+    ClipEditor& e = open(timeline);
+    const QUuid loading = e.loadingID();
+    e.seek(1);
+    player->settle();
+    ASSERT_TRUE(e.canUndo());
+
+    e.setShowMarks(false);
+    e.clear();
+    EXPECT_TRUE(e.showMarks());
+    EXPECT_EQ(sidecar().marks.value(0).end, std::optional(1.0));
+    EXPECT_EQ(e.history().size(), 1);
+
+    e.undo();  // the history entry: the mark shows again
+    EXPECT_EQ(sidecar().marks, QList<ClipTimeline::Mark>{tap});
+    EXPECT_TRUE(e.history().isEmpty());
+
+    e.undo();  // no history: the ink takes back the mark showing now
+    EXPECT_TRUE(sidecar().marks.isEmpty());
+    EXPECT_FALSE(e.canUndo());
+    e.undo();
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(e.loadingID(), loading);
+}
+
+TEST_F(ClipEditorTest, AFailedSaveKeepsTheEditAndItsHistory) {
+    ClipEditor& e = open();
+    // A folder where the sidecar goes: no write can succeed, also for a user who may write anywhere.
+    ASSERT_TRUE(QFile::remove(ClipTimeline::sidecarPath(movie)));
+    ASSERT_TRUE(QDir().mkpath(ClipTimeline::sidecarPath(movie) + "/in-the-way"));
+
+    e.trim(1, std::nullopt);
+    EXPECT_EQ(e.error(), std::optional<QString>("Couldn\u2019t save your explanation. Check available disk space."));
+    EXPECT_EQ(e.timeline().trimStart, std::optional(1.0));
+    EXPECT_EQ(e.history().size(), 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(e.ready());
+
+    // The next save that succeeds writes every edit so far.
+    ASSERT_TRUE(QDir(ClipTimeline::sidecarPath(movie)).removeRecursively());
+    e.trim(std::nullopt, 3);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(sidecar().trimStart, std::optional(1.0));
+    EXPECT_EQ(sidecar().trimEnd, std::optional(3.0));
+    EXPECT_EQ(e.history().size(), 2);
+}
+
+struct DamageCase {
+    const char* name;
+    QByteArray movie;
+    QByteArray sidecar;
+};
+
+class ClipEditorDamage : public ClipEditorTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(ClipEditorDamage, DamagedInputFailsTheEditorAndWritesNothing) {
+    const DamageCase& c = GetParam();
+    if (c.movie.isEmpty())
+        QFile::copy(Movies::shared().path("rec4.mp4"), movie);
+    else
+        folder.write("clip.mp4", c.movie);
+    if (!c.sidecar.isEmpty()) folder.write("clip.json", c.sidecar);
+    auto owned = std::make_unique<FakePlayer>();
+    player = owned.get();
+    editor = std::make_unique<ClipEditor>(
+        movie, ClipTimeline{}, [this] { return now; }, std::move(owned));
+    load();
+    EXPECT_TRUE(editor->failed());
+    EXPECT_FALSE(editor->ready());
+    EXPECT_FALSE(player->hasItem());
+    EXPECT_EQ(folder.read("clip.json"), c.sidecar);
+    // A failed editor refuses edits.
+    editor->trim(1, std::nullopt);
+    EXPECT_EQ(folder.read("clip.json"), c.sidecar);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipEditorDamage,
+                         ::testing::Values(DamageCase{"DamagedSidecar", {}, "{\"trimStart\": [1"},
+                                           DamageCase{"DamagedMovie", "not a movie at all", {}}),
+                         CaseName());
+
+TEST_F(ClipEditorTest, ACancelledLoadChangesNothing) {
+    folder.write("clip.mp4", "not a movie at all");
+    auto owned = std::make_unique<FakePlayer>();
+    player = owned.get();
+    editor = std::make_unique<ClipEditor>(
+        movie, ClipTimeline{}, [this] { return now; }, std::move(owned));
+    editor->load();
+    editor->cancelLoad();
+    QThreadPool::globalInstance()->waitForDone();
+    spinFor(50);
+    EXPECT_FALSE(editor->failed());
+    EXPECT_FALSE(editor->ready());
+    EXPECT_FALSE(player->hasItem());
+    EXPECT_FALSE(editor->loading());
+}
+
+TEST_F(ClipEditorTest, TicksAndTheEndKeepThePositionInTheTrimmedRange) {
+    ClipTimeline timeline;
+    timeline.trimEnd = 2;
+    ClipEditor& e = open(timeline);
+    e.toggle();
+    ASSERT_TRUE(e.playing());
+    ASSERT_TRUE(player->runs);
+
+    player->at = 1.5;
+    player->onTick();
+    EXPECT_DOUBLE_EQ(e.position(), 1.5);
+    player->at = 3;
+    player->onTick();
+    EXPECT_DOUBLE_EQ(e.position(), 2);
+    EXPECT_TRUE(e.playing());
+
+    // The player stopped just short of the end: the tick ends playback there.
+    e.seek(1);
+    player->settle();
+    player->at = 1.985;
+    player->runs = false;
+    player->onTick();
+    EXPECT_FALSE(e.playing());
+    EXPECT_DOUBLE_EQ(e.position(), 2);
+    EXPECT_FALSE(bool(player->onTick));
+
+    // At the end, play starts over from the start.
+    player->seeks.clear();
+    e.toggle();
+    EXPECT_EQ(player->seeks, QList<double>({0}));
+    EXPECT_TRUE(e.playing());
+    // The end report stands at the trim end, not the movie's.
+    player->onEnd();
+    EXPECT_FALSE(e.playing());
+    EXPECT_DOUBLE_EQ(e.position(), 2);
+}
+
+TEST_F(ClipEditorTest, TheWaveformIsKeptWhileTheVoicesAndLengthStay) {
+    const QString voice = QStringLiteral("clip-voice-0b5a3c52-93a4-4d0e-9f5c-3d2a1e6f7a81.wav");
+    QFile::copy(Movies::shared().path("voice.wav"), folder.file(voice));
+    ClipTimeline timeline;
+    timeline.voice = {{0.5, voice}};
+    ClipEditor& e = open(timeline);
+    ASSERT_TRUE(waitUntil([&] { return !e.waveform().isEmpty(); }));
+    EXPECT_EQ(e.waveform().size(), ClipPlayback::kWaveformBuckets);
+    EXPECT_NEAR(e.lastSpeechEnd(), 1.5, 0.01);
+
+    QSignalSpy waveforms(&e, &ClipEditor::waveformChanged);
+    e.cancelLoad();
+    load();
+    EXPECT_TRUE(e.ready());
+    QThreadPool::globalInstance()->waitForDone();
+    spinFor(50);
+    EXPECT_TRUE(waveforms.isEmpty());
+
+    // Without voices it empties at once.
+    e.cancelLoad();
+    ASSERT_TRUE(QFile::remove(ClipTimeline::sidecarPath(movie)));
+    load();
+    EXPECT_TRUE(e.waveform().isEmpty());
+    EXPECT_EQ(e.lastSpeechEnd(), 0);
+}
+
+}  // namespace
