@@ -4,6 +4,8 @@
 #include "support/FfmpegRun.h"
 #include "support/ScopedEnv.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace glimmet;
@@ -26,9 +28,13 @@ TEST(StudioClipEditorTest, TheDispatcherDrivesTheRealEditor) {
     s.open(id, true, 0);
     auto* editor = dynamic_cast<ClipEditor*>(s.editor());
     ASSERT_TRUE(editor);
+    QSignalSpy views(&s, &Studio::editorStateChanged);
     editor->load();
     ASSERT_TRUE(waitUntil([&] { return editor->ready() || editor->failed(); }));
     ASSERT_TRUE(editor->ready());
+    // The island follows the clip's size once it is known.
+    EXPECT_EQ(s.editor()->size(), QSize(64, 48));
+    EXPECT_FALSE(views.isEmpty());
     const auto sidecar = [&] { return ClipTimeline::load(movie).value(); };
     const auto revision = [&] { return h.shelf().item(id)->revision; };
 
