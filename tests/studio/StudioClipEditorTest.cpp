@@ -29,7 +29,7 @@ TEST(StudioClipEditorTest, TheDispatcherDrivesTheRealEditor) {
     auto* editor = dynamic_cast<ClipEditor*>(s.editor());
     ASSERT_TRUE(editor);
     QSignalSpy views(&s, &Studio::editorStateChanged);
-    editor->load();
+    // The factory's editor loads by itself.
     ASSERT_TRUE(waitUntil([&] { return editor->ready() || editor->failed(); }));
     ASSERT_TRUE(editor->ready());
     // The island follows the clip's size once it is known.
