@@ -1,4 +1,5 @@
 #include "platform/Uuid.h"
+#include "store/ClipTimeline.h"
 #include "store/ThoughtShelf.h"
 
 #include <QDir>
@@ -128,6 +129,39 @@ void BM_StorageSummary(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_StorageSummary)->Arg(5000)->Arg(10000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Badges of every capture after one sidecar save, against reading every badge from scratch (what
+// one save used to cost).
+void BM_BadgesAfterOneSave(benchmark::State& state) {
+    Folder& f = folder(int(state.range(0)));
+    const QString root = f.dir.path();
+    ThoughtShelf shelf(root);
+    const auto badgeAll = [&](const ThoughtShelf& s) {
+        int marked = 0;
+        for (const Thought& t : f.thoughts) marked += s.badges(t).hasVoice;
+        return marked;
+    };
+    badgeAll(shelf);
+    const QString saved = root + u'/' + f.thoughts.first().files.first();
+    const ClipTimeline timeline = *ClipTimeline::load(saved);
+    double ours = 0, reference = 0;
+    for (auto _ : state) {
+        if (!timeline.save(saved)) state.SkipWithError("no save");
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(badgeAll(shelf));
+        const double step = seconds(timer);
+        ours += step;
+        state.SetIterationTime(step);
+        ThoughtShelf cold(root);
+        timer.restart();
+        benchmark::DoNotOptimize(badgeAll(cold));
+        reference += seconds(timer);
+    }
+    state.counters["ref_ms"] = reference * 1e3 / double(state.iterations());
+    state.counters["ratio"] = ours / reference;
+}
+BENCHMARK(BM_BadgesAfterOneSave)->Arg(1000)->Arg(5000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
