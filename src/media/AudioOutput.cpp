@@ -119,7 +119,12 @@ struct Engine {
         attr.fragsize = static_cast<std::uint32_t>(-1);
         const auto flags =
             pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
-        if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) loseServer();
+        if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) return loseServer();
+        // The position is published only while a run plays; an idle output never wakes.
+        if (publisher)
+            pa_context_rttime_restart(context, publisher, pa_rtclock_now() + kPublishMicroseconds);
+        else
+            publisher = pa_context_rttime_new(context, pa_rtclock_now() + kPublishMicroseconds, &Engine::tick, this);
     }
 
     void handle(const Command& c) {
@@ -160,7 +165,6 @@ struct Engine {
                     std::lock_guard guard(e->state->lock);
                     e->state->post(e->state->events.ready);
                 }
-                e->publisher = pa_context_rttime_new(c, pa_rtclock_now() + kPublishMicroseconds, &Engine::tick, e);
                 e->startStream();
                 return;
             }
@@ -182,6 +186,7 @@ struct Engine {
 
     static void tick(pa_mainloop_api*, pa_time_event* event, const struct timeval*, void* data) {
         auto* e = static_cast<Engine*>(data);
+        if (!e->stream) return e->api->time_restart(event, nullptr);
         e->publishPosition();
         pa_context_rttime_restart(e->context, event, pa_rtclock_now() + kPublishMicroseconds);
     }

@@ -136,6 +136,18 @@ TEST_F(ClipPlayerTest, EachSeekShowsTheReadersPictureAtThatTime) {
     EXPECT_FALSE(*first);
     EXPECT_TRUE(*second);
     EXPECT_EQ(player.frame(), readerPicture(composition, at(2.2)));
+
+    // While playing, a seek goes on playing from there.
+    player.play();
+    std::optional<bool> playingSeek;
+    player.seek(at(1), [&](bool f) { playingSeek = f; });
+    ASSERT_TRUE(waitUntil([&] { return playingSeek.has_value(); }));
+    EXPECT_TRUE(*playingSeek);
+    EXPECT_TRUE(player.playing());
+    EXPECT_GE(player.frameTime(), at(1));
+    EXPECT_GE(player.currentTime(), at(1));
+    EXPECT_LT(player.currentTime(), at(2.2));
+    player.pause();
 }
 
 TEST_F(ClipPlayerTest, StopsWithinAFrameOfTheForwardEnd) {
