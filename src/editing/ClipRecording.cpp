@@ -84,7 +84,7 @@ void ClipRecording::meter() {
     setLevel(levelFor(m_recorder->takeMeanSquare().value_or(0)));
 }
 
-void ClipRecording::stopVoice() {
+bool ClipRecording::endPending() {
     const bool wasActive = isActive();
     if (m_request) {
         m_request->discard();
@@ -92,6 +92,11 @@ void ClipRecording::stopVoice() {
     }
     m_meter.stop();
     setLevel(0);
+    return wasActive;
+}
+
+void ClipRecording::stopVoice() {
+    const bool wasActive = endPending();
     if (!m_recorder) {
         if (wasActive) emit activeChanged();
         return;
@@ -110,13 +115,7 @@ void ClipRecording::stopVoice() {
 }
 
 void ClipRecording::cancelVoice() {
-    const bool wasActive = isActive();
-    if (m_request) {
-        m_request->discard();
-        m_request.reset();
-    }
-    m_meter.stop();
-    setLevel(0);
+    const bool wasActive = endPending();
     setIssue({});
     if (m_recorder) {
         m_recorder->stop();

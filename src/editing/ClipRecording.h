@@ -65,6 +65,8 @@ private:
     void failed(quint64 take, const QString& text);
     void interrupted(quint64 take);
     void meter();
+    // Drops a take still starting and the metering; returns whether a take was active.
+    bool endPending();
     void setLevel(float level);
     void setIssue(const QString& issue);
 

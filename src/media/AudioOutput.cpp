@@ -1,5 +1,7 @@
 #include "media/AudioOutput.h"
 
+#include "media/DetachedThread.h"
+
 #include <QMetaObject>
 
 #include <pulse/context.h>
@@ -11,8 +13,6 @@
 
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace glimmet::media {
@@ -260,10 +260,8 @@ AudioOutput::AudioOutput(std::unique_ptr<SoundSource> source, QObject* context, 
     m_state->source = std::move(source);
     m_state->context = context;
     m_state->events = std::move(events);
-    try {
-        // Detached: it ends on the quit command without anyone waiting for it.
-        std::thread([state = m_state] { State::run(state); }).detach();
-    } catch (const std::system_error&) {
+    // It ends on the quit command, without anyone waiting for it.
+    if (!runDetached([state = m_state] { State::run(state); })) {
         std::lock_guard guard(m_state->lock);
         m_state->post(m_state->events.lost);
     }

@@ -2,6 +2,7 @@
 
 #include "media/AudioMix.h"
 #include "media/CompositionFrames.h"
+#include "media/DetachedThread.h"
 #include "media/FrameConverter.h"
 #include "platform/FileErrors.h"
 
@@ -10,8 +11,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace glimmet::media {
 
@@ -263,12 +262,7 @@ void ClipPlayer::setItem(ClipPlayerItem item) {
     m_worker->primed = [this, generation](std::uint64_t run) {
         if (generation == m_generation) primed(run);
     };
-    try {
-        std::thread([worker = m_worker] { Worker::work(worker); }).detach();
-    } catch (const std::system_error&) {
-        fail(fileErrors::corruptFile());
-        return;
-    }
+    if (!runDetached([worker = m_worker] { Worker::work(worker); })) return fail(fileErrors::corruptFile());
 
     AudioOutput::Events events;
     events.ready = [this, generation] {

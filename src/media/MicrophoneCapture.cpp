@@ -1,5 +1,6 @@
 #include "media/MicrophoneCapture.h"
 
+#include "media/DetachedThread.h"
 #include "media/WavWriter.h"
 
 #include <QFile>
@@ -9,8 +10,6 @@
 #include <pulse/simple.h>
 
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace glimmet::media {
 
@@ -117,11 +116,8 @@ MicrophoneCapture::MicrophoneCapture(const QString& path, QObject* context, Even
     m_state->path = path;
     m_state->context = context;
     m_state->events = std::move(events);
-    try {
-        // Detached: the thread keeps the state alive and ends within a block of a stop, or when the
-        // server answers a pending connect; nobody waits for it.
-        std::thread([state = m_state] { State::run(state); }).detach();
-    } catch (const std::system_error&) {
+    // It ends within a block of a stop, or when the server answers a pending connect.
+    if (!runDetached([state = m_state] { State::run(state); })) {
         std::lock_guard guard(m_state->lock);
         m_state->postFailure(MicrophoneFailure::unavailable);
         m_state->stopped = true;
