@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace glimmet::media {
 
@@ -47,24 +48,41 @@ private:
     AudioMix m_mix;
 };
 
-// Converts pictures once: consecutive ticks that show the same decoded picture share its image. The
-// last frame stays referenced, so its buffer cannot be handed to another picture meanwhile.
+// Converts pictures once, into a few reused images: consecutive ticks that show the same decoded
+// picture share its image, and an image nobody else holds any more takes the next picture (a fresh
+// 12 MB image per picture of a phone screen costs more in page faults than the conversion). The last
+// frame stays referenced, so its buffer cannot be handed to another picture meanwhile.
 class Pictures {
 public:
     Result<QImage> image(const VideoFrame& frame) {
         if (frame.isNull()) return fileErrors::corruptFile();
-        if (!m_last.isNull() && frame.raw()->data[0] == m_last.raw()->data[0]) return m_image;
-        auto image = m_converter.toImage(frame, QImage::Format_RGB32);
-        if (!image) return image.failure();
+        if (!m_last.isNull() && frame.raw()->data[0] == m_last.raw()->data[0]) return m_pool[m_current];
+        const std::size_t slot = freeSlot(frame.size());
+        if (auto converted = m_converter.convertInto(frame, m_pool[slot]); !converted) return converted.failure();
         m_last = frame;
-        m_image = *image;
-        return m_image;
+        m_current = slot;
+        return m_pool[slot];
     }
 
 private:
+    std::size_t freeSlot(QSize size) {
+        for (std::size_t i = 0; i < m_pool.size(); ++i) {
+            if (m_pool[i].isDetached() && m_pool[i].size() == size) return i;
+        }
+        for (std::size_t i = 0; i < m_pool.size(); ++i) {
+            if (m_pool[i].isDetached()) {
+                m_pool[i] = FrameConverter::paddedImage(size);
+                return i;
+            }
+        }
+        m_pool.push_back(FrameConverter::paddedImage(size));
+        return m_pool.size() - 1;
+    }
+
     FrameConverter m_converter;
     VideoFrame m_last;
-    QImage m_image;
+    std::vector<QImage> m_pool;
+    std::size_t m_current = 0;
 };
 
 }  // namespace

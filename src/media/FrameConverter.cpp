@@ -3,6 +3,7 @@
 #include "media/MediaFailure.h"
 
 #include <cstring>
+#include <new>
 
 namespace glimmet::media {
 
@@ -72,6 +73,31 @@ Result<VideoFrame> FrameConverter::fromImage(const QImage& image) {
     VideoFrame result = VideoFrame::referencing(frame.get(), 0);
     if (result.isNull()) return mediaFailure(AVERROR(ENOMEM), QStringLiteral("Couldn’t convert a picture"));
     return result;
+}
+
+QImage FrameConverter::paddedImage(QSize size) {
+    constexpr qsizetype kAlign = 64;
+    if (size.isEmpty()) return {};
+    const qsizetype rowBytes = (qsizetype(size.width()) * 4 + kAlign - 1) / kAlign * kAlign;
+    auto* pixels = new (std::nothrow) uchar[size_t(rowBytes * size.height() + kAlign)];
+    if (!pixels) return {};
+    return QImage(
+        pixels, size.width(), size.height(), rowBytes, QImage::Format_RGB32,
+        [](void* p) { delete[] static_cast<uchar*>(p); }, pixels);
+}
+
+Result<void> FrameConverter::convertInto(const VideoFrame& frame, QImage& image) {
+    if (frame.isNull() || image.size() != frame.size() || image.format() != QImage::Format_RGB32)
+        return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t convert a frame"));
+    // BGR0 is QImage's RGB32 (0xffRRGGBB) in memory on this little-endian machine.
+    SwsContext* context = scaler(frame, frame.size(), AV_PIX_FMT_BGR0);
+    if (!context) return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t convert a frame"));
+    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    const AVFrame* in = frame.raw();
+    if (int r = sws_scale(context, in->data, in->linesize, 0, in->height, planes, strides); r < 0)
+        return mediaFailure(r, QStringLiteral("Couldn’t convert a frame"));
+    return {};
 }
 
 }  // namespace glimmet::media

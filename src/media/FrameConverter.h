@@ -16,6 +16,12 @@ public:
     Result<VideoFrame> convert(const VideoFrame& frame, QSize size, AVPixelFormat format);
     // The whole frame as a picture of its own pixel size, in QImage::Format_RGB888 or Format_RGB32.
     Result<QImage> toImage(const VideoFrame& frame, QImage::Format format = QImage::Format_RGB888);
+    // A QImage::Format_RGB32 picture whose rows and end leave the scaler room to write a little past
+    // a row, so pictures can be converted straight into it.
+    static QImage paddedImage(QSize size);
+    // The whole frame into `image`, made by paddedImage() at the frame's size and shared with nobody;
+    // no memory is allocated, so a player can convert every picture into a few reused images.
+    Result<void> convertInto(const VideoFrame& frame, QImage& image);
     // A picture as a frame of its own size in AV_PIX_FMT_BGR0, QImage::Format_RGB32's memory order;
     // other formats are converted first (an alpha channel shows over black).
     static Result<VideoFrame> fromImage(const QImage& image);

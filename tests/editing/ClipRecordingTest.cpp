@@ -53,6 +53,8 @@ TEST(ClipRecordingTest, RecordsTheMicrophoneIntoAWavBesideTheCapture) {
     QObject::connect(&recording, &ClipRecording::levelChanged, [&] {
         if (recording.recording()) loudest = std::max(loudest, recording.level());
     });
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     recording.startVoice();
     EXPECT_TRUE(recording.starting());
     recording.startVoice();  // already starting: nothing new
@@ -61,12 +63,14 @@ TEST(ClipRecordingTest, RecordsTheMicrophoneIntoAWavBesideTheCapture) {
     recording.startVoice();  // already recording: nothing new
     EXPECT_EQ(stops.starts, 1);
 
-    // A busy machine may stop late; the take must last as long as it really ran.
+    // A busy machine may report the start and stop late; the take lasts at least from the report
+    // of its start to the stop, and never longer than from the request to the stop.
     QElapsedTimer ran;
     ran.start();
-    double stoppedAfter = 0;
+    double stoppedAfter = 0, requestedBefore = 0;
     QTimer::singleShot(2500, Qt::PreciseTimer, &recording, [&] {
         stoppedAfter = ran.nsecsElapsed() / 1e9;
+        requestedBefore = sinceStart.nsecsElapsed() / 1e9;
         recording.stopVoice();
     });
     ASSERT_TRUE(waitUntil([&] { return !stops.calls.isEmpty(); }));
@@ -79,7 +83,8 @@ TEST(ClipRecordingTest, RecordsTheMicrophoneIntoAWavBesideTheCapture) {
     ASSERT_EQ(stops.calls.size(), 1);
     EXPECT_EQ(stops.calls[0].first, recording.destination());
     EXPECT_GE(stoppedAfter, 2.5);
-    EXPECT_NEAR(stops.calls[0].second, stoppedAfter, 0.1);
+    EXPECT_GE(stops.calls[0].second, stoppedAfter - 0.1);
+    EXPECT_LE(stops.calls[0].second, requestedBefore + 0.1);
     const AudioProbe probe = AudioProbe::of(recording.destination());
     ASSERT_TRUE(probe.ok);
     EXPECT_EQ(probe.codec, "pcm_s16le");
