@@ -47,9 +47,9 @@ void SessionLink::setOnMessage(std::function<void(Message, const QByteArray&)> h
 
 void SessionLink::setOnClose(std::function<void(const QString&)> handler) { m_onClose = std::move(handler); }
 
-void SessionLink::setBackgroundHandler(BackgroundHandler handler) {
+void SessionLink::setPayloadRouter(PayloadRouter router) {
     std::lock_guard guard(m_core->lock);
-    m_core->backgroundHandler = std::move(handler);
+    m_core->router = std::move(router);
 }
 
 void SessionLink::start() {

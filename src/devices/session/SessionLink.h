@@ -38,9 +38,13 @@ private:
 class SessionLink : public QObject {
     Q_OBJECT
 public:
-    // Runs on the link's network thread; returning true consumes the message. It must never wait for the
-    // main thread, which may be stopping the link.
-    using BackgroundHandler = std::function<bool(Message kind, const QByteArray& payload)>;
+    // Takes one message's payload on the link's network thread, piece by piece as it arrives and in
+    // order; `last` marks its final piece. It must never wait for the main thread, which may be
+    // stopping the link.
+    using PayloadStream = std::function<void(const QByteArray& piece, bool last)>;
+    // Asked on the network thread at the header of every message with a payload: a stream takes that
+    // payload as it arrives; none leaves the message to be read whole and handed to the main thread.
+    using PayloadRouter = std::function<PayloadStream(Message kind, qint64 length)>;
 
     explicit SessionLink(SessionConnection connection, QObject* parent = nullptr);
     // Closes the connection (without onClose) if the owner has not, and stops the network thread.
@@ -52,8 +56,8 @@ public:
     void setOnReady(std::function<void()> handler);
     void setOnMessage(std::function<void(Message kind, const QByteArray& payload)> handler);
     void setOnClose(std::function<void(const QString& reason)> handler);
-    // May be set or replaced at any time, from any thread.
-    void setBackgroundHandler(BackgroundHandler handler);
+    // May be set or replaced at any time, from any thread; a message already streaming keeps its stream.
+    void setPayloadRouter(PayloadRouter router);
 
     // Starts the handshake. Called once.
     void start();

@@ -17,6 +17,9 @@ namespace {
 constexpr qint64 socketReadBuffer = 256 * 1024;
 // A payload buffer grows with what arrives, so a header alone cannot make us allocate its whole length.
 constexpr qint64 payloadReserveStep = 1024 * 1024;
+// A streamed payload goes on in pieces of at least this much (the last may be smaller), so its
+// consumer is called once per useful write rather than once per TLS record.
+constexpr qint64 streamPieceBytes = 256 * 1024;
 // How long a graceful close may take before the socket is dropped.
 constexpr int closeGraceMs = 2000;
 }  // namespace
@@ -177,6 +180,17 @@ void SessionTransport::readFrames() {
                 deliver(m_kind, QByteArray());
                 continue;
             }
+            SessionLink::PayloadRouter router;
+            {
+                std::lock_guard guard(m_core->lock);
+                router = m_core->router;
+            }
+            if (router) m_stream = router(m_kind, m_length);
+            if (m_stream) {
+                m_streamLeft = m_length;
+                m_reading = Reading::streaming;
+                continue;
+            }
             m_payload = QByteArray();
             m_payload.reserve(std::min(m_length, payloadReserveStep));
             m_reading = Reading::payload;
@@ -193,22 +207,36 @@ void SessionTransport::readFrames() {
             if (m_payload.size() < m_length) break;
             m_reading = Reading::header;
             deliver(m_kind, std::exchange(m_payload, QByteArray()));
+        } else if (m_reading == Reading::streaming) {
+            if (!streamPiece()) break;
         } else {
             return;
         }
     }
-    if (m_peerEnded && !m_core->isClosed() && (m_reading == Reading::header || m_reading == Reading::payload) &&
-        m_socket->bytesAvailable() == 0)
+    if (m_peerEnded && !m_core->isClosed() && m_reading != Reading::waitingForOwner &&
+        m_reading != Reading::notStarted && m_socket->bytesAvailable() == 0)
         close(SessionLink::reasonConnectionLost(), true);
 }
 
-void SessionTransport::deliver(Message kind, QByteArray payload) {
-    std::function<bool(Message, const QByteArray&)> handler;
-    {
-        std::lock_guard guard(m_core->lock);
-        handler = m_core->backgroundHandler;
+bool SessionTransport::streamPiece() {
+    const qint64 wanted = std::min(m_streamLeft, m_socket->bytesAvailable());
+    if (wanted > 0) {
+        if (m_piece.isEmpty()) m_piece.reserve(std::min(m_streamLeft, streamPieceBytes + socketReadBuffer));
+        const qsizetype start = m_piece.size();
+        m_piece.resize(start + wanted);
+        const qint64 got = std::max<qint64>(m_socket->read(m_piece.data() + start, wanted), 0);
+        m_piece.resize(start + got);
+        m_streamLeft -= got;
     }
-    if (handler && handler(kind, payload)) return;
+    const bool last = m_streamLeft == 0;
+    if (!last && m_piece.size() < streamPieceBytes) return false;
+    const SessionLink::PayloadStream stream = last ? std::exchange(m_stream, {}) : m_stream;
+    if (last) m_reading = Reading::header;
+    stream(std::exchange(m_piece, QByteArray()), last);
+    return true;
+}
+
+void SessionTransport::deliver(Message kind, QByteArray payload) {
     if (!onMainMessage) return;
     // One frame at a time: the next one is read once the owner has taken this one.
     m_reading = Reading::waitingForOwner;

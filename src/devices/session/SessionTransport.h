@@ -4,6 +4,7 @@
 
 #include "devices/session/Message.h"
 #include "devices/session/SessionFrame.h"
+#include "devices/session/SessionLink.h"
 #include "devices/session/SessionParameters.h"
 
 #include <QByteArray>
@@ -27,7 +28,7 @@ class SessionTransport;
 struct SessionTransportCore {
     std::mutex lock;
     bool closed = false;
-    std::function<bool(Message, const QByteArray&)> backgroundHandler;
+    SessionLink::PayloadRouter router;
     // Cleared by the transport's destructor, so posting work after that does nothing.
     SessionTransport* transport = nullptr;
 
@@ -63,11 +64,14 @@ private:
     void handleError();
     void handleDisconnected();
     void readFrames();
+    // The stream's next piece, once enough has come or the payload is complete; false when waiting.
+    bool streamPiece();
     void deliver(Message kind, QByteArray payload);
     void failBeforeReady();
     void shutDownSocket();
 
-    enum class Reading { notStarted, header, payload, waitingForOwner };
+    // Streaming: the payload goes to m_stream as it arrives.
+    enum class Reading { notStarted, header, payload, streaming, waitingForOwner };
 
     std::shared_ptr<SessionTransportCore> m_core;
     qintptr m_descriptor;
@@ -82,6 +86,9 @@ private:
     Message m_kind = Message::ready;
     qint64 m_length = 0;
     QByteArray m_payload;
+    SessionLink::PayloadStream m_stream;
+    qint64 m_streamLeft = 0;
+    QByteArray m_piece;
 };
 
 }  // namespace glimmet

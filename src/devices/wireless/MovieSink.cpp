@@ -72,13 +72,13 @@ void MovieSink::enqueue(std::function<void(MovieSink&)> work) {
     movieQueue().start([self = shared_from_this(), work = std::move(work)] { work(*self); });
 }
 
-void MovieSink::write(const QByteArray& part, const SessionSender& sender) {
-    enqueue([part, sender](MovieSink& sink) { sink.writeNow(part, sender); });
+void MovieSink::write(const QByteArray& piece, bool lastOfPart, const SessionSender& sender) {
+    enqueue([piece, lastOfPart, sender](MovieSink& sink) { sink.writeNow(piece, lastOfPart, sender); });
 }
 
-void MovieSink::writeNow(const QByteArray& part, const SessionSender& sender) {
+void MovieSink::writeNow(const QByteArray& piece, bool lastOfPart, const SessionSender& sender) {
     if (m_failed || m_finished) return;
-    if (m_totalBytes + part.size() > m_maxBytes) {
+    if (m_totalBytes + piece.size() > m_maxBytes) {
         fail(reasonTooLarge());
         return;
     }
@@ -90,11 +90,12 @@ void MovieSink::writeNow(const QByteArray& part, const SessionSender& sender) {
             return;
         }
     }
-    if (!writeAll(m_fd, part.constData(), part.size())) {
+    if (!writeAll(m_fd, piece.constData(), piece.size())) {
         fail(reasonWriteFailed());
         return;
     }
-    m_totalBytes += part.size();
+    m_totalBytes += piece.size();
+    if (!lastOfPart) return;
     sender.send(Message::nextPart);
     const auto now = std::chrono::steady_clock::now();
     if (!m_lastProgressReport || now - *m_lastProgressReport >= kProgressSpacing) {

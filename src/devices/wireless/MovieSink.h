@@ -15,9 +15,10 @@
 namespace glimmet {
 
 // Receives one recorded movie part by part into "<destination>.partial" and moves it to its destination
-// when it is complete. Every file operation runs in order on one background queue; the calls return at
-// once. While the sink lives, both of its file names are held in the store's active writers so no sweep
-// removes them.
+// when it is complete. A part is written piece by piece while the rest of it is still arriving, so
+// only its last piece stands between its arrival and the acknowledgement. Every file operation runs in order on one
+// background queue; the calls return at once. While the sink lives, both of its file names are held in the store's
+// active writers so no sweep removes them.
 class MovieSink : public std::enable_shared_from_this<MovieSink> {
 public:
     static constexpr qint64 kMaxBytes = 2147483648;  // 2 GiB
@@ -42,8 +43,9 @@ public:
     const QString& destination() const { return m_destination; }
     const QString& partialPath() const { return m_partialPath; }
 
-    // Appends one part, then asks the companion for the next one through the sender.
-    void write(const QByteArray& part, const SessionSender& sender);
+    // Appends a piece of a part as it arrives; after a part's last piece is stored, asks the companion
+    // for the next part through the sender.
+    void write(const QByteArray& piece, bool lastOfPart, const SessionSender& sender);
     // Closes the file and moves it into place behind every queued part; gives the movie's size, which is 0
     // (and nothing moved) when no part came. `done` runs on the sink's queue.
     void finish(std::function<void(Result<qint64>)> done);
@@ -56,7 +58,7 @@ public:
 private:
     explicit MovieSink(Options options);
     void enqueue(std::function<void(MovieSink&)> work);
-    void writeNow(const QByteArray& part, const SessionSender& sender);
+    void writeNow(const QByteArray& piece, bool lastOfPart, const SessionSender& sender);
     void fail(const QString& reason);
     void closeAndRemovePartial();
 

@@ -211,21 +211,21 @@ void Receiver::accept(SessionConnection connection, bool invitation) {
     auto* link = new SessionLink(std::move(connection), this);
     m_link = link;
     link->setOnReady([this, link, invitation] { linkReady(link, invitation); });
-    // Movie parts go from the network thread straight to the sink's queue; everything else goes on.
-    link->setBackgroundHandler(
-        [box = std::weak_ptr<SinkBox>(m_sinkBox), sender = link->sender()](Message kind, const QByteArray& payload) {
-            if (kind != Message::moviePart) return false;
-            const std::shared_ptr<SinkBox> shared = box.lock();
-            if (!shared) return true;
-            std::shared_ptr<MovieSink> sink;
-            {
-                std::lock_guard guard(shared->lock);
-                sink = shared->sink;
-            }
-            if (!sink) return false;
-            sink->write(payload, sender);
-            return true;
-        });
+    // Movie parts stream from the network thread straight to the sink's queue as they arrive; without a
+    // sink they reach the main thread whole, and everything else goes there too.
+    link->setPayloadRouter([box = std::weak_ptr<SinkBox>(m_sinkBox), sender = link->sender()](
+                               Message kind, qint64) -> SessionLink::PayloadStream {
+        if (kind != Message::moviePart) return {};
+        const std::shared_ptr<SinkBox> shared = box.lock();
+        if (!shared) return [](const QByteArray&, bool) {};
+        std::shared_ptr<MovieSink> sink;
+        {
+            std::lock_guard guard(shared->lock);
+            sink = shared->sink;
+        }
+        if (!sink) return {};
+        return [sink, sender](const QByteArray& piece, bool last) { sink->write(piece, last, sender); };
+    });
     link->setOnMessage([this](Message kind, const QByteArray& payload) { receive(kind, payload); });
     link->setOnClose([this](const QString& reason) { linkClosed(reason); });
     link->start();

@@ -49,12 +49,14 @@ TEST(CompanionSession, RecordsAndSendsTheMovieOnePartPerAcknowledgement) {
     QByteArray assembled;
     std::atomic<int> parts = 0;
     const SessionSender sender = session.link->sender();
-    session.link->setBackgroundHandler([&](Message kind, const QByteArray& payload) {
-        if (kind != Message::moviePart) return false;
-        assembled += payload;  // only this thread touches it until movieEnd
-        ++parts;
-        sender.send(Message::nextPart);
-        return true;
+    session.link->setPayloadRouter([&](Message kind, qint64) -> SessionLink::PayloadStream {
+        if (kind != Message::moviePart) return {};
+        return [&](const QByteArray& piece, bool last) {
+            assembled += piece;  // only this thread touches it until movieEnd
+            if (!last) return;
+            ++parts;
+            sender.send(Message::nextPart);
+        };
     });
     session.link->send(Message::record);
     ASSERT_TRUE(waitUntil([&] { return session.delivered.size() == 1; }));

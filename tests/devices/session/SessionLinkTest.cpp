@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace glimmet {
 namespace {
@@ -47,7 +48,7 @@ protected:
                 delivered.push_back({kind, payload});
             });
             link->setOnClose([this](const QString& reason) { closes.append(reason); });
-            if (background) link->setBackgroundHandler(background);
+            if (router) link->setPayloadRouter(router);
             link->start();
         });
     }
@@ -68,7 +69,7 @@ protected:
     std::unique_ptr<SessionListener> listener;
     quint16 port = 0;
     std::unique_ptr<SessionLink> link;
-    SessionLink::BackgroundHandler background;
+    SessionLink::PayloadRouter router;
     int readies = 0;
     std::vector<Delivered> delivered;
     QStringList closes;
@@ -177,37 +178,72 @@ TEST_F(SessionLinkTest, OversizedSendIsDroppedAndTheSessionStaysOpen) {
     EXPECT_FALSE(link->closed());
 }
 
-TEST_F(SessionLinkTest, BackgroundHandlerConsumesOnItsOwnThread) {
-    std::atomic<int> consumed = 0;
+TEST_F(SessionLinkTest, RoutedPayloadsStreamInPiecesOnTheNetworkThread) {
+    std::mutex lock;
+    QByteArray streamed;
+    QList<bool> lasts;
+    QList<qint64> lengths;
     std::atomic<bool> offMain = true;
     QThread* mainThread = QThread::currentThread();
-    background = [&](Message kind, const QByteArray&) {
+    router = [&](Message kind, qint64 length) -> SessionLink::PayloadStream {
         if (QThread::currentThread() == mainThread) offMain = false;
-        if (kind != Message::moviePart) return false;
-        ++consumed;
-        return true;
+        if (kind != Message::moviePart) return {};
+        std::lock_guard guard(lock);
+        lengths.append(length);
+        return [&](const QByteArray& piece, bool last) {
+            if (QThread::currentThread() == mainThread) offMain = false;
+            std::lock_guard guard(lock);
+            streamed += piece;
+            lasts.append(last);
+        };
     };
     connectPeer();
-    peer.send(Message::moviePart, QByteArray(1000, 'a'));
+    QByteArray part(1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < part.size(); ++i) part[i] = static_cast<char>(i * 13);
+    peer.send(Message::moviePart, part);
+    peer.send(Message::moviePart, QByteArray(3, 'z'));
     peer.send(Message::movieEnd);
     ASSERT_TRUE(waitUntil([this] { return delivered.size() == 1; }));
     EXPECT_EQ(delivered[0].kind, Message::movieEnd);
-    EXPECT_EQ(consumed, 1);
     EXPECT_TRUE(offMain);
-
-    // A handler that declines passes the message on.
-    link->setBackgroundHandler([](Message, const QByteArray&) { return false; });
-    peer.send(Message::moviePart, QByteArray(10, 'b'));
-    ASSERT_TRUE(waitUntil([this] { return delivered.size() == 2; }));
-    EXPECT_EQ(delivered[1].kind, Message::moviePart);
+    std::lock_guard guard(lock);
+    EXPECT_EQ(lengths, (QList<qint64>{part.size(), 3}));
+    EXPECT_EQ(streamed, part + "zzz");
+    // Pieces as the data comes, each payload's last one marked.
+    ASSERT_GE(lasts.size(), 3);
+    EXPECT_EQ(lasts.count(true), 2);
+    EXPECT_TRUE(lasts.last());
 }
 
-TEST_F(SessionLinkTest, BackgroundSenderAnswersFromTheNetworkThread) {
+TEST_F(SessionLinkTest, AnUnroutedPayloadReachesTheOwnerWhole) {
+    router = [](Message, qint64) { return SessionLink::PayloadStream(); };
+    connectPeer();
+    peer.send(Message::moviePart, QByteArray(100000, 'b'));
+    ASSERT_TRUE(waitUntil([this] { return delivered.size() == 1; }));
+    EXPECT_EQ(delivered[0].kind, Message::moviePart);
+    EXPECT_EQ(delivered[0].payload, QByteArray(100000, 'b'));
+}
+
+TEST_F(SessionLinkTest, AConnectionLostInsideAStreamedPayloadIsReported) {
+    std::atomic<int> lastPieces = 0;
+    router = [&](Message, qint64) -> SessionLink::PayloadStream {
+        return [&](const QByteArray&, bool last) { lastPieces += last ? 1 : 0; };
+    };
+    connectPeer();
+    QByteArray frame = header(static_cast<quint8>(Message::moviePart), 1000);
+    peer.sendRaw(frame + QByteArray(400, 'c'));
+    peer.finish();
+    EXPECT_EQ(closedWith(), SessionLink::reasonConnectionLost());
+    EXPECT_EQ(lastPieces, 0);
+}
+
+TEST_F(SessionLinkTest, SenderAnswersFromTheNetworkThread) {
     SessionSender sender;
-    background = [&sender](Message kind, const QByteArray&) {
-        if (kind != Message::moviePart) return false;
-        sender.send(Message::nextPart);
-        return true;
+    router = [&sender](Message kind, qint64) -> SessionLink::PayloadStream {
+        if (kind != Message::moviePart) return {};
+        return [&sender](const QByteArray&, bool last) {
+            if (last) sender.send(Message::nextPart);
+        };
     };
     peer.sendReadyOnConnect = false;
     peer.connectTo(QHostAddress::LocalHost, port, code);

@@ -76,12 +76,12 @@ TEST(MovieSink, PartsLandInThePartialFileAndMoveIntoPlace) {
     auto sink = MovieSink::create(reports.options(folder.file("A.mp4")));
     EXPECT_EQ(sink->partialPath(), folder.file("A.mp4.partial"));
     const QByteArray first = pattern(1000, 1), second = pattern(1 << 20, 2), third = pattern(17, 3);
-    sink->write(first, {});
-    sink->write(second, {});
+    sink->write(first, true, {});
+    sink->write(second, true, {});
     drainMovieQueue();
     EXPECT_EQ(folder.read("A.mp4.partial"), first + second);
     EXPECT_FALSE(folder.exists("A.mp4"));
-    sink->write(third, {});
+    sink->write(third, true, {});
 
     reports.finish(*sink);
     ASSERT_TRUE(reports.finished->ok());
@@ -111,8 +111,8 @@ TEST(MovieSink, SizeCapIsInclusive) {
     TempFolder folder;
     Reports reports;
     auto sink = MovieSink::create(reports.options(folder.file("A.mp4"), 10));
-    sink->write(pattern(6, 1), {});
-    sink->write(pattern(4, 2), {});
+    sink->write(pattern(6, 1), true, {});
+    sink->write(pattern(4, 2), true, {});
     reports.finish(*sink);
     ASSERT_TRUE(reports.finished->ok());
     EXPECT_EQ(reports.finished->value(), 10);
@@ -122,9 +122,9 @@ TEST(MovieSink, OneByteOverTheCapFailsAndIgnoresLaterParts) {
     TempFolder folder;
     Reports reports;
     auto sink = MovieSink::create(reports.options(folder.file("A.mp4"), 10));
-    sink->write(pattern(6, 1), {});
-    sink->write(pattern(5, 2), {});
-    sink->write(pattern(1, 3), {});
+    sink->write(pattern(6, 1), true, {});
+    sink->write(pattern(5, 2), true, {});
+    sink->write(pattern(1, 3), true, {});
     drainMovieQueue();
     EXPECT_EQ(reports.errorsNow(), QStringList{QStringLiteral("Unexpected recording size.")});
     EXPECT_FALSE(folder.exists("A.mp4.partial"));
@@ -139,7 +139,7 @@ TEST(MovieSink, FileAlreadyUnderThePartialNameFailsTheFirstPart) {
     folder.write("A.mp4.partial", "someone else's");
     Reports reports;
     auto sink = MovieSink::create(reports.options(folder.file("A.mp4")));
-    sink->write(pattern(3, 1), {});
+    sink->write(pattern(3, 1), true, {});
     drainMovieQueue();
     EXPECT_EQ(reports.errorsNow(), QStringList{QStringLiteral("Couldn’t save the recording. Check disk space.")});
 }
@@ -148,7 +148,7 @@ TEST(MovieSink, FolderThatIsGoneFailsTheFirstPart) {
     TempFolder folder;
     Reports reports;
     auto sink = MovieSink::create(reports.options(folder.file("missing/A.mp4")));
-    sink->write(pattern(3, 1), {});
+    sink->write(pattern(3, 1), true, {});
     drainMovieQueue();
     EXPECT_EQ(reports.errorsNow(), QStringList{QStringLiteral("Couldn’t save the recording. Check disk space.")});
 }
@@ -157,9 +157,9 @@ TEST(MovieSink, CancelRemovesThePartialFileAndFailsTheFinish) {
     TempFolder folder;
     Reports reports;
     auto sink = MovieSink::create(reports.options(folder.file("A.mp4")));
-    sink->write(pattern(3, 1), {});
+    sink->write(pattern(3, 1), true, {});
     sink->cancel();
-    sink->write(pattern(3, 2), {});
+    sink->write(pattern(3, 2), true, {});
     drainMovieQueue();
     EXPECT_FALSE(folder.exists("A.mp4.partial"));
     reports.finish(*sink);
@@ -172,7 +172,7 @@ TEST(MovieSink, DroppedUnfinishedSinkLeavesNoPartialFile) {
     TempFolder folder;
     Reports reports;
     auto sink = MovieSink::create(reports.options(folder.file("A.mp4")));
-    sink->write(pattern(3, 1), {});
+    sink->write(pattern(3, 1), true, {});
     drainMovieQueue();
     ASSERT_TRUE(folder.exists("A.mp4.partial"));
     sink.reset();
@@ -188,7 +188,7 @@ TEST(MovieSink, HoldsBothNamesAgainstTheSweepWhileItLives) {
     auto sink = MovieSink::create(options);
     EXPECT_TRUE(writers->isHeld(QStringLiteral("A.mp4.partial")));
     EXPECT_TRUE(writers->isHeld(QStringLiteral("A.mp4")));
-    sink->write(pattern(3, 1), {});
+    sink->write(pattern(3, 1), true, {});
     reports.finish(*sink);
     sink.reset();
     // The queue lets go of the sink just after its last operation reports.

@@ -128,8 +128,15 @@ TEST_F(ReceiverCapture, RecordingArrivesPartByPartAndIsMovedIntoPlace) {
     peer.moviePartSize = 1024 * 1024;
 
     QStringList partialNamesHeld;
+    // The n-th acknowledgement comes only once the first n parts are in the partial file (the next
+    // part may already be on its way in).
+    QList<bool> storedBeforeAcknowledged;
     QObject::connect(&peer, &CompanionPeer::messageReceived, &peer, [&](Message kind, const QByteArray&) {
-        if (kind == Message::nextPart) partialNamesHeld = QStringList(writers->snapshot().values());
+        if (kind != Message::nextPart) return;
+        partialNamesHeld = QStringList(writers->snapshot().values());
+        const qint64 acknowledged = std::min<qint64>(peer.count(Message::nextPart) * peer.moviePartSize, movie.size());
+        const qint64 stored = QFileInfo(*receiver->recording() + QStringLiteral(".partial")).size();
+        storedBeforeAcknowledged.append(stored >= acknowledged);
     });
 
     receiver->record();
@@ -161,6 +168,7 @@ TEST_F(ReceiverCapture, RecordingArrivesPartByPartAndIsMovedIntoPlace) {
     EXPECT_EQ(receiver->byteCount(), movie.size());
     EXPECT_FALSE(receiver->recording().has_value());
     EXPECT_EQ(peer.count(Message::nextPart), 4);
+    EXPECT_EQ(storedBeforeAcknowledged, QList<bool>(4, true));
     ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }));
     EXPECT_EQ(peer.count(Message::received), 1);
     EXPECT_EQ(capturedFiles(), QStringList{QFileInfo(destination).fileName()});
