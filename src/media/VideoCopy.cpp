@@ -30,6 +30,8 @@ public:
 
 private:
     Result<void> open(const AVStream* input);
+    // Writes a packet in decode order unless it lies past the end; false once nothing later can show.
+    Result<bool> take(Copied copied);
     Result<void> write(Copied copied);
     Result<void> soundUpTo(MediaTime time);
     Result<void> finish();
@@ -48,6 +50,8 @@ private:
     std::unique_ptr<NarrationEncoder> m_sound;
     std::unique_ptr<AudioMix> m_mix;
     std::vector<std::int16_t> m_samples;
+    // Packets shown only after the end wait until a picture before it needs them.
+    std::vector<Copied> m_tail;
 };
 
 Result<void> Copier::open(const AVStream* input) {
@@ -126,13 +130,25 @@ Result<void> Copier::run() {
 
     // Decode order. Before the stretch, the packets since the latest keyframe wait: the copy starts at
     // the last keyframe at or before its start. Past its end, packets wait until one that is still
-    // shown needs them; once decode times pass the end, nothing later is shown.
+    // shown needs them (take); once decode times pass the end, nothing later is shown.
     std::vector<Copied> head;
-    std::vector<Copied> tail;
     bool started = false;
+    bool ended = false;
     PacketPtr packet(av_packet_alloc());
     if (!packet) return mediaFailure(AVERROR(ENOMEM), m_what);
-    for (;;) {
+    const auto takeHead = [&]() -> Result<void> {
+        for (Copied& waiting : head) {
+            auto taken = take(std::move(waiting));
+            if (!taken) return taken.failure();
+            if (!*taken) {
+                ended = true;
+                break;
+            }
+        }
+        head.clear();
+        return {};
+    };
+    while (!ended) {
         if (m_cancel.isCancelled()) return fileErrors::cancelled();
         const int r = av_read_frame(file.value()->context(), packet.get());
         if (r == AVERROR_EOF) break;
@@ -148,34 +164,38 @@ Result<void> Copier::run() {
         if (pts == AV_NOPTS_VALUE) return fileErrors::corruptFile();
         const bool key = own->flags & AV_PKT_FLAG_KEY;
         if (!started) {
-            if (key && pts > m_from && !head.empty()) {
-                started = true;
-                for (Copied& waiting : head)
-                    if (auto written = write(std::move(waiting)); !written) return written;
-                head.clear();
-            } else {
+            if (!(key && pts > m_from && !head.empty())) {
                 if (key && pts <= m_from) head.clear();
                 if (key || !head.empty()) head.push_back({std::move(own), pts});
                 continue;
             }
+            started = true;
+            if (auto taken = takeHead(); !taken) return taken;
+            if (ended) break;
         }
-        const std::int64_t dts = own->dts != AV_NOPTS_VALUE ? own->dts : pts;
-        if (dts >= m_to) break;
-        if (pts >= m_to) {
-            tail.push_back({std::move(own), pts});
-            continue;
-        }
-        for (Copied& waiting : tail)
-            if (auto written = write(std::move(waiting)); !written) return written;
-        tail.clear();
-        if (auto written = write({std::move(own), pts}); !written) return written;
+        auto taken = take({std::move(own), pts});
+        if (!taken) return taken.failure();
+        ended = !*taken;
     }
     if (!started) {
         if (head.empty()) return fileErrors::corruptFile();
-        for (Copied& waiting : head)
-            if (auto written = write(std::move(waiting)); !written) return written;
+        if (auto taken = takeHead(); !taken) return taken;
     }
     return finish();
+}
+
+Result<bool> Copier::take(Copied copied) {
+    const std::int64_t dts = copied.packet->dts != AV_NOPTS_VALUE ? copied.packet->dts : copied.pts;
+    if (dts >= m_to) return false;
+    if (copied.pts >= m_to) {
+        m_tail.push_back(std::move(copied));
+        return true;
+    }
+    for (Copied& waiting : m_tail)
+        if (auto written = write(std::move(waiting)); !written) return written.failure();
+    m_tail.clear();
+    if (auto written = write(std::move(copied)); !written) return written.failure();
+    return true;
 }
 
 Result<void> Copier::finish() {

@@ -181,6 +181,9 @@ TEST_F(MarkedMovie, CopiesTheRecordingsPacketsCutToTheTrims) {
         {R"({"trimStart": 2.5, "trimEnd": 5, "marks": [], "voice": [{"start": 2, "file": "rec-voice-1.wav"}]})", true,
          2.5, 75, 60},
         {R"({"trimStart": 1, "trimEnd": 2, "marks": [], "voice": []})", false, 1.0, 30, 30, "turned.mp4", 90},
+        // Inside the first and inside the last second between keyframes.
+        {R"({"trimEnd": 0.5, "marks": [], "voice": []})", false, 0.5, 15, 0},
+        {R"({"trimStart": 14.2, "trimEnd": 14.6, "marks": [], "voice": []})", false, 0.4, 12, 420},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sidecar);
