@@ -65,6 +65,26 @@ TEST_F(GlimmetRunTest, TheHotKeyHidesAndShowsTheIsland) {
     EXPECT_LE(std::abs(lit.bottom() - kShell.bottom()), 1);
 }
 
+TEST_F(GlimmetRunTest, TheWorkspaceSizesTheIslandForItsStage) {
+    // The Shelf gallery on a 900-point screen: 492 wide, 448 high, on the same resting line.
+    const QRect shelf(474, 434, 492, 448);
+    ASSERT_TRUE(GlimmetProcess::key(QStringLiteral("1")));
+    QRect lit;
+    waitUntil(
+        [&] {
+            const QImage shot = GlimmetProcess::screenshot(QStringLiteral("island-shelf.png"));
+            lit = GlimmetProcess::litArea(shot.convertToFormat(QImage::Format_RGB32));
+            // Until the springs rest.
+            return std::abs(lit.left() - shelf.left()) <= 1 && std::abs(lit.right() - shelf.right()) <= 1 &&
+                   std::abs(lit.top() - shelf.top()) <= 1 && std::abs(lit.bottom() - shelf.bottom()) <= 1;
+        },
+        10000);
+    EXPECT_LE(std::abs(lit.left() - shelf.left()), 1) << lit.left();
+    EXPECT_LE(std::abs(lit.right() - shelf.right()), 1) << lit.right();
+    EXPECT_LE(std::abs(lit.top() - shelf.top()), 1) << lit.top();
+    EXPECT_LE(std::abs(lit.bottom() - shelf.bottom()), 1) << lit.bottom();
+}
+
 TEST_F(GlimmetRunTest, SigtermTakesTheOrdinaryWayOut) {
     ::kill(pid_t(app.process.processId()), SIGTERM);
     ASSERT_TRUE(app.process.waitForFinished(10000));
