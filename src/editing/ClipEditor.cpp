@@ -1,11 +1,10 @@
 #include "editing/ClipEditor.h"
 
+#include "platform/Background.h"
 #include "platform/ContinuousClock.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -19,18 +18,6 @@ constexpr int kTimescale = 60000;
 
 media::MediaTime playerTime(double seconds) {
     return media::MediaTime::fromSeconds(seconds, kTimescale).value_or(media::MediaTime{});
-}
-
-// Runs `work` on a pool thread and hands its value to `apply` on the main thread; `apply` checks for
-// itself whether the editor still exists.
-template <typename Work, typename Apply>
-void runOffMain(Work work, Apply apply) {
-    QThreadPool::globalInstance()->start([work = std::move(work), apply = std::move(apply)]() mutable {
-        auto value = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [apply = std::move(apply), value = std::move(value)]() mutable { apply(value); }, Qt::QueuedConnection);
-    });
 }
 
 }  // namespace
@@ -109,11 +96,11 @@ void ClipEditor::load() {
     const CancelToken cancel = CancelToken::make();
     m_loadCancel = cancel;
     QPointer<ClipEditor> weak(this);
-    runOffMain([movie = m_movie, cancel] { return ClipPlayback::load(movie, true, cancel); },
-               [weak, cancel](Result<ClipPlayback>& loaded) {
-                   if (!weak || cancel.isCancelled()) return;
-                   weak->applyLoad(loaded);
-               });
+    runInBackground([movie = m_movie, cancel] { return ClipPlayback::load(movie, true, cancel); },
+                    [weak, cancel](Result<ClipPlayback> loaded) {
+                        if (!weak || cancel.isCancelled()) return;
+                        weak->applyLoad(loaded);
+                    });
 }
 
 void ClipEditor::cancelLoad() {
@@ -182,9 +169,9 @@ void ClipEditor::startWaveform(const QList<ClipTimeline::Voice>& voices, double 
     const CancelToken cancel = CancelToken::make();
     m_waveformCancel = cancel;
     QPointer<ClipEditor> weak(this);
-    runOffMain(
+    runInBackground(
         [movie = m_movie, voices, duration, cancel] { return ClipPlayback::waveform(movie, voices, duration, cancel); },
-        [weak, cancel, voices, duration](QList<float>& peaks) {
+        [weak, cancel, voices, duration](QList<float> peaks) {
             if (!weak || cancel.isCancelled()) return;
             weak->m_waveformCancel.reset();
             weak->assign(weak->m_waveform, std::move(peaks), &ClipEditor::waveformChanged);

@@ -100,6 +100,12 @@ protected:
         load();
         return *editor;
     }
+    ClipEditor& openTrimmed(std::optional<double> start, std::optional<double> end) {
+        ClipTimeline timeline;
+        timeline.trimStart = start;
+        timeline.trimEnd = end;
+        return open(timeline);
+    }
     void load() {
         player->item = false;
         editor->load();
@@ -134,10 +140,7 @@ class ClipEditorBounds : public ClipEditorTest, public ::testing::WithParamInter
 
 TEST_P(ClipEditorBounds, TimeBoundsAndProgressFollowTheTrimAndThePlayhead) {
     const BoundsCase& c = GetParam();
-    ClipTimeline timeline;
-    timeline.trimStart = c.trimStart;
-    timeline.trimEnd = c.trimEnd;
-    ClipEditor& e = open(timeline);
+    ClipEditor& e = openTrimmed(c.trimStart, c.trimEnd);
     ASSERT_TRUE(e.ready());
     const double duration = e.duration();
     EXPECT_NEAR(duration, 4, 0.05);
@@ -208,10 +211,7 @@ class ClipEditorTrims : public ClipEditorTest, public ::testing::WithParamInterf
 
 TEST_P(ClipEditorTrims, EveryAcceptedTrimAndUndoIsWrittenWithAFreshRevision) {
     const TrimCase& c = GetParam();
-    ClipTimeline timeline;
-    timeline.trimStart = c.trimStart;
-    timeline.trimEnd = c.trimEnd;
-    ClipEditor& e = open(timeline);
+    ClipEditor& e = openTrimmed(c.trimStart, c.trimEnd);
     ASSERT_TRUE(e.ready());
     const double duration = e.duration();
     const QUuid loading = e.loadingID();

@@ -11,6 +11,7 @@
 #include "devices/wireless/PreviewLoop.h"
 #include "devices/wireless/ScreenshotFile.h"
 #include "platform/AppPaths.h"
+#include "platform/Background.h"
 #include "platform/Folders.h"
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
@@ -25,19 +26,6 @@
 namespace glimmet {
 
 namespace {
-
-// Runs blocking work on a pool thread and its result back on the main thread, where `apply` checks
-// for itself whether its receiver still exists.
-template <typename Work, typename Apply>
-void runInBackground(Work work, Apply apply) {
-    QThreadPool::globalInstance()->start([work = std::move(work), apply = std::move(apply)]() mutable {
-        auto result = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [apply = std::move(apply), result = std::move(result)]() mutable { apply(std::move(result)); },
-            Qt::QueuedConnection);
-    });
-}
 
 void removeQuietly(const QString& path) { QFile::remove(path); }
 
