@@ -75,6 +75,8 @@ private:
     Movies() {
         m_error += runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-t", "4", "-g", "30", "-pix_fmt",
                               "yuv420p", "-c:v", "libx264", m_folder.file("rec4.mp4")});
+        m_error += runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-frames:v", "2", "-pix_fmt",
+                              "yuv420p", "-c:v", "libx264", m_folder.file("rec-short.mp4")});
         m_error += runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=500:sample_rate=48000:duration=1", "-ac", "1",
                               "-c:a", "pcm_s16le", m_folder.file("voice.wav")});
     }
@@ -87,8 +89,9 @@ protected:
     void SetUp() override { ASSERT_EQ(Movies::shared().error(), QString()); }
 
     // The 4 s movie in the test's own folder with `timeline` as its sidecar, loaded into an editor.
-    ClipEditor& open(const std::optional<ClipTimeline>& sidecar = ClipTimeline{}) {
-        QFile::copy(Movies::shared().path("rec4.mp4"), movie);
+    ClipEditor& open(const std::optional<ClipTimeline>& sidecar = ClipTimeline{},
+                     const QString& fixture = QStringLiteral("rec4.mp4")) {
+        QFile::copy(Movies::shared().path(fixture), movie);
         if (sidecar) {
             if (!sidecar->save(movie)) ADD_FAILURE() << "no sidecar";
         }
@@ -100,11 +103,12 @@ protected:
         load();
         return *editor;
     }
-    ClipEditor& openTrimmed(std::optional<double> start, std::optional<double> end) {
+    ClipEditor& openTrimmed(std::optional<double> start, std::optional<double> end,
+                            const QString& fixture = QStringLiteral("rec4.mp4")) {
         ClipTimeline timeline;
         timeline.trimStart = start;
         timeline.trimEnd = end;
-        return open(timeline);
+        return open(timeline, fixture);
     }
     void load() {
         player->item = false;
@@ -202,6 +206,7 @@ struct TrimCase {
     std::optional<double> trimStart;
     std::optional<double> trimEnd;
     QList<TrimStep> steps;
+    QString fixture = QStringLiteral("rec4.mp4");
 };
 
 constexpr double kFull = -1;
@@ -211,7 +216,7 @@ class ClipEditorTrims : public ClipEditorTest, public ::testing::WithParamInterf
 
 TEST_P(ClipEditorTrims, EveryAcceptedTrimAndUndoIsWrittenWithAFreshRevision) {
     const TrimCase& c = GetParam();
-    ClipEditor& e = openTrimmed(c.trimStart, c.trimEnd);
+    ClipEditor& e = openTrimmed(c.trimStart, c.trimEnd, c.fixture);
     ASSERT_TRUE(e.ready());
     const double duration = e.duration();
     const QUuid loading = e.loadingID();
@@ -273,7 +278,13 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                3,
                                {S{S::trim, {}, kFull, true, {}, {}, kFull}, S{S::trim, 3.5, {}, true, 3.5, {}, 3.5},
-                                S{S::undo, {}, {}, true, {}, {}, 3.5}, S{S::undo, {}, {}, true, {}, 3, 3}}}),
+                                S{S::undo, {}, {}, true, {}, {}, 3.5}, S{S::undo, {}, {}, true, {}, 3, 3}}},
+                      TrimCase{"AClipShorterThanATenthTakesNoBound",
+                               {},
+                               {},
+                               {S{S::trim, 0.01, {}, false, {}, {}, 0}, S{S::trim, {}, 0.03, false, {}, {}, 0},
+                                S{S::trim, {}, {}, false, {}, {}, 0}},
+                               QStringLiteral("rec-short.mp4")}),
     CaseName());
 
 TEST_F(ClipEditorTest, ClearAndUndoOfMarksSaveWithoutReloading) {
