@@ -1,12 +1,12 @@
 #include "devices/session/PreviewCodec.h"
 
+#include "support/ManyScanJpeg.h"
 #include "support/companion/CompanionPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QtEndian>
 
 #include <cstring>
@@ -33,28 +33,6 @@ QImage detailed(int width, int height) {
         for (int x = 0; x < width; ++x) line[x] = qRgb((x * 7 + y) & 255, (x * y) & 255, (y * 5 + 40) & 255);
     }
     return image;
-}
-
-QByteArray progressiveJpeg(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
-}
-
-// A progressive JPEG whose last scan is repeated until the file holds `scans` more of them: every size
-// is what the header says, yet a plain decoder walks every block once per scan.
-QByteArray manyScanJpeg(int width, int height, int scans) {
-    QImage flat(width, height, QImage::Format_RGB32);
-    flat.fill(QColor(90, 90, 90));
-    QByteArray jpeg = progressiveJpeg(flat);
-    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
-    const qsizetype end = jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2));
-    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
-    return jpeg.left(end) + scan.repeated(scans) + jpeg.mid(end);
 }
 
 QImage qtDecoded(const QByteArray& jpeg) {

@@ -5,6 +5,7 @@
 #include "devices/preview/LivePreview.h"
 #include "devices/session/PreviewCodec.h"
 #include "devices/wireless/PreviewLoop.h"
+#include "support/ManyScanJpeg.h"
 
 #include <QImage>
 #include <QPainter>
@@ -372,6 +373,8 @@ TEST_F(ReceiverCapture, OutOfTurnMessagesCloseTheSessionWithTheirReason) {
     } cases[] = {
         {"image never asked for", Message::image, CompanionPeer::pngOf(picture(4, 4)), false, "Unexpected capture."},
         {"image that is no picture", Message::image, QByteArrayLiteral("not a picture"), true,
+         "Couldn’t decode the screenshot."},
+        {"JPEG of thousands of scans", Message::image, manyScanJpeg(4000, 4000, 20000), true,
          "Couldn’t decode the screenshot."},
         {"movie part without a recording", Message::moviePart, QByteArrayLiteral("xyz"), false,
          "Unexpected recording size."},
