@@ -64,8 +64,7 @@ BENCHMARK(BM_WaveformOf10MinuteVoice)->Iterations(7)->Unit(benchmark::kMilliseco
 void BM_FramesOfAHeldRecording(benchmark::State& state) {
     QTemporaryDir folder;
     const QString movie = folder.filePath(QStringLiteral("rec.mp4"));
-    const QString made = runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1170x2532:rate=30", "-t", "10", "-pix_fmt",
-                                    "yuv420p", "-c:v", "libx264", "-preset", "veryfast", movie});
+    const QString made = makePhoneRecording(movie);
     if (!made.isEmpty()) {
         state.SkipWithError(qPrintable(made));
         return;

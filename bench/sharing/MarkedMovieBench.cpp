@@ -38,8 +38,7 @@ ClipTimeline marked() {
 void BM_ReencodeOfAMarkedRecording(benchmark::State& state) {
     QTemporaryDir folder;
     const QString movie = folder.filePath(QStringLiteral("rec.mp4"));
-    const QString made = runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1170x2532:rate=30", "-t", "10", "-pix_fmt",
-                                    "yuv420p", "-c:v", "libx264", "-preset", "veryfast", movie});
+    const QString made = makePhoneRecording(movie);
     if (!made.isEmpty()) {
         state.SkipWithError(qPrintable(made));
         return;

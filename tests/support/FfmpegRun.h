@@ -18,3 +18,12 @@ inline QString runFfmpeg(const QStringList& arguments) {
     }
     return {};
 }
+
+// A 10 s recording at a phone screen's size (1170×2532, 30 frames a second, H.264) for benchmarks;
+// the error output on failure, empty on success.
+inline QString makePhoneRecording(const QString& path) {
+    return runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc2=size=1170x2532:rate=30"), QStringLiteral("-t"), QStringLiteral("10"),
+                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:v"),
+                      QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"), path});
+}
