@@ -141,21 +141,37 @@ TEST(ClipRecordingTest, CancelDeletesTheTakeAndAlwaysReportsNoFile) {
     EXPECT_EQ(stops.calls[0], std::make_pair(std::optional<QString>(), 0.0));
 }
 
-TEST(ClipRecordingTest, NoServerMeansTheMicrophoneIsUnavailable) {
+TEST(ClipRecordingTest, AServerThatIsMissingOrRefusesGivesItsIssueAndNoCallback) {
     TempFolder folder;
-    ScopedEnv server("PULSE_SERVER", ("unix:" + folder.file("no-server")).toUtf8());
-    ClipRecording recording(folder.file("A.mp4"));
-    Stops stops;
-    stops.watch(recording);
-    recording.startVoice();
-    ASSERT_TRUE(waitUntil([&] { return !recording.isActive(); }));
-    EXPECT_EQ(recording.issue(), "Microphone unavailable.");
-    EXPECT_EQ(stops.starts, 0);
-    EXPECT_TRUE(stops.calls.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(recording.destination()));
+    const QByteArray guarded = qgetenv("GLIMMET_PULSE_GUARDED");
+    const struct {
+        QByteArray server;
+        QByteArray cookie;
+        QString issue;
+    } cases[] = {
+        {"unix:" + folder.file("no-server").toUtf8(), {}, "Microphone unavailable."},
+        {guarded, qgetenv("GLIMMET_PULSE_WRONG_COOKIE"), "Allow microphone access in System Settings to add voice."},
+    };
+    for (const auto& c : cases) {
+        if (c.server.isEmpty()) {
+            ADD_FAILURE() << "with-pulse.sh found no loopback port for the refusing server";
+            continue;
+        }
+        ScopedEnv server("PULSE_SERVER", c.server);
+        ScopedEnv cookie("PULSE_COOKIE", c.cookie.isEmpty() ? folder.file("no-cookie").toUtf8() : c.cookie);
+        ClipRecording recording(folder.file("A.mp4"));
+        Stops stops;
+        stops.watch(recording);
+        recording.startVoice();
+        ASSERT_TRUE(waitUntil([&] { return !recording.isActive(); }));
+        EXPECT_EQ(recording.issue(), c.issue);
+        EXPECT_EQ(stops.starts, 0);
+        EXPECT_TRUE(stops.calls.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(recording.destination()));
 
-    // A new start clears the old issue first.
-    recording.startVoice();
-    EXPECT_TRUE(recording.issue().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !recording.isActive(); }));
+        // A new start clears the old issue first.
+        recording.startVoice();
+        EXPECT_TRUE(recording.issue().isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return !recording.isActive(); }));
+    }
 }

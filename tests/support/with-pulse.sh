@@ -5,7 +5,9 @@
 # process ids. The server lives in a runtime folder of its own and PULSE_SERVER names its socket, so
 # another user's or another run's server is never touched.
 # PROGRAM sees GLIMMET_PULSE_PID (the server, for tests that kill it), GLIMMET_PULSE_MONITOR (the null
-# sink's monitor source, for parec) and GLIMMET_PULSE_WORK (the private folder).
+# sink's monitor source, for parec), GLIMMET_PULSE_GUARDED and GLIMMET_PULSE_WRONG_COOKIE (a server
+# address that refuses that cookie, for PULSE_SERVER and PULSE_COOKIE) and GLIMMET_PULSE_WORK (the
+# private folder).
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -77,6 +79,19 @@ if [ -z "$ready" ]; then
     exit 1
 fi
 
+# The same server on a loopback port that asks for its cookie, and a cookie it will refuse: a client
+# turned away. Ports are tried at random; another run may hold one.
+head -c 256 /dev/urandom >"$work/wrong-cookie"
+guarded=""
+for _ in $(seq 10); do
+    port=$((20000 + RANDOM % 30000))
+    if pactl load-module module-native-protocol-tcp listen=127.0.0.1 port="$port" auth-anonymous=0 \
+        >/dev/null 2>&1; then
+        guarded="tcp:127.0.0.1:$port"
+        break
+    fi
+done
+
 # -re keeps the tone at the speed of a real microphone.
 ffmpeg -nostdin -hide_banner -loglevel error -re -f lavfi -i sine=frequency=1000:sample_rate=48000 \
     -f s16le -ac 1 -y "$work/microphone" </dev/null >"$work/ffmpeg.log" 2>&1 &
@@ -87,6 +102,7 @@ parec --device=microphone --format=s16le --rate=48000 --channels=1 --latency-mse
 drain_pid=$!
 
 export GLIMMET_PULSE_PID="$pulse_pid" GLIMMET_PULSE_MONITOR="speakers.monitor" GLIMMET_PULSE_WORK="$work"
+export GLIMMET_PULSE_GUARDED="$guarded" GLIMMET_PULSE_WRONG_COOKIE="$work/wrong-cookie"
 status=0
 "$@" </dev/null || status=$?
 exit "$status"
