@@ -22,7 +22,9 @@ constexpr qint64 kWavHeaderBytes = 44;
 
 ClipRecording::ClipRecording(const QString& base, QObject* parent) : QObject(parent) {
     const QFileInfo info(base);
-    m_destination = info.dir().filePath(captureNames::voiceTakeName(info.fileName(), QUuid::createUuid()));
+    // A capture whose take name would not be a bare name of its own records nothing.
+    if (const auto take = captureNames::voiceTakeName(info.fileName(), QUuid::createUuid()))
+        m_destination = info.dir().filePath(*take);
     m_meter.setInterval(kMeterMilliseconds);
     m_meter.setTimerType(Qt::PreciseTimer);
     connect(&m_meter, &QTimer::timeout, this, &ClipRecording::meter);
@@ -41,6 +43,10 @@ float ClipRecording::levelFor(double meanSquare) {
 
 void ClipRecording::startVoice() {
     if (isActive()) return;
+    if (m_destination.isEmpty()) {
+        setIssue(kNotStartedText);
+        return;
+    }
     setIssue({});
     const quint64 take = ++m_take;
     media::MicrophoneCapture::Events events;

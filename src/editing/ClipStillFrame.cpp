@@ -48,7 +48,9 @@ struct TemporaryFile {
 
 Result<QString> ClipPlayback::stillFrame(const QString& png, const CancelToken& cancel) {
     const QFileInfo info(png);
-    const QString cache = info.dir().filePath(captureNames::stillFrameMovieName(info.fileName()));
+    const auto movie = captureNames::stillFrameMovieName(info.fileName());
+    if (!movie) return fileErrors::writeUnknown();
+    const QString cache = info.dir().filePath(*movie);
     if (QFileInfo::exists(cache)) return cache;
     if (cancel.isCancelled()) return fileErrors::cancelled();
 

@@ -1,20 +1,35 @@
 #include "store/CaptureNames.h"
 
+#include "platform/SafeName.h"
 #include "platform/Uuid.h"
 
 namespace glimmet::captureNames {
+
+namespace {
+
+// Only a bare capture name derives anything, and only into a name that is bare and allowed itself.
+std::optional<QString> derived(const QString& fileName, const QString& name) {
+    if (!isSafeBareName(fileName) || !isSafeBareName(name)) return std::nullopt;
+    return name;
+}
+
+}  // namespace
 
 QString baseName(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(u'.');
     return dot > 0 ? fileName.left(dot) : fileName;
 }
 
-QString sidecarName(const QString& fileName) { return baseName(fileName) + QStringLiteral(".json"); }
+std::optional<QString> sidecarName(const QString& fileName) {
+    return derived(fileName, baseName(fileName) + QStringLiteral(".json"));
+}
 
-QString stillFrameMovieName(const QString& fileName) { return fileName + QStringLiteral(".mp4"); }
+std::optional<QString> stillFrameMovieName(const QString& fileName) {
+    return derived(fileName, fileName + QStringLiteral(".mp4"));
+}
 
-QString voiceTakeName(const QString& fileName, const QUuid& take) {
-    return baseName(fileName) + QStringLiteral("-voice-") + uuidText(take) + QStringLiteral(".wav");
+std::optional<QString> voiceTakeName(const QString& fileName, const QUuid& take) {
+    return derived(fileName, baseName(fileName) + QStringLiteral("-voice-") + uuidText(take) + QStringLiteral(".wav"));
 }
 
 bool isVoiceTakeOf(const QString& candidate, const QString& fileName) {
@@ -24,9 +39,9 @@ bool isVoiceTakeOf(const QString& candidate, const QString& fileName) {
     return parseUuid(middle).has_value();
 }
 
-QString renderedName(const QString& fileName, const std::optional<QUuid>& timelineRevision) {
-    if (!timelineRevision) return fileName;
-    return fileName + u'-' + uuidText(*timelineRevision) + QStringLiteral(".mp4");
+std::optional<QString> renderedName(const QString& fileName, const std::optional<QUuid>& timelineRevision) {
+    if (!timelineRevision) return derived(fileName, fileName);
+    return derived(fileName, fileName + u'-' + uuidText(*timelineRevision) + QStringLiteral(".mp4"));
 }
 
 bool isRenderOf(const QString& candidate, const QString& fileName) {

@@ -1,18 +1,11 @@
 #include "store/CleanupResult.h"
 
-#include <QFile>
-
-#include <filesystem>
-#include <system_error>
+#include "store/HeldFolder.h"
 
 namespace glimmet {
 
-void CleanupResult::remove(const QString& path) {
-    // remove_all does not follow links. A missing item, or a file where a folder on the way should be,
-    // means there is nothing to remove.
-    std::error_code error;
-    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
-    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) failed = true;
+void CleanupResult::remove(const HeldFolder& folder, const QString& relative) {
+    if (!folder.remove(relative)) failed = true;
 }
 
 }  // namespace glimmet

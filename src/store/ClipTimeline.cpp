@@ -32,8 +32,9 @@ Saves& saves() {
     return s;
 }
 
+// Empty for media that can have no sidecar; nothing is ever saved under that.
 QString sidecarFileName(const QString& mediaPath) {
-    return captureNames::sidecarName(mediaPath.mid(mediaPath.lastIndexOf(u'/') + 1));
+    return captureNames::sidecarName(mediaPath.mid(mediaPath.lastIndexOf(u'/') + 1)).value_or(QString());
 }
 
 const QString kDomain = QStringLiteral("Glimmet.Timeline");
@@ -230,14 +231,18 @@ Result<ClipTimeline> ClipTimeline::decode(const QByteArray& bytes) {
     return t;
 }
 
-QString ClipTimeline::sidecarPath(const QString& mediaPath) {
+std::optional<QString> ClipTimeline::sidecarPath(const QString& mediaPath) {
     const qsizetype slash = mediaPath.lastIndexOf(u'/');
-    return mediaPath.left(slash + 1) + captureNames::sidecarName(mediaPath.mid(slash + 1));
+    const auto name = captureNames::sidecarName(mediaPath.mid(slash + 1));
+    if (!name) return std::nullopt;
+    return mediaPath.left(slash + 1) + *name;
 }
 
 Result<ClipTimeline> ClipTimeline::load(const QString& mediaPath) {
     using Status = FileContents::Status;
-    const FileContents file = readRegularFile(sidecarPath(mediaPath), kLargestSidecar);
+    const auto path = sidecarPath(mediaPath);
+    if (!path) return ClipTimeline{};
+    const FileContents file = readRegularFile(*path, kLargestSidecar);
     switch (file.status) {
         case Status::read: return decode(file.bytes);
         case Status::missing: return ClipTimeline{};
@@ -249,9 +254,11 @@ Result<ClipTimeline> ClipTimeline::load(const QString& mediaPath) {
 }
 
 Result<void> ClipTimeline::save(const QString& mediaPath) const {
+    const auto path = sidecarPath(mediaPath);
+    if (!path) return Failure{kDomain, 4, QStringLiteral("This capture’s name leaves no room for a timeline sidecar.")};
     const auto bytes = encode();
     if (!bytes) return bytes.failure();
-    const auto written = writeFileAtomically(sidecarPath(mediaPath), *bytes);
+    const auto written = writeFileAtomically(*path, *bytes);
     if (!written) return written.failure();
     Saves& s = saves();
     const QMutexLocker lock(&s.mutex);

@@ -79,12 +79,13 @@ struct ClipTimeline {
     static Result<ClipTimeline> decode(const QByteArray& bytes);
 
     // The sidecar beside a media file: its last extension replaced by "json" (a.png and a.mp4 share a.json).
-    static QString sidecarPath(const QString& mediaPath);
-    // The timeline of a media file: the empty timeline when it has no sidecar, a failure when the sidecar
-    // exists but cannot be read or decoded. Safe on any thread.
+    // None when that name is not one a sidecar may have ("Shelf.png" would give the manifest).
+    static std::optional<QString> sidecarPath(const QString& mediaPath);
+    // The timeline of a media file: the empty timeline when it has no sidecar (or can have none), a
+    // failure when the sidecar exists but cannot be read or decoded. Safe on any thread.
     static Result<ClipTimeline> load(const QString& mediaPath);
     // Writes the sidecar atomically, then counts one more generation. Nothing is written and the
-    // generation stays when encoding or writing fails.
+    // generation stays when the media can have no sidecar or encoding or writing fails.
     Result<void> save(const QString& mediaPath) const;
 
     // Grows by one with every successful save anywhere in the process; caches derived from sidecars

@@ -26,9 +26,9 @@ DirHandle openListing(int fd) {
     return DirHandle(dir);
 }
 
-DirHandle openFolder(const QString& path, FinalLink link) {
+int openFolder(const QString& path, FinalLink link) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (link == FinalLink::refuse ? O_NOFOLLOW : 0);
-    return openListing(::open(QFile::encodeName(path).constData(), flags));
+    return ::open(QFile::encodeName(path).constData(), flags);
 }
 
 bool isDotOrDotDot(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
@@ -64,7 +64,11 @@ void tally(DIR* dir, FileTally& total, int depth) {
 }  // namespace
 
 std::optional<QList<FolderEntry>> list(const QString& path, Hidden hidden, FinalLink link) {
-    const DirHandle dir = openFolder(path, link);
+    return list(openFolder(path, link), hidden);
+}
+
+std::optional<QList<FolderEntry>> list(int folder, Hidden hidden) {
+    const DirHandle dir = openListing(folder);
     if (!dir) return std::nullopt;
     const int fd = ::dirfd(dir.get());
     QList<FolderEntry> entries;
@@ -86,7 +90,7 @@ std::optional<QList<FolderEntry>> list(const QString& path, Hidden hidden, Final
 
 FileTally tallyTree(const QString& path) {
     FileTally total;
-    if (const DirHandle dir = openFolder(path, FinalLink::refuse)) tally(dir.get(), total, 0);
+    if (const DirHandle dir = openListing(openFolder(path, FinalLink::refuse))) tally(dir.get(), total, 0);
     return total;
 }
 

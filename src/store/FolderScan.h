@@ -40,6 +40,8 @@ enum class FinalLink { follow, refuse };
 // The direct entries of a folder in the order the file system returns them; none when the folder is
 // missing, not a folder, or (with FinalLink::refuse) a symbolic link.
 std::optional<QList<FolderEntry>> list(const QString& path, Hidden hidden, FinalLink link = FinalLink::refuse);
+// The same for a folder already open; takes ownership of the descriptor.
+std::optional<QList<FolderEntry>> list(int folder, Hidden hidden);
 
 // Every regular file of more than zero bytes anywhere below the folder, not descending into links or
 // hidden folders and not counting hidden files. A missing folder counts nothing.

@@ -46,7 +46,10 @@ Cache& cache() {
 }  // namespace
 
 std::optional<QStringList> of(const QString& mediaPath) {
-    const QString sidecar = ClipTimeline::sidecarPath(mediaPath);
+    // A capture that can have no sidecar has none.
+    const auto path = ClipTimeline::sidecarPath(mediaPath);
+    if (!path) return QStringList{};
+    const QString& sidecar = *path;
     struct stat st = {};
     if (::lstat(QFile::encodeName(sidecar).constData(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return QStringList{};

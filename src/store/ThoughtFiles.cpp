@@ -11,8 +11,8 @@ void registerCaptureNames(const Thought& thought, QSet<QString>& names) {
         const auto name = bareFileName(entry);
         if (!name) continue;
         names.insert(*name);
-        names.insert(captureNames::sidecarName(*name));
-        names.insert(captureNames::stillFrameMovieName(*name));
+        if (const auto sidecar = captureNames::sidecarName(*name)) names.insert(*sidecar);
+        if (const auto movie = captureNames::stillFrameMovieName(*name)) names.insert(*movie);
     }
     for (const QString& memo : thought.voice)
         if (const auto name = bareFileName(memo)) names.insert(*name);

@@ -45,7 +45,7 @@ ThoughtShelf::ThoughtShelf(QString root, QObject* parent) : QObject(parent), m_r
     connect(this, &ThoughtShelf::thoughtsChanged, this, &ThoughtShelf::canUndoChanged);
     connect(this, &ThoughtShelf::pendingTrashChanged, this, &ThoughtShelf::canUndoChanged);
     open();
-    m_rootIdentity = folderIdentity(m_root);
+    m_rootIdentity = HeldFolder(m_root).identity();
     m_manifest =
         std::make_unique<ManifestWriter>(m_root + u'/' + QLatin1String(captureNames::kManifest), this, [this](bool ok) {
             if (!ok) setIssue(kSaveIssue);

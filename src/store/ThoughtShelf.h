@@ -5,6 +5,7 @@
 #include "store/CaptureBadges.h"
 #include "store/CleanupResult.h"
 #include "store/CaptureRetention.h"
+#include "store/HeldFolder.h"
 #include "store/StorageSummary.h"
 #include "store/Thought.h"
 
@@ -130,8 +131,14 @@ public:
     void purgeExpiredInBackground(CaptureRetention olderThan, Date now, bool clearRenderCache,
                                   const std::optional<QUuid>& preservingDraftID,
                                   std::function<void(const CleanupResult&)> done);
-    // Deletes what no live or pending thought accounts for; touches only the file system and
-    // `result.failed`, so it runs on any thread. Names the writers hold are never deleted.
+    // Deletes what no live or pending thought accounts for, all of it inside the held folder at
+    // `root`; touches only the file system and `result.failed`, so it runs on any thread. Names the
+    // writers hold are never deleted.
+    static void sweepExpiredFiles(const HeldFolder& folder, const QString& root, const QList<Thought>& expired,
+                                  const QList<Thought>& liveThoughts, const QList<Thought>& pending,
+                                  const QSet<QString>& preparing, CaptureRetention retention, Date now,
+                                  bool clearRenderCache, CleanupResult& result, const ActiveWriters* writers);
+    // The same in the folder at `root`, held from here to the end of the sweep.
     static void sweepExpiredFiles(const QString& root, const QList<Thought>& expired,
                                   const QList<Thought>& liveThoughts, const QList<Thought>& pending,
                                   const QSet<QString>& preparing, CaptureRetention retention, Date now,
@@ -166,9 +173,12 @@ protected:
     void cancelRenderJob(const QString& name);
     // Deletes every working file of the thoughts (already off the list) that no thought still on the
     // list or waiting in the undo window uses.
-    void cleanupFiles(const QList<Thought>& thoughts, CleanupResult& result);
+    void cleanupFiles(const HeldFolder& root, const QList<Thought>& thoughts, CleanupResult& result);
     // The same for one capture file name that no entry uses any more.
-    void removeWorkingFiles(const QString& name, CleanupResult& result);
+    void removeWorkingFiles(const HeldFolder& root, const QString& name, CleanupResult& result);
+    // The Captures folder held open for removals, while it is still the folder the store opened and
+    // this user's; none otherwise, and nothing is deleted.
+    std::optional<HeldFolder> holdRoot() const;
 
     static StorageSummary measureStorage(const QString& root, const QList<Thought>& thoughts);
 
@@ -196,14 +206,7 @@ private:
     void setCount(int& field, int value, void (ThoughtShelf::*changed)());
     void setPendingTrash(QList<PendingTrash> pending);
 
-    struct FolderIdentity {
-        quint64 device = 0;
-        quint64 inode = 0;
-        bool known = false;
-    };
-    static FolderIdentity folderIdentity(const QString& path);
-    bool ownsRootFolder() const;
-    void removeRootEntry(const QString& relative, CleanupResult& result) const;
+    void removeRootEntry(const HeldFolder& root, const QString& relative, CleanupResult& result) const;
     QList<Thought> pendingTrashThoughts() const;
     QList<Thought> expireThoughts(CaptureRetention olderThan, Date now, const std::optional<QUuid>& preservingDraftID);
     void beginBackgroundSweep();
@@ -229,7 +232,7 @@ private:
     mutable QHash<QString, FileBadges> m_fileBadgeCache;
     mutable QHash<QUuid, ThoughtBadges> m_badgeCache;
     QHash<QString, std::function<void()>> m_jobs;
-    FolderIdentity m_rootIdentity;
+    std::optional<HeldFolder::Identity> m_rootIdentity;
     int m_runningSweeps = 0;
     std::map<QString, ActiveWriters::Lease> m_sweepLeases;
     // Last, so it is destroyed first: its thread ends while the store it reports to is whole.

@@ -6,8 +6,6 @@
 #include "store/ClipTimeline.h"
 #include "store/WorkingFileUse.h"
 
-#include <QDir>
-
 #include <utility>
 
 namespace glimmet {
@@ -15,28 +13,27 @@ namespace glimmet {
 namespace {
 
 // Removes the working files of one capture name that no kept entry uses.
-void removeCaptureFiles(const QString& root, const QString& name, WorkingFileUse& use, CleanupResult& result) {
-    const auto removeUnused = [&](const QString& file) {
-        if (!use.usesRootFile(file)) result.remove(root + u'/' + file);
+void removeCaptureFiles(const HeldFolder& root, const QString& rootPath, const QString& name, WorkingFileUse& use,
+                        CleanupResult& result) {
+    const auto removeUnused = [&](const std::optional<QString>& file) {
+        if (file && !use.usesRootFile(*file)) result.remove(root, *file);
     };
-    const QString media = root + u'/' + name;
-    const QString sidecar = captureNames::sidecarName(name);
+    const auto sidecar = captureNames::sidecarName(name);
     // A sidecar still shared with a kept capture (a.png and a.mp4) keeps its narration too.
-    if (!use.usesRootFile(sidecar)) {
-        if (const auto timeline = ClipTimeline::load(media)) {
-            for (const ClipTimeline::Voice& v : timeline->voice)
-                if (const auto take = bareFileName(v.file)) removeUnused(*take);
+    if (sidecar && !use.usesRootFile(*sidecar)) {
+        if (const auto timeline = ClipTimeline::load(rootPath + u'/' + name)) {
+            for (const ClipTimeline::Voice& v : timeline->voice) removeUnused(bareFileName(v.file));
         }
     }
     removeUnused(name);
     removeUnused(sidecar);
     removeUnused(captureNames::stillFrameMovieName(name));
 
-    const QString rendered = root + u'/' + QLatin1String(captureNames::kRenderedFolder);
-    const QStringList entries =
-        QDir(rendered).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries)
-        if (captureNames::isRenderOf(entry, name) && !use.usesRender(entry)) result.remove(rendered + u'/' + entry);
+    const QString rendered = QLatin1String(captureNames::kRenderedFolder);
+    const auto entries = root.list(rendered, folderScan::Hidden::include);
+    for (const FolderEntry& entry : entries.value_or(QList<FolderEntry>{}))
+        if (captureNames::isRenderOf(entry.name, name) && !use.usesRender(entry.name))
+            result.remove(root, rendered + u'/' + entry.name);
 }
 
 }  // namespace
@@ -66,7 +63,7 @@ void ThoughtShelf::commitPendingTrash() {
     for (const PendingTrash& p : std::as_const(m_pendingTrash)) thoughts.append(p.thought);
     setPendingTrash({});
     CleanupResult result;
-    cleanupFiles(thoughts, result);
+    if (const auto root = holdRoot()) cleanupFiles(*root, thoughts, result);
 }
 
 void ThoughtShelf::emptyTrash() {
@@ -85,7 +82,7 @@ void ThoughtShelf::deleteThoughts(const QSet<QUuid>& ids) {
     setThoughts(std::move(kept));
     persist();
     CleanupResult result;
-    cleanupFiles(removed, result);
+    if (const auto root = holdRoot()) cleanupFiles(*root, removed, result);
 }
 
 bool ThoughtShelf::removeFile(qsizetype position, const QUuid& from) {
@@ -104,7 +101,7 @@ bool ThoughtShelf::removeFile(qsizetype position, const QUuid& from) {
     thoughts[index].revision = QUuid::createUuid();
     setThoughts(std::move(thoughts));
     CleanupResult result;
-    removeWorkingFiles(name, result);
+    if (const auto root = holdRoot()) removeWorkingFiles(*root, name, result);
     persist();
     return true;
 }
@@ -122,7 +119,7 @@ void ThoughtShelf::cancelRenderJob(const QString& name) {
     }
 }
 
-void ThoughtShelf::cleanupFiles(const QList<Thought>& thoughts, CleanupResult& result) {
+void ThoughtShelf::cleanupFiles(const HeldFolder& root, const QList<Thought>& thoughts, CleanupResult& result) {
     QList<Thought> kept = m_thoughts;
     for (const PendingTrash& p : std::as_const(m_pendingTrash)) kept.append(p.thought);
     WorkingFileUse use(m_root, kept);
@@ -131,20 +128,20 @@ void ThoughtShelf::cleanupFiles(const QList<Thought>& thoughts, CleanupResult& r
             const auto name = bareFileName(file);
             if (!name || use.usesCapture(*name)) continue;
             cancelRenderJob(*name);
-            removeCaptureFiles(m_root, *name, use, result);
+            removeCaptureFiles(root, m_root, *name, use, result);
         }
         for (const QString& memo : t.voice) {
             const auto name = bareFileName(memo);
-            if (name && !use.usesRootFile(*name)) result.remove(m_root + u'/' + *name);
+            if (name && !use.usesRootFile(*name)) result.remove(root, *name);
         }
         if (!use.usesExportFolder(t.revision)) {
-            result.remove(m_root + u'/' + QLatin1String(captureNames::kSharedFolder) + u'/' +
-                          captureNames::exportFolderName(t.revision));
+            result.remove(
+                root, QLatin1String(captureNames::kSharedFolder) + u'/' + captureNames::exportFolderName(t.revision));
         }
     }
 }
 
-void ThoughtShelf::removeWorkingFiles(const QString& name, CleanupResult& result) {
+void ThoughtShelf::removeWorkingFiles(const HeldFolder& root, const QString& name, CleanupResult& result) {
     const auto bare = bareFileName(name);
     if (!bare) return;
     QList<Thought> kept = m_thoughts;
@@ -152,7 +149,7 @@ void ThoughtShelf::removeWorkingFiles(const QString& name, CleanupResult& result
     WorkingFileUse use(m_root, kept);
     if (use.usesCapture(*bare)) return;
     cancelRenderJob(*bare);
-    removeCaptureFiles(m_root, *bare, use, result);
+    removeCaptureFiles(root, m_root, *bare, use, result);
 }
 
 void ThoughtShelf::setPendingTrash(QList<PendingTrash> pending) {

@@ -61,19 +61,21 @@ QList<Thought> ThoughtShelf::expireThoughts(CaptureRetention olderThan, Date now
 
 ThoughtShelf::CleanupResult ThoughtShelf::purgeExpired(CaptureRetention olderThan, Date now, bool clearRenderCache,
                                                        const std::optional<QUuid>& preservingDraftID) {
-    if (m_readOnly || !ownsRootFolder()) return CleanupResult{0, true};
+    const auto root = holdRoot();
+    if (m_readOnly || !root) return CleanupResult{0, true};
     const QList<Thought> expired = expireThoughts(olderThan, now, preservingDraftID);
     CleanupResult result{expired.size(), false};
-    if (!expired.isEmpty()) cleanupFiles(expired, result);
-    sweepExpiredFiles(m_root, {}, m_thoughts, pendingTrashThoughts(), m_preparing, olderThan, now, clearRenderCache,
-                      result, m_writers.get());
+    if (!expired.isEmpty()) cleanupFiles(*root, expired, result);
+    sweepExpiredFiles(*root, m_root, {}, m_thoughts, pendingTrashThoughts(), m_preparing, olderThan, now,
+                      clearRenderCache, result, m_writers.get());
     return result;
 }
 
 void ThoughtShelf::purgeExpiredInBackground(CaptureRetention olderThan, Date now, bool clearRenderCache,
                                             const std::optional<QUuid>& preservingDraftID,
                                             std::function<void(const CleanupResult&)> done) {
-    if (m_readOnly || !ownsRootFolder()) {
+    auto held = holdRoot();
+    if (m_readOnly || !held) {
         // Told by a queued call like every other outcome, never from inside this call.
         QMetaObject::invokeMethod(
             this,
@@ -90,11 +92,12 @@ void ThoughtShelf::purgeExpiredInBackground(CaptureRetention olderThan, Date now
     beginBackgroundSweep();
     runDetached(
         this,
-        [root = m_root, expired, live = m_thoughts, pending = pendingTrashThoughts(), preparing = m_preparing,
-         olderThan, now, clearRenderCache, writers = m_writers] {
+        [folder = std::make_shared<const HeldFolder>(std::move(*held)), root = m_root, expired, live = m_thoughts,
+         pending = pendingTrashThoughts(), preparing = m_preparing, olderThan, now, clearRenderCache,
+         writers = m_writers] {
             CleanupResult result{expired.size(), false};
-            sweepExpiredFiles(root, expired, live, pending, preparing, olderThan, now, clearRenderCache, result,
-                              writers.get());
+            sweepExpiredFiles(*folder, root, expired, live, pending, preparing, olderThan, now, clearRenderCache,
+                              result, writers.get());
             return result;
         },
         [this, done = std::move(done)](const CleanupResult& result) {

@@ -24,30 +24,27 @@ bool isRenderOfAny(const QString& entry, const QSet<QString>& protectedNames) {
 
 }  // namespace
 
-void ThoughtShelf::sweepExpiredFiles(const QString& root, const QList<Thought>& expired,
+void ThoughtShelf::sweepExpiredFiles(const HeldFolder& folder, const QString& root, const QList<Thought>& expired,
                                      const QList<Thought>& liveThoughts, const QList<Thought>& pending,
                                      const QSet<QString>& preparing, CaptureRetention retention, Date now,
                                      bool clearRenderCache, CleanupResult& result, const ActiveWriters* writers) {
+    // A folder that is not there holds nothing to sweep.
+    if (!folder.isOpen()) return;
     const QString shared = QLatin1String(captureNames::kSharedFolder);
     const QString rendered = QLatin1String(captureNames::kRenderedFolder);
-    const QString renderedPath = root + u'/' + rendered;
-    const QString sharedPath = root + u'/' + shared;
     // Everything removed lies directly in the root or in one of its two sub-folders, and never
-    // through a link that stands where a sub-folder belongs.
-    const auto remove = [&](const QString& relative) {
+    // through a link that stands where a sub-folder belongs: the held folder reaches nothing through one.
+    const auto remove = [&](const std::optional<QString>& relative) {
         // Names relative to the root, as writers hold them: "x.mp4.partial", "Rendered/x.mp4".
-        if (writers && writers->holdsAnythingAt(relative)) return;
-        result.remove(root + u'/' + relative);
+        if (!relative || (writers && writers->holdsAnythingAt(*relative))) return;
+        result.remove(folder, *relative);
     };
-    const auto removeInside = [&](const QString& folder, const QString& entry) {
-        if (!folderScan::isRealFolder(root + u'/' + folder)) return;
-        remove(folder + u'/' + entry);
-    };
+    const auto removeInside = [&](const QString& subfolder, const QString& entry) { remove(subfolder + u'/' + entry); };
 
     // 1. The render listing, made once for the expired thoughts and only when there are any.
     const QList<FolderEntry> renders =
         expired.isEmpty() ? QList<FolderEntry>{}
-                          : folderScan::list(renderedPath, folderScan::Hidden::include).value_or(QList<FolderEntry>{});
+                          : folder.list(rendered, folderScan::Hidden::include).value_or(QList<FolderEntry>{});
 
     // 2. Files of the expired thoughts.
     for (const Thought& thought : expired) {
@@ -55,8 +52,7 @@ void ThoughtShelf::sweepExpiredFiles(const QString& root, const QList<Thought>& 
             const auto name = bareFileName(file);
             if (!name) continue;
             if (const auto timeline = ClipTimeline::load(root + u'/' + *name)) {
-                for (const ClipTimeline::Voice& voice : timeline->voice)
-                    if (const auto take = bareFileName(voice.file)) remove(*take);
+                for (const ClipTimeline::Voice& voice : timeline->voice) remove(bareFileName(voice.file));
             }
             remove(*name);
             remove(captureNames::sidecarName(*name));
@@ -64,8 +60,7 @@ void ThoughtShelf::sweepExpiredFiles(const QString& root, const QList<Thought>& 
             for (const FolderEntry& entry : renders)
                 if (captureNames::isRenderOf(entry.name, *name)) removeInside(rendered, entry.name);
         }
-        for (const QString& memo : thought.voice)
-            if (const auto name = bareFileName(memo)) remove(*name);
+        for (const QString& memo : thought.voice) remove(bareFileName(memo));
         removeInside(shared, captureNames::exportFolderName(thought.revision));
     }
 
@@ -95,7 +90,7 @@ void ThoughtShelf::sweepExpiredFiles(const QString& root, const QList<Thought>& 
 
     // 4. Orphans in the root: regular files no thought names, untouched for ten minutes.
     const Date orphanCutoff = now.plus(-kOrphanAge);
-    const auto top = folderScan::list(root, folderScan::Hidden::skip, folderScan::FinalLink::follow);
+    const auto top = folder.list(QString(), folderScan::Hidden::skip);
     for (const FolderEntry& entry : top.value_or(QList<FolderEntry>{})) {
         if (entry.name == shared || entry.name == rendered || keep.contains(entry.name)) continue;
         if (thoughtFiles::startsWithAny(entry.name, unreadTakePrefixes)) continue;
@@ -104,7 +99,7 @@ void ThoughtShelf::sweepExpiredFiles(const QString& root, const QList<Thought>& 
     }
 
     // 5. Renders no thought protects.
-    if (const auto listed = folderScan::list(renderedPath, folderScan::Hidden::include)) {
+    if (const auto listed = folder.list(rendered, folderScan::Hidden::include)) {
         QSet<QString> protectedNames = clearRenderCache ? pendingFiles : liveNames;
         protectedNames.unite(preparing);
         for (const FolderEntry& entry : *listed)
@@ -115,13 +110,21 @@ void ThoughtShelf::sweepExpiredFiles(const QString& root, const QList<Thought>& 
     const auto period = retentionPeriod(retention);
     if (!period) return;
     const Date retentionCutoff = now.plus(-*period);
-    const auto exports = folderScan::list(sharedPath, folderScan::Hidden::include);
+    const auto exports = folder.list(shared, folderScan::Hidden::include);
     if (!exports) return;
     for (const FolderEntry& entry : *exports) {
         if (exportKeep.contains(entry.name)) continue;
         // An entry whose date cannot be read counts as infinitely old.
         if (!entry.modified || *entry.modified < retentionCutoff) removeInside(shared, entry.name);
     }
+}
+
+void ThoughtShelf::sweepExpiredFiles(const QString& root, const QList<Thought>& expired,
+                                     const QList<Thought>& liveThoughts, const QList<Thought>& pending,
+                                     const QSet<QString>& preparing, CaptureRetention retention, Date now,
+                                     bool clearRenderCache, CleanupResult& result, const ActiveWriters* writers) {
+    sweepExpiredFiles(HeldFolder(root), root, expired, liveThoughts, pending, preparing, retention, now,
+                      clearRenderCache, result, writers);
 }
 
 void ThoughtShelf::beginBackgroundSweep() {

@@ -13,8 +13,8 @@ WorkingFileUse::WorkingFileUse(QString root, const QList<Thought>& kept) : m_roo
             if (!name) continue;
             m_captures.insert(*name);
             m_named.insert(*name);
-            m_named.insert(captureNames::sidecarName(*name));
-            m_named.insert(captureNames::stillFrameMovieName(*name));
+            if (const auto sidecar = captureNames::sidecarName(*name)) m_named.insert(*sidecar);
+            if (const auto movie = captureNames::stillFrameMovieName(*name)) m_named.insert(*movie);
         }
         for (const QString& memo : t.voice) {
             if (const auto name = bareFileName(memo)) m_named.insert(*name);
@@ -44,9 +44,9 @@ void WorkingFileUse::readSidecars() {
     m_narration.emplace();
     QSet<QString> sidecars;
     for (const QString& capture : m_captures) {
-        const QString sidecar = captureNames::sidecarName(capture);
-        if (sidecars.contains(sidecar)) continue;
-        sidecars.insert(sidecar);
+        const auto sidecar = captureNames::sidecarName(capture);
+        if (!sidecar || sidecars.contains(*sidecar)) continue;
+        sidecars.insert(*sidecar);
         const auto timeline = ClipTimeline::load(m_root + u'/' + capture);
         if (!timeline) {
             m_unreadTakePrefixes.append(captureNames::baseName(capture) + QStringLiteral("-voice-"));

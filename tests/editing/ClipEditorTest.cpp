@@ -319,8 +319,8 @@ TEST_F(ClipEditorTest, ClearAndUndoOfMarksSaveWithoutReloading) {
 TEST_F(ClipEditorTest, AFailedSaveKeepsTheEditAndItsHistory) {
     ClipEditor& e = open();
     // A folder where the sidecar goes: no write can succeed, also for a user who may write anywhere.
-    ASSERT_TRUE(QFile::remove(ClipTimeline::sidecarPath(movie)));
-    ASSERT_TRUE(QDir().mkpath(ClipTimeline::sidecarPath(movie) + "/in-the-way"));
+    ASSERT_TRUE(QFile::remove(ClipTimeline::sidecarPath(movie).value()));
+    ASSERT_TRUE(QDir().mkpath(ClipTimeline::sidecarPath(movie).value() + "/in-the-way"));
 
     e.trim(1, std::nullopt);
     EXPECT_EQ(e.error(), std::optional<QString>("Couldn\u2019t save your explanation. Check available disk space."));
@@ -330,7 +330,7 @@ TEST_F(ClipEditorTest, AFailedSaveKeepsTheEditAndItsHistory) {
     EXPECT_TRUE(e.ready());
 
     // The next save that succeeds writes every edit so far.
-    ASSERT_TRUE(QDir(ClipTimeline::sidecarPath(movie)).removeRecursively());
+    ASSERT_TRUE(QDir(ClipTimeline::sidecarPath(movie).value()).removeRecursively());
     e.trim(std::nullopt, 3);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(sidecar().trimStart, std::optional(1.0));
@@ -445,7 +445,7 @@ TEST_F(ClipEditorTest, TheWaveformIsKeptWhileTheVoicesAndLengthStay) {
 
     // Without voices it empties at once.
     e.cancelLoad();
-    ASSERT_TRUE(QFile::remove(ClipTimeline::sidecarPath(movie)));
+    ASSERT_TRUE(QFile::remove(ClipTimeline::sidecarPath(movie).value()));
     load();
     EXPECT_TRUE(e.waveform().isEmpty());
     EXPECT_EQ(e.lastSpeechEnd(), 0);

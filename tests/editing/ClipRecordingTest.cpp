@@ -41,6 +41,17 @@ TEST(ClipRecordingTest, LevelMapsMeanPowerFromMinus50ToMinus6Decibels) {
     EXPECT_EQ(ClipRecording::levelFor(0), 0);
 }
 
+TEST(ClipRecordingTest, ACaptureNameThatCannotNameATakeRecordsNothing) {
+    TempFolder folder;
+    for (const char* base : {"..", "Shared"}) {
+        ClipRecording recording(folder.file(QLatin1String(base)));
+        EXPECT_EQ(recording.destination(), QString()) << base;
+        recording.startVoice();
+        EXPECT_FALSE(recording.starting()) << base;
+        EXPECT_EQ(recording.issue(), ClipRecording::kNotStartedText) << base;
+    }
+}
+
 TEST(ClipRecordingTest, RecordsTheMicrophoneIntoAWavBesideTheCapture) {
     TempFolder folder;
     ClipRecording recording(folder.file("A.mp4"));

@@ -212,6 +212,21 @@ TEST(ClipTimeline, SidecarPathReplacesTheLastExtension) {
     EXPECT_EQ(ClipTimeline::sidecarPath(QStringLiteral("x.png")), QStringLiteral("x.json"));
 }
 
+TEST(ClipTimeline, ACaptureWhoseSidecarWouldBeTheManifestHasNone) {
+    TempFolder dir;
+    dir.write(QStringLiteral("Shelf.json"), "[]");
+    EXPECT_EQ(ClipTimeline::sidecarPath(dir.file(QStringLiteral("Shelf.png"))), std::nullopt);
+    ClipTimeline marked;
+    marked.marks = {mark({0})};
+    for (const char* capture : {"Shelf", "Shelf.png", "Shelf.mp4"}) {
+        EXPECT_EQ(*ClipTimeline::load(dir.file(QLatin1String(capture))), ClipTimeline{}) << capture;
+        const auto before = ClipTimeline::generation();
+        EXPECT_FALSE(marked.save(dir.file(QLatin1String(capture)))) << capture;
+        EXPECT_EQ(ClipTimeline::generation(), before);
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("Shelf.json")), QByteArray("[]"));
+}
+
 TEST(ClipTimeline, SavesBesideTheMediaAndCountsGenerations) {
     TempFolder dir;
     ClipTimeline still;

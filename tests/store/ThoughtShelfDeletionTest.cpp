@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace glimmet;
 
@@ -45,7 +47,7 @@ QSet<QString> contents(const TempFolder& dir) {
     return out;
 }
 
-QString take(const QString& capture) { return captureNames::voiceTakeName(capture, QUuid::createUuid()); }
+QString take(const QString& capture) { return *captureNames::voiceTakeName(capture, QUuid::createUuid()); }
 
 // Lays out every working file of one capture: media, sidecar naming one narration take, still-frame
 // movie and two renders. Returns the files it made.
@@ -54,15 +56,16 @@ QSet<QString> makeCapture(const TempFolder& dir, const QString& name) {
     ClipTimeline timeline;
     timeline.voice = {{1.0, narration}};
     timeline.save(dir.file(name));
-    const QString rendered = captureNames::renderedName(name, QUuid::createUuid());
+    const QString rendered = *captureNames::renderedName(name, QUuid::createUuid());
+    const QString sidecar = *captureNames::sidecarName(name);
     QSet<QString> made{name,
-                       captureNames::sidecarName(name),
+                       sidecar,
                        narration,
-                       captureNames::stillFrameMovieName(name),
+                       *captureNames::stillFrameMovieName(name),
                        QStringLiteral("Rendered/") + name,
                        QStringLiteral("Rendered/") + rendered};
     for (const QString& f : made)
-        if (f != captureNames::sidecarName(name)) dir.write(f, "x");
+        if (f != sidecar) dir.write(f, "x");
     return made;
 }
 
@@ -418,4 +421,67 @@ TEST(ThoughtShelfDeletion, AFileOfAThoughtInTheUndoWindowIsKeptUntilTheWindowClo
     f.shelf->commitPendingTrash();
     EXPECT_TRUE((contents(f.dir) & a).isEmpty());
     EXPECT_TRUE(f.dir.exists(QStringLiteral("b.png")));
+}
+
+// "Shelf", "Shelf.png" and "Shelf.mp4" would all have the manifest as their sidecar.
+TEST(ThoughtShelfDeletion, ACaptureNamedLikeTheManifestNeverTakesTheManifestWithIt) {
+    const std::vector<std::function<void(TestShelf&, const QUuid&)>> deletions = {
+        [](TestShelf& shelf, const QUuid& id) { shelf.deleteThoughts({id}); },
+        [](TestShelf& shelf, const QUuid& id) {
+            shelf.softDelete({id});
+            shelf.commitPendingTrash();
+        },
+        [](TestShelf& shelf, const QUuid& id) { shelf.removeFile(0, id); },
+    };
+    for (const char* capture : {"Shelf", "Shelf.png", "Shelf.mp4"}) {
+        for (const auto& remove : deletions) {
+            TempFolder dir;
+            dir.write(QStringLiteral("Shelf.json"),
+                      QByteArray(R"([{"files":[")") + capture + R"("]},{"files":["a.png"]}])");
+            dir.write(QLatin1String(capture), "x");
+            dir.write(QStringLiteral("a.png"), "x");
+            QUuid doomed;
+            {
+                TestShelf shelf(dir.path());
+                ASSERT_EQ(shelf.thoughts().size(), 2);
+                doomed = shelf.thoughts().first().id;
+                remove(shelf, doomed);
+            }
+            EXPECT_FALSE(dir.exists(QLatin1String(capture))) << capture;
+            TestShelf reopened(dir.path());
+            EXPECT_FALSE(reopened.readOnly()) << capture;
+            ASSERT_EQ(reopened.thoughts().size(), 1) << capture;
+            EXPECT_EQ(reopened.thoughts().first().files, QStringList{QStringLiteral("a.png")});
+        }
+    }
+}
+
+TEST(ThoughtShelfDeletion, DeletingEveryThoughtOfACaptureNamedShelfKeepsTheManifest) {
+    TempFolder dir;
+    dir.write(QStringLiteral("Shelf.json"), R"([{"files":["Shelf"]}])");
+    dir.write(QStringLiteral("Shelf"), "x");
+    TestShelf shelf(dir.path());
+    ASSERT_EQ(shelf.thoughts().size(), 1);
+    shelf.deleteThoughts({shelf.thoughts().first().id});
+    shelf.waitForWrites();
+    EXPECT_FALSE(dir.exists(QStringLiteral("Shelf")));
+    EXPECT_EQ(dir.read(QStringLiteral("Shelf.json")), QByteArray("[]"));
+}
+
+TEST(ThoughtShelfDeletion, NeverDeletesThroughALinkInPlaceOfRenderedOrShared) {
+    Fixture f;
+    TempFolder outside;
+    const Thought t = thought({QStringLiteral("a.png")});
+    f.dir.write(QStringLiteral("a.png"), "x");
+    outside.write(QStringLiteral("a.png"), "keep");
+    outside.write(QStringLiteral("a.png-R.mp4"), "keep");
+    outside.write(uuidText(t.revision) + QStringLiteral("/a.png"), "keep");
+    ASSERT_TRUE(QFile::link(outside.path(), f.dir.file(QStringLiteral("Rendered"))));
+    ASSERT_TRUE(QFile::link(outside.path(), f.dir.file(QStringLiteral("Shared"))));
+    f.shelf->setThoughts({t});
+    f.shelf->deleteThoughts({t.id});
+    EXPECT_FALSE(f.dir.exists(QStringLiteral("a.png")));
+    EXPECT_TRUE(outside.exists(QStringLiteral("a.png")));
+    EXPECT_TRUE(outside.exists(QStringLiteral("a.png-R.mp4")));
+    EXPECT_TRUE(outside.exists(uuidText(t.revision) + QStringLiteral("/a.png")));
 }

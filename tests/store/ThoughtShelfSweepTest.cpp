@@ -1,6 +1,7 @@
 #include "StoreTestShelf.h"
 
 #include "platform/Uuid.h"
+#include "store/HeldFolder.h"
 #include "support/FileAge.h"
 
 #include <QDir>
@@ -28,8 +29,8 @@ struct Sweep {
 
     CleanupResult run(const TempFolder& dir) const {
         CleanupResult result{7, false};
-        ThoughtShelf::sweepExpiredFiles(dir.path(), expired, live, pending, preparing, retention, kNow,
-                                        clearRenderCache, result, writers);
+        ThoughtShelf::sweepExpiredFiles(HeldFolder(dir.path()), dir.path(), expired, live, pending, preparing,
+                                        retention, kNow, clearRenderCache, result, writers);
         EXPECT_EQ(result.removedThoughts, 7);  // the sweep never counts
         return result;
     }
@@ -222,8 +223,9 @@ TEST(ExpiredFileSweep, MissingFoldersAndFilesAreNoFailure) {
     EXPECT_FALSE(sweep.run(dir).failed);
     TempFolder empty;
     CleanupResult result;
-    ThoughtShelf::sweepExpiredFiles(empty.file(QStringLiteral("nothing")), sweep.expired, {}, {}, {},
-                                    CaptureRetention::oneDay, kNow, true, result, nullptr);
+    const QString nothing = empty.file(QStringLiteral("nothing"));
+    ThoughtShelf::sweepExpiredFiles(HeldFolder(nothing), nothing, sweep.expired, {}, {}, {}, CaptureRetention::oneDay,
+                                    kNow, true, result, nullptr);
     EXPECT_FALSE(result.failed);
 }
 
@@ -309,4 +311,20 @@ TEST(ExpiredFileSweep, AFailedRemovalSetsFailedAndTheSweepGoesOn) {
     EXPECT_TRUE(sweep.run(dir).failed);
     EXPECT_FALSE(dir.exists(QStringLiteral("a.png")));
     EXPECT_FALSE(dir.exists(QStringLiteral("stray.png")));
+}
+
+TEST(ExpiredFileSweep, AnExpiredCaptureNamedLikeTheManifestLeavesItAlone) {
+    for (const char* capture : {"Shelf", "Shelf.png", "Shelf.mp4"}) {
+        TempFolder dir;
+        writeAged(dir, QStringLiteral("Shelf.json"), 1e6, R"([{"files":["a.png"]}])");
+        writeAged(dir, QLatin1String(capture), 1e6);
+        writeAged(dir, QStringLiteral("a.png"), 1e6);
+        Sweep sweep;
+        sweep.expired = {makeThought(ThoughtBucket::trash, {QLatin1String(capture)})};
+        sweep.live = {makeThought(ThoughtBucket::shelf, {QStringLiteral("a.png")})};
+        EXPECT_FALSE(sweep.run(dir).failed);
+        EXPECT_FALSE(dir.exists(QLatin1String(capture))) << capture;
+        EXPECT_EQ(dir.read(QStringLiteral("Shelf.json")), QByteArray(R"([{"files":["a.png"]}])")) << capture;
+        EXPECT_TRUE(dir.exists(QStringLiteral("a.png"))) << capture;
+    }
 }
