@@ -1,6 +1,7 @@
 #include "devices/wireless/Receiver.h"
 
 #include "devices/preview/LivePreview.h"
+#include "devices/session/HandshakeRace.h"
 #include "devices/session/SessionConnection.h"
 #include "devices/session/SessionLink.h"
 #include "devices/wireless/BonjourBrowser.h"
@@ -23,6 +24,8 @@
 #include <QThreadPool>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace glimmet {
 
 namespace {
@@ -36,7 +39,11 @@ Receiver::Receiver(std::shared_ptr<Keychain> keychain, QObject* parent)
       m_keychain(std::move(keychain)),
       m_capturesFolder(folder()),
       m_preview(new LivePreview(this)),
-      m_message(textWelcome()) {}
+      m_message(textWelcome()),
+      m_race(new HandshakeRace(HandshakeRace::kDefaultBound, this)) {
+    m_race->setOnWon([this](SessionLink* link, int tag) { accept(link, tag); });
+    m_race->setOnFailed([this](int tag) { handshakeFailed(tag); });
+}
 
 Receiver::~Receiver() {
     // Quietly: no owner callback runs from a receiver that is going away.
@@ -46,6 +53,7 @@ Receiver::~Receiver() {
         m_sinkBox->sink.reset();
     }
     delete m_link.data();
+    delete m_race;
     for (const Offered& offered : m_listeners) delete offered.listener.data();
     delete m_requestBrowser.data();
 }
@@ -87,6 +95,8 @@ void Receiver::listen() {
     if (m_phase != Phase::idle) return;
     setPhase(Phase::listening);
     setMessage(textChecking());
+    m_invitationFailures = 0;
+    m_invitationPausedUntil.reset();
     const std::uint64_t lookup = ++m_lookupCounter;
     m_lookup = lookup;
     QPointer<Receiver> self(this);
@@ -123,7 +133,7 @@ Result<void> Receiver::offer(const Pairing& pairing, bool invitation) {
         delete listener;
         return listening.failure();
     }
-    m_listeners.append(Offered{listener, pairing, invitation});
+    m_listeners.append(Offered{listener, pairing, invitation, ++m_lastTag});
     listener->setOnConnection(
         [this, listener](SessionConnection connection) { listenerConnection(listener, std::move(connection)); });
     connect(listener, &BonjourListener::stateChanged, this, [this, listener] { listenerStateChanged(listener); });
@@ -135,8 +145,9 @@ void Receiver::listenerConnection(BonjourListener* listener, SessionConnection c
     const auto it = std::find_if(m_listeners.cbegin(), m_listeners.cend(),
                                  [listener](const Offered& offered) { return offered.listener == listener; });
     // A connection that is not taken here is closed when it goes out of scope.
-    if (it == m_listeners.cend()) return;
-    if (m_phase == Phase::listening && !m_link) accept(std::move(connection), it->invitation);
+    if (it == m_listeners.cend() || m_phase != Phase::listening || m_link) return;
+    if (it->invitation && invitationPaused()) return;
+    m_race->enter(std::move(connection), it->tag);
 }
 
 void Receiver::listenerStateChanged(BonjourListener* listener) {
@@ -186,6 +197,7 @@ void Receiver::stopListening() {
     }
     setRequested(false);
     setInvitation(std::nullopt);
+    m_race->clear();
     const QList<Offered> listeners = std::exchange(m_listeners, {});
     for (const Offered& offered : listeners) {
         if (!offered.listener) continue;
@@ -195,10 +207,16 @@ void Receiver::stopListening() {
     }
 }
 
-void Receiver::accept(SessionConnection connection, bool invitation) {
-    auto* link = new SessionLink(std::move(connection), this);
+void Receiver::accept(SessionLink* link, int tag) {
+    const auto it = std::find_if(m_listeners.cbegin(), m_listeners.cend(),
+                                 [tag](const Offered& offered) { return offered.tag == tag; });
+    if (it == m_listeners.cend() || m_phase != Phase::listening || m_link) {
+        link->deleteLater();
+        return;
+    }
+    const bool invitation = it->invitation;
+    link->setParent(this);
     m_link = link;
-    link->setOnReady([this, link, invitation] { linkReady(link, invitation); });
     // Movie parts stream from the network thread straight to the sink's queue as they arrive; without a
     // sink they reach the main thread whole, and everything else goes there too.
     link->setPayloadRouter([box = std::weak_ptr<SinkBox>(m_sinkBox), sender = link->sender()](
@@ -216,7 +234,46 @@ void Receiver::accept(SessionConnection connection, bool invitation) {
     });
     link->setOnMessage([this](Message kind, const QByteArray& payload) { receive(kind, payload); });
     link->setOnClose([this](const QString& reason) { linkClosed(reason); });
-    link->start();
+    linkReady(link, invitation);
+}
+
+void Receiver::handshakeFailed(int tag) {
+    const auto it = std::find_if(m_listeners.cbegin(), m_listeners.cend(),
+                                 [tag](const Offered& offered) { return offered.tag == tag; });
+    const bool invitation = it != m_listeners.cend() && it->invitation;
+    if (invitation) {
+        // A short code can be guessed: a few tries per code, then a new code, and slower tries.
+        ++m_invitationFailures;
+        if (m_invitationFailures >= kInvitationTries) {
+            const int doublings = std::min(m_invitationFailures - kInvitationTries, 6);
+            m_invitationPausedUntil =
+                m_clock() +
+                std::min<std::chrono::seconds>(kFirstInvitationPause * (1 << doublings), kLongestInvitationPause);
+        }
+        if (m_invitationFailures % kInvitationTries == 0) renewInvitation();
+    }
+    if (m_phase != Phase::idle) onChange();
+}
+
+bool Receiver::invitationPaused() const { return m_invitationPausedUntil && m_clock() < *m_invitationPausedUntil; }
+
+void Receiver::renewInvitation() {
+    const auto it = std::find_if(m_listeners.cbegin(), m_listeners.cend(),
+                                 [](const Offered& offered) { return offered.invitation; });
+    if (it != m_listeners.cend()) {
+        m_race->clear(it->tag);
+        if (it->listener) {
+            it->listener->cancel();
+            it->listener->deleteLater();
+        }
+        m_listeners.erase(it);
+    }
+    setInvitation(std::nullopt);
+    const Result<void> offered = offer(Pairing::create(true), true);
+    if (!offered) {
+        end();
+        setMessage(offered.failure().message);
+    }
 }
 
 void Receiver::linkReady(SessionLink* link, bool invitation) {

@@ -26,6 +26,7 @@ namespace glimmet {
 
 class BonjourBrowser;
 class BonjourListener;
+class HandshakeRace;
 class LivePreview;
 class MovieSink;
 class PreviewLoop;
@@ -60,6 +61,12 @@ public:
     static inline const QString kServiceType = QStringLiteral("_glimmet._tcp");
     static inline const QString kRequestPrefix = QStringLiteral("ShowQR-");
     static constexpr std::chrono::milliseconds kPreviewInterval{250};
+    // Failed handshakes on one invitation before it is replaced by a new one.
+    static constexpr int kInvitationTries = 3;
+    // From then on each failure closes the invitation listener to new peers for twice as long as the
+    // last, from the first pause up to the longest.
+    static constexpr std::chrono::seconds kFirstInvitationPause{1};
+    static constexpr std::chrono::seconds kLongestInvitationPause{64};
 
     // The keychain keeps the remembered pairing; without one no pairing is remembered.
     explicit Receiver(std::shared_ptr<Keychain> keychain, QObject* parent = nullptr);
@@ -98,6 +105,8 @@ public:
     const QString& capturesFolder() const { return m_capturesFolder; }
     // Where the listeners accept connections; any address unless set.
     void setListenAddress(const QHostAddress& address) { m_listenAddress = address; }
+    // The clock the invitation's pauses are measured on; tests replace it.
+    void setClock(std::function<Instant()> clock) { m_clock = std::move(clock); }
 
     void listen();
     void showQR();
@@ -149,6 +158,8 @@ private:
         QPointer<BonjourListener> listener;
         Pairing pairing;
         bool invitation = false;
+        // Names the listener's handshakes in the race.
+        int tag = 0;
     };
     // The active movie sink as the link's network thread sees it.
     struct SinkBox {
@@ -160,7 +171,10 @@ private:
     Result<void> offer(const Pairing& pairing, bool invitation);
     void listenerConnection(BonjourListener* listener, SessionConnection connection);
     void listenerStateChanged(BonjourListener* listener);
-    void accept(SessionConnection connection, bool invitation);
+    void accept(SessionLink* link, int tag);
+    void handshakeFailed(int tag);
+    void renewInvitation();
+    bool invitationPaused() const;
     void linkReady(SessionLink* link, bool invitation);
     void linkClosed(const QString& reason);
     void watchForRequest(const QString& name);
@@ -205,6 +219,11 @@ private:
     std::optional<Instant> m_startedAt;
     std::optional<QString> m_saveIssue;
     QList<Offered> m_listeners;
+    int m_lastTag = 0;
+    HandshakeRace* m_race;
+    int m_invitationFailures = 0;
+    std::optional<Instant> m_invitationPausedUntil;
+    std::function<Instant()> m_clock = &std::chrono::steady_clock::now;
     QPointer<SessionLink> m_link;
     const std::shared_ptr<SinkBox> m_sinkBox = std::make_shared<SinkBox>();
 };

@@ -4,6 +4,11 @@
 #include "devices/wireless/InvitationHost.h"
 
 #include <QRegularExpression>
+#include <QTcpSocket>
+
+#include <chrono>
+#include <memory>
+#include <vector>
 
 using namespace glimmet;
 using glimmet::testing::CompanionPeer;
@@ -170,17 +175,107 @@ TEST_F(ReceiverListening, WrongCodeLeavesTheListenersForTheNextTry) {
     EXPECT_TRUE(pair(peer));
 }
 
-TEST_F(ReceiverListening, SecondConnectionIsTurnedAway) {
+TEST_F(ReceiverListening, TheFirstCompletedHandshakeTakesTheSessionAndTheOtherIsClosed) {
     ASSERT_TRUE(listenForInvitation());
     const Invitation invitation = *receiver->invitation();
     CompanionPeer first, second;
     first.sendReadyOnConnect = false;
+    second.sendReadyOnConnect = false;
     first.connectTo(QHostAddress::LocalHost, invitation.port, invitation.pairing.code);
     second.connectTo(QHostAddress::LocalHost, invitation.port, invitation.pairing.code);
     ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::connected; }, 10000));
-    EXPECT_TRUE(waitUntil([&] { return second.disconnected() || !second.failure().isEmpty(); }, 10000));
-    EXPECT_TRUE(first.encrypted());
-    EXPECT_FALSE(second.encrypted());
+    EXPECT_TRUE(waitUntil([&] { return first.disconnected() || second.disconnected(); }, 10000));
+    spinFor(200);
+    // Exactly one of them holds the session.
+    EXPECT_NE(first.disconnected(), second.disconnected());
+    CompanionPeer& winner = first.disconnected() ? second : first;
+    winner.send(Message::ready);
+    EXPECT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }));
+}
+
+// Connections that never start their handshake only hold a place in the race until their deadline.
+TEST_F(ReceiverListening, PeersThatConnectAndSayNothingDoNotKeepTheCompanionOut) {
+    ASSERT_TRUE(listenForInvitation());
+    const Invitation invitation = *receiver->invitation();
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 2; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QHostAddress::LocalHost, invitation.port);
+        ASSERT_TRUE(waitUntil([&] { return silent.back()->state() == QAbstractSocket::ConnectedState; }));
+    }
+    // Let the receiver take both before the companion comes.
+    spinFor(200);
+    CompanionPeer peer;
+    peer.connectTo(QHostAddress::LocalHost, invitation.port, invitation.pairing.code);
+    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }, 4000));
+    for (const auto& socket : silent)
+        EXPECT_TRUE(waitUntil([&] { return socket->state() == QAbstractSocket::UnconnectedState; }, 4000));
+}
+
+namespace {
+
+// Fails one handshake on the port with a wrong code and waits until the receiver has seen it.
+bool failOnce(quint16 port, const QList<Receiver::Phase>& changes) {
+    const qsizetype before = changes.size();
+    CompanionPeer stranger;
+    stranger.connectTo(QHostAddress::LocalHost, port, QStringLiteral("ZZZZ"));
+    return waitUntil([&] { return changes.size() > before; }, 10000);
+}
+
+}  // namespace
+
+TEST_F(ReceiverListening, ThreeFailedHandshakesRenewTheInvitationAndSlowFurtherTries) {
+    const auto now = std::make_shared<Receiver::Instant>(std::chrono::steady_clock::now());
+    receiver->setClock([now] { return *now; });
+    ASSERT_TRUE(listenForInvitation());
+    const Invitation first = *receiver->invitation();
+    QList<std::optional<Invitation>> shown;
+    QObject watching;
+    QObject::connect(receiver.get(), &Receiver::invitationChanged, &watching,
+                     [&] { shown.append(receiver->invitation()); });
+    for (int i = 0; i < Receiver::kInvitationTries; ++i) ASSERT_TRUE(failOnce(first.port, changes)) << i;
+
+    ASSERT_TRUE(waitUntil([&] { return receiver->invitation().has_value(); }, 15000));
+    const Invitation renewed = *receiver->invitation();
+    EXPECT_NE(renewed.pairing.name, first.pairing.name);
+    EXPECT_NE(renewed.pairing.code, first.pairing.code);
+    EXPECT_NE(renewed.port, first.port);
+    EXPECT_EQ(shown, (QList<std::optional<Invitation>>{std::nullopt, renewed}));
+    EXPECT_TRUE(waitUntil([&] { return !avahiBrowseNames(kType).contains(first.pairing.name); }, 10000));
+
+    // Within the pause even the right code is turned away, and that counts as no further failure.
+    {
+        CompanionPeer early;
+        early.connectTo(QHostAddress::LocalHost, renewed.port, renewed.pairing.code);
+        ASSERT_TRUE(waitUntil([&] { return early.disconnected() || !early.failure().isEmpty(); }, 10000));
+        EXPECT_FALSE(early.encrypted());
+    }
+    EXPECT_EQ(receiver->phase(), Phase::listening);
+    EXPECT_EQ(receiver->invitation(), renewed);
+
+    *now += Receiver::kFirstInvitationPause;
+    CompanionPeer peer;
+    EXPECT_TRUE(pair(peer));
+}
+
+TEST_F(ReceiverListening, FailuresOnTheInvitationLeaveTheRememberedPairingAlone) {
+    const auto now = std::make_shared<Receiver::Instant>(std::chrono::steady_clock::now());
+    receiver->setClock([now] { return *now; });
+    const Pairing remembered = Pairing::create(false);
+    ASSERT_TRUE(remembered.save(*keychain));
+    ASSERT_TRUE(listenForInvitation());
+    const Invitation first = *receiver->invitation();
+    for (int i = 0; i < Receiver::kInvitationTries; ++i) ASSERT_TRUE(failOnce(first.port, changes)) << i;
+    ASSERT_TRUE(waitUntil([&] { return receiver->invitation() && *receiver->invitation() != first; }, 15000));
+
+    ASSERT_TRUE(avahiSees(kType, remembered.name));
+    const int port = avahiResolvePort(kType, remembered.name);
+    ASSERT_NE(port, 0);
+    CompanionPeer again;
+    again.connectTo(QHostAddress::LocalHost, static_cast<quint16>(port), remembered.code);
+    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }, 10000));
+    EXPECT_TRUE(receiver->known());
+    EXPECT_EQ(Pairing::load(*keychain), remembered);
 }
 
 TEST_F(ReceiverListening, ShowQROnlyWhileWaitingForApproval) {
