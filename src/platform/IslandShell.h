@@ -26,7 +26,7 @@ public:
     // A dialog or file chooser attached to the island, or an application-modal alert, takes the keys
     // while it is up.
     virtual bool hasAttachedSheet() const = 0;
-    // Another window of this app (settings, a menu) holds the keyboard focus.
+    // Another window of this app (settings, an open menu or popup) holds the keyboard focus.
     virtual bool anotherWindowIsKey() const = 0;
 
     // Puts the window on screen with its entrance (none under reduced motion).

@@ -1,5 +1,7 @@
 #include "platform/KeyCodes.h"
 
+#include "platform/Screens.h"
+
 #include <Qt>
 
 #include <array>
@@ -113,6 +115,15 @@ std::optional<int> qtKeyForVirtualKeyCode(int code) {
     for (const auto& [key, value] : kTable)
         if (value == code) return key;
     return std::nullopt;
+}
+
+unsigned modifierFlagsForQt(Qt::KeyboardModifiers modifiers) {
+    unsigned mask = 0;
+    if (modifiers & Qt::ShiftModifier) mask |= kModifierShift;
+    if (modifiers & Qt::ControlModifier) mask |= kModifierCommand;
+    if (modifiers & Qt::AltModifier) mask |= kModifierOption;
+    if (modifiers & Qt::MetaModifier) mask |= kModifierControl;
+    return mask;
 }
 
 }  // namespace glimmet

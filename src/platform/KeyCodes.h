@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 #include <optional>
 
 namespace glimmet {
@@ -25,5 +27,8 @@ inline constexpr int kUp = 126;
 std::optional<int> virtualKeyCodeForQtKey(int qtKey);
 // The unshifted Qt::Key value of a virtual key code, or none.
 std::optional<int> qtKeyForVirtualKeyCode(int code);
+
+// Qt's held modifiers as the island's mask (see ModifierFlag): Ctrl is ⌘, Super (Qt's Meta) is ⌃.
+unsigned modifierFlagsForQt(Qt::KeyboardModifiers modifiers);
 
 }  // namespace glimmet

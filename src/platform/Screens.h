@@ -7,7 +7,8 @@
 namespace glimmet {
 
 // Keyboard modifiers as the island reads them, in the original mask: shift 0x20000, control
-// 0x40000, option (Alt) 0x80000, command (Meta/Super) 0x100000.
+// 0x40000, option 0x80000, command 0x100000. On Linux command (⌘) is Ctrl, as every app here uses it
+// for copy, undo and quit; control (⌃) is Super, option (⌥) Alt.
 enum ModifierFlag : unsigned {
     kModifierShift = 0x20000,
     kModifierControl = 0x40000,

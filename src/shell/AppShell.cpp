@@ -1,6 +1,6 @@
 #include "shell/AppShell.h"
 
-#include "shell/QtScreens.h"
+#include "platform/KeyCodes.h"
 #include "studio/KeyPress.h"
 #include "studio/Page.h"
 #include "studio/Studio.h"
@@ -171,7 +171,7 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
     if (changed != Qt::NoModifier) {
         Qt::KeyboardModifiers held = key->modifiers();
         held = type == QEvent::KeyPress ? (held | changed) : (held & ~changed);
-        m_studio.previewModifier(QtScreens::modifierMask(held));
+        m_studio.previewModifier(modifierFlagsForQt(held));
         return false;
     }
     return m_studio.key(KeyPress::fromEvent(*key));

@@ -63,6 +63,9 @@ bool QtIslandShell::hasAttachedSheet() const {
 }
 
 bool QtIslandShell::anotherWindowIsKey() const {
+    // An open menu or popup (the tray menu, a context menu over the island) owns the keys first:
+    // Escape closes it, Return runs its highlighted row. It never becomes the active window.
+    if (QApplication::activePopupWidget()) return true;
     QWidget* active = QApplication::activeWindow();
     return active && active != m_window.get();
 }

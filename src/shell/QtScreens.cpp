@@ -1,5 +1,7 @@
 #include "shell/QtScreens.h"
 
+#include "platform/KeyCodes.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,15 +16,6 @@ QRectF QtScreens::visibleFrameUnderPointer() const {
     return screen ? QRectF(screen->availableGeometry()) : QRectF();
 }
 
-unsigned QtScreens::currentModifiers() const { return modifierMask(QGuiApplication::queryKeyboardModifiers()); }
-
-unsigned QtScreens::modifierMask(Qt::KeyboardModifiers modifiers) {
-    unsigned mask = 0;
-    if (modifiers & Qt::ShiftModifier) mask |= kModifierShift;
-    if (modifiers & Qt::ControlModifier) mask |= kModifierControl;
-    if (modifiers & Qt::AltModifier) mask |= kModifierOption;
-    if (modifiers & Qt::MetaModifier) mask |= kModifierCommand;
-    return mask;
-}
+unsigned QtScreens::currentModifiers() const { return modifierFlagsForQt(QGuiApplication::queryKeyboardModifiers()); }
 
 }  // namespace glimmet

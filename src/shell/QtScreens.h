@@ -12,8 +12,6 @@ public:
     QPointF pointer() const override;
     QRectF visibleFrameUnderPointer() const override;
     unsigned currentModifiers() const override;
-
-    static unsigned modifierMask(Qt::KeyboardModifiers modifiers);
 };
 
 }  // namespace glimmet

@@ -85,10 +85,11 @@ std::optional<std::uint32_t> X11HotKeyRegistrar::keysymForKeyCode(unsigned keyCo
 
 std::uint16_t X11HotKeyRegistrar::x11Modifiers(unsigned modifiers) {
     std::uint16_t mask = 0;
-    if (modifiers & 0x1000) mask |= XCB_MOD_MASK_CONTROL;
+    // ⌘ is Ctrl and ⌃ is Super here, as in the island's key table.
+    if (modifiers & 0x1000) mask |= XCB_MOD_MASK_4;
     if (modifiers & 0x800) mask |= XCB_MOD_MASK_1;
     if (modifiers & 0x200) mask |= XCB_MOD_MASK_SHIFT;
-    if (modifiers & 0x100) mask |= XCB_MOD_MASK_4;
+    if (modifiers & 0x100) mask |= XCB_MOD_MASK_CONTROL;
     return mask;
 }
 

@@ -32,7 +32,7 @@ public:
 
     // The X keysym of a stored virtual key code, or none for a key X cannot grab by name.
     static std::optional<std::uint32_t> keysymForKeyCode(unsigned keyCode);
-    // The X modifier mask of a stored modifier mask (command is the Super key).
+    // The X modifier mask of a stored modifier mask (command is Ctrl, control the Super key).
     static std::uint16_t x11Modifiers(unsigned modifiers);
 
 private:

@@ -21,10 +21,7 @@ KeyPress KeyPress::fromEvent(const QKeyEvent& event) {
     press.kind = event.type() == QEvent::KeyRelease ? Kind::up : Kind::down;
     press.keyCode = virtualKeyCodeForQtKey(event.key()).value_or(-1);
     const Qt::KeyboardModifiers held = event.modifiers();
-    if (held & Qt::ShiftModifier) press.modifiers |= kModifierShift;
-    if (held & Qt::ControlModifier) press.modifiers |= kModifierControl;
-    if (held & Qt::AltModifier) press.modifiers |= kModifierOption;
-    if (held & Qt::MetaModifier) press.modifiers |= kModifierCommand;
+    press.modifiers = modifierFlagsForQt(held);
     // Qt reports Shift-Tab as its own key.
     if (event.key() == Qt::Key_Backtab) press.modifiers |= kModifierShift;
     press.isRepeat = event.isAutoRepeat();

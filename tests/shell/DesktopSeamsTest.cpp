@@ -1,3 +1,5 @@
+#include "platform/KeyCodes.h"
+#include "platform/Screens.h"
 #include "shell/QtAlerts.h"
 #include "shell/QtPasteboard.h"
 #include "shell/QtScreens.h"
@@ -15,12 +17,12 @@
 
 using namespace glimmet;
 
+// ⌘ is Ctrl and ⌃ is Super, as every Linux app uses Ctrl for copy, undo and quit.
 TEST(QtScreens, ModifiersBecomeTheIslandsMask) {
-    EXPECT_EQ(QtScreens::modifierMask(Qt::NoModifier), 0u);
-    EXPECT_EQ(QtScreens::modifierMask(Qt::ShiftModifier), unsigned(kModifierShift));
-    EXPECT_EQ(QtScreens::modifierMask(Qt::ControlModifier | Qt::AltModifier),
-              unsigned(kModifierControl | kModifierOption));
-    EXPECT_EQ(QtScreens::modifierMask(Qt::MetaModifier | Qt::KeypadModifier), unsigned(kModifierCommand));
+    EXPECT_EQ(modifierFlagsForQt(Qt::NoModifier), 0u);
+    EXPECT_EQ(modifierFlagsForQt(Qt::ShiftModifier), unsigned(kModifierShift));
+    EXPECT_EQ(modifierFlagsForQt(Qt::ControlModifier | Qt::AltModifier), unsigned(kModifierCommand | kModifierOption));
+    EXPECT_EQ(modifierFlagsForQt(Qt::MetaModifier | Qt::KeypadModifier), unsigned(kModifierControl));
 }
 
 TEST(QtPasteboard, FilesGoAsUrlsAndAsAFileListTextsAsPlainText) {

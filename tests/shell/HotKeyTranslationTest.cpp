@@ -25,9 +25,9 @@ TEST(HotKeyTranslation, StoredKeyCodesBecomeXKeysyms) {
 }
 
 TEST(HotKeyTranslation, ModifierMasksBecomeXModifiers) {
-    EXPECT_EQ(X11HotKeyRegistrar::x11Modifiers(0x800), 0x8);           // option: Mod1
-    EXPECT_EQ(X11HotKeyRegistrar::x11Modifiers(0x1000 | 0x200), 0x5);  // control, shift
-    EXPECT_EQ(X11HotKeyRegistrar::x11Modifiers(0x100), 0x40);          // command: Mod4
+    EXPECT_EQ(X11HotKeyRegistrar::x11Modifiers(0x800), 0x8);          // option: Mod1 (Alt)
+    EXPECT_EQ(X11HotKeyRegistrar::x11Modifiers(0x100 | 0x200), 0x5);  // command (Ctrl), shift
+    EXPECT_EQ(X11HotKeyRegistrar::x11Modifiers(0x1000), 0x40);        // control: Mod4 (Super)
 }
 
 TEST(HotKeyTranslation, WithoutAnXDisplayEveryInstallationFails) {

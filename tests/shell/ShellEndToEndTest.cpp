@@ -1,5 +1,9 @@
+#include "shell/AppShell.h"
 #include "shell/X11StudioHarness.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QProcess>
 
 #include <xcb/xcb.h>
@@ -36,7 +40,7 @@ TEST_F(ShellEndToEnd, AltSpaceShowsAndHidesTheIsland) {
 }
 
 TEST_F(ShellEndToEnd, AChordAnotherProgramHoldsIsRefusedWithTheIssueText) {
-    // Another program takes Control-Option-K first.
+    // Another program takes Ctrl-Alt-K (⌥⌘K) first.
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
     xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, 'k');
@@ -49,8 +53,8 @@ TEST_F(ShellEndToEnd, AChordAnotherProgramHoldsIsRefusedWithTheIssueText) {
     xcb_key_symbols_free(symbols);
 
     studio->ensureIslandPanel();
-    studio->registerChord(Chord{40, Chord::kControl | Chord::kOption, QStringLiteral("⌃⌥K")});
-    EXPECT_EQ(studio->shortcutIssue(), QStringLiteral("⌃⌥K is in use. Choose another shortcut."));
+    studio->registerChord(Chord{40, Chord::kCommand | Chord::kOption, QStringLiteral("⌥⌘K")});
+    EXPECT_EQ(studio->shortcutIssue(), QStringLiteral("⌥⌘K is in use. Choose another shortcut."));
     EXPECT_EQ(studio->chord(), Chord::defaultChord());
 
     // The old shortcut still works.
@@ -63,7 +67,7 @@ TEST_F(ShellEndToEnd, AChordAnotherProgramHoldsIsRefusedWithTheIssueText) {
 TEST_F(ShellEndToEnd, ANewChordReplacesTheOldOneAndIsStored) {
     studio->ensureIslandPanel();
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
-    const Chord chord{35, Chord::kControl | Chord::kShift, QStringLiteral("⌃⇧P")};
+    const Chord chord{35, Chord::kCommand | Chord::kShift, QStringLiteral("⇧⌘P")};
     studio->registerChord(chord);
     EXPECT_EQ(studio->shortcutIssue(), QString());
     EXPECT_EQ(studio->chord(), chord);
@@ -74,4 +78,47 @@ TEST_F(ShellEndToEnd, ANewChordReplacesTheOldOneAndIsStored) {
     EXPECT_TRUE(shell->isVisible());
     key(QStringLiteral("ctrl+shift+p"));
     EXPECT_TRUE(waitUntil([&] { return !shell->isVisible(); }, 5000));
+}
+
+// ⌘ is Ctrl and ⌃ the Super key, for the global chord as in the island.
+TEST_F(ShellEndToEnd, AControlChordIsHeldWithTheSuperKey) {
+    studio->ensureIslandPanel();
+    ASSERT_TRUE(waitUntil([&] { return settled(); }));
+    studio->registerChord(Chord{35, Chord::kControl | Chord::kShift, QStringLiteral("⌃⇧P")});
+    ASSERT_EQ(studio->shortcutIssue(), QString());
+    key(QStringLiteral("ctrl+shift+p"));
+    spinFor(500);
+    EXPECT_TRUE(shell->isVisible());
+    key(QStringLiteral("super+shift+p"));
+    EXPECT_TRUE(waitUntil([&] { return !shell->isVisible(); }, 5000));
+}
+
+// A menu open over the island owns the keys: Escape closes it and leaves the island up, and Return
+// runs its highlighted row.
+TEST_F(ShellEndToEnd, AMenuOverTheIslandTakesTheKeysFirst) {
+    AppShell app(*studio);
+    studio->ensureIslandPanel();
+    ASSERT_TRUE(waitUntil([&] { return settled() && shell->isKey(); }, 5000));
+    QMenu menu;
+    bool ran = false;
+    QObject::connect(menu.addAction(QStringLiteral("Row")), &QAction::triggered, [&] { ran = true; });
+    const QPoint inside = shell->window()->geometry().center();
+    const auto open = [&] {
+        menu.popup(inside);
+        return waitUntil([&] { return QApplication::activePopupWidget() == &menu; }, 5000);
+    };
+
+    ASSERT_TRUE(open());
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitUntil([&] { return !menu.isVisible(); }, 5000));
+    spinFor(300);
+    EXPECT_TRUE(shell->isVisible());
+
+    ASSERT_TRUE(open());
+    key(QStringLiteral("Down"));
+    ASSERT_TRUE(waitUntil([&] { return menu.activeAction() != nullptr; }, 5000));
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(waitUntil([&] { return ran; }, 5000));
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_TRUE(shell->isVisible());
 }

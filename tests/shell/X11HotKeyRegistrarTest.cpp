@@ -20,7 +20,8 @@ namespace {
 
 constexpr unsigned kSpace = 49;
 constexpr unsigned kK = 40;
-constexpr unsigned kControl = 0x1000, kOption = 0x800, kShift = 0x200;
+// ⌘ is Ctrl on Linux.
+constexpr unsigned kCommand = 0x100, kOption = 0x800, kShift = 0x200;
 
 void key(const QString& combination) {
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), combination}), 0);
@@ -93,7 +94,7 @@ TEST_F(X11HotKeyRegistrarTest, WorksWithCapsLockOrNumLockOn) {
 
 TEST_F(X11HotKeyRegistrarTest, ReplacingAChordReleasesTheOldOne) {
     ASSERT_TRUE(registrar.install(kSpace, kOption));
-    ASSERT_TRUE(registrar.install(kK, kControl | kShift));
+    ASSERT_TRUE(registrar.install(kK, kCommand | kShift));
     EXPECT_TRUE(fires(QStringLiteral("ctrl+shift+k")));
     EXPECT_FALSE(fires(QStringLiteral("alt+space")));
     // The old one is free again for another program.
@@ -105,7 +106,7 @@ TEST_F(X11HotKeyRegistrarTest, AChordHeldByAnotherProgramIsRefusedAndTheOldOneKe
     OtherClient other;
     ASSERT_TRUE(other.grab('k', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
     ASSERT_TRUE(registrar.install(kSpace, kOption));
-    EXPECT_FALSE(registrar.install(kK, kControl | kOption));
+    EXPECT_FALSE(registrar.install(kK, kCommand | kOption));
     EXPECT_TRUE(fires(QStringLiteral("alt+space")));
 }
 
@@ -113,7 +114,7 @@ TEST_F(X11HotKeyRegistrarTest, AVariantHeldByAnotherProgramIsRefusedWithoutLeavi
     OtherClient other;
     // Only the CapsLock variant is taken; the plain one must not stay grabbed by the refused install.
     ASSERT_TRUE(other.grab('k', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_LOCK));
-    EXPECT_FALSE(registrar.install(kK, kControl));
+    EXPECT_FALSE(registrar.install(kK, kCommand));
     OtherClient third;
     EXPECT_TRUE(third.grab('k', XCB_MOD_MASK_CONTROL));
 }

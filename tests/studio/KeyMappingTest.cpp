@@ -310,12 +310,22 @@ INSTANTIATE_TEST_SUITE_P(FromQt, KeyEvents,
                                            EventCase{Qt::Key_Up, Qt::NoModifier, "", expect(126, 0, "", "")},
                                            EventCase{Qt::Key_S, Qt::NoModifier, "s", expect(1, 0, "s", "s")},
                                            EventCase{Qt::Key_S, Qt::ShiftModifier, "S", expect(1, S, "S", "S")},
-                                           EventCase{Qt::Key_C, Qt::ControlModifier, "\x03", expect(8, C, "", "c")},
-                                           EventCase{Qt::Key_C, Qt::MetaModifier, "", expect(8, K, "", "c")},
+                                           // Ctrl is ⌘ and Super ⌃, as elsewhere on Linux.
+                                           EventCase{Qt::Key_C, Qt::ControlModifier, "\x03", expect(8, K, "", "c")},
+                                           EventCase{Qt::Key_C, Qt::MetaModifier, "", expect(8, C, "", "c")},
                                            EventCase{Qt::Key_K, Qt::AltModifier, "k", expect(40, O, "k", "k")},
                                            EventCase{Qt::Key_Question, Qt::ShiftModifier, "?", expect(44, S, "?", "?")},
                                            EventCase{Qt::Key_BracketLeft, Qt::NoModifier, "[",
                                                      expect(33, 0, "[", "[")}));
+
+// The menu's Ctrl+O and the island's ⌘O are one key.
+TEST(KeyPress, CtrlLetterKeysAreTheCommandShortcuts) {
+    const QKeyEvent event(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier, QStringLiteral("\x0f"));
+    const KeyOutcome outcome = mapKey(KeyPress::fromEvent(event), KeyContext{});
+    EXPECT_EQ(outcome, (KeyOutcome{true, {KeyStep{KeyAction::revealInFinder, {}, 0, false}}}));
+    const QKeyEvent super(QEvent::KeyPress, Qt::Key_O, Qt::MetaModifier, QString());
+    EXPECT_FALSE(mapKey(KeyPress::fromEvent(super), KeyContext{}).consumed);
+}
 
 TEST(KeyPress, KeyTextIsQuestionMarkOrLowerCasedPlainCharacters) {
     EXPECT_EQ(letter("?", S).key(), "?");
