@@ -2,7 +2,7 @@
 
 #include "platform/ContinuousClock.h"
 
-#include <QTimer>
+#include "platform/PreciseTimer.h"
 
 #include <cmath>
 
@@ -15,8 +15,8 @@ namespace {
 class TimerCall final : public ScheduledCall {
 public:
     TimerCall(double seconds, std::function<void()> call) {
-        const int ms = static_cast<int>(std::max(0.0, std::ceil(seconds * 1000.0)));
-        QTimer::singleShot(ms, Qt::PreciseTimer, &m_context, [call = std::move(call)] {
+        const auto ms = std::chrono::milliseconds(static_cast<qint64>(std::max(0.0, std::ceil(seconds * 1000.0))));
+        runPreciselyAfter(ms, &m_context, [call = std::move(call)] {
             if (call) call();
         });
     }

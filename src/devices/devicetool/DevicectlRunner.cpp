@@ -94,6 +94,7 @@ DevicectlRun DevicectlRunner::run(const QString& xcrun, const QStringList& argum
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
         QTimer limit;
         limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer);
         QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
             run.timedOut = true;
             loop.quit();

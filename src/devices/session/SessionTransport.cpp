@@ -1,6 +1,7 @@
 #include "devices/session/SessionTransport.h"
 
 #include "devices/session/SessionLink.h"
+#include "platform/PreciseTimer.h"
 
 #include <QSslPreSharedKeyAuthenticator>
 #include <QSslSocket>
@@ -87,8 +88,7 @@ void SessionTransport::begin() {
     }
     applySocketOptions();
 
-    m_handshakeDeadline = new QTimer(this);
-    m_handshakeDeadline->setSingleShot(true);
+    m_handshakeDeadline = makePreciseTimer(this);
     connect(m_handshakeDeadline, &QTimer::timeout, this, [this] { failBeforeReady(); });
     m_handshakeDeadline->start(m_parameters.handshakeTimeoutMs);
     m_socket->startServerEncryption();
@@ -276,7 +276,7 @@ void SessionTransport::shutDownSocket() {
     m_socket->disconnectFromHost();
     if (m_socket->state() == QAbstractSocket::UnconnectedState) return;
     QPointer<QSslSocket> socket = m_socket;
-    QTimer::singleShot(closeGraceMs, this, [socket] {
+    runPreciselyAfter(std::chrono::milliseconds(closeGraceMs), this, [socket] {
         if (socket) socket->abort();
     });
 }

@@ -6,6 +6,7 @@
 #include "devices/usb/USBErrors.h"
 #include "devices/usb/V4L2ScreenDirectory.h"
 #include "media/FrameConverter.h"
+#include "platform/PreciseTimer.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -279,8 +280,7 @@ void USBDeviceCapture::stopSession() {
 
 void USBDeviceCapture::scheduleIdleTeardown() {
     if (!m_worker) return;
-    m_idleTeardown = std::make_unique<QTimer>();
-    m_idleTeardown->setSingleShot(true);
+    m_idleTeardown = makePreciseTimer();
     connect(m_idleTeardown.get(), &QTimer::timeout, this, [this] {
         if (!m_wantsPreview && !m_isRecording && !m_isFinishing && !m_isCapturingScreenshot) stopSession();
     });
@@ -298,7 +298,7 @@ bool USBDeviceCapture::firstFrameWatchShouldEnd(quint64 generation) const {
 void USBDeviceCapture::watchForFirstFrame(std::chrono::milliseconds delay, LockedModelProvider lockedModel) {
     const quint64 generation = ++m_firstFrameGeneration;
     m_firstFrameWatchActive = true;
-    QTimer::singleShot(delay, this, [this, generation, lockedModel = std::move(lockedModel)] {
+    runPreciselyAfter(delay, this, [this, generation, lockedModel = std::move(lockedModel)] {
         firstFrameCheck(generation, lockedModel);
     });
 }
@@ -310,7 +310,7 @@ void USBDeviceCapture::firstFrameCheck(quint64 generation, LockedModelProvider l
     lockedModel([self, generation](std::optional<QString> model) {
         if (!self || self->firstFrameWatchShouldEnd(generation)) return;
         if (model) self->setPreviewDelay(PreviewDelay::locked(*model));
-        QTimer::singleShot(kRetryInterval, self, [self, generation] {
+        runPreciselyAfter(kRetryInterval, self, [self, generation] {
             if (self) self->firstFrameRetry(generation);
         });
     });
@@ -319,7 +319,7 @@ void USBDeviceCapture::firstFrameCheck(quint64 generation, LockedModelProvider l
 void USBDeviceCapture::firstFrameRetry(quint64 generation) {
     if (firstFrameWatchShouldEnd(generation) || !m_worker) return;
     if (!m_isRecording && !m_isFinishing && !m_isCapturingScreenshot) m_worker->retryIfEmpty();
-    QTimer::singleShot(kRetryInterval, this, [this, generation] { firstFrameRetry(generation); });
+    runPreciselyAfter(kRetryInterval, this, [this, generation] { firstFrameRetry(generation); });
 }
 
 void USBDeviceCapture::clearFirstFrameWatch() {
@@ -336,8 +336,7 @@ void USBDeviceCapture::waitForFirstFrame(std::chrono::milliseconds timeout, std:
     }
     auto waiter = std::make_shared<Waiter>();
     waiter->resume = std::move(resume);
-    waiter->timeout = std::make_unique<QTimer>();
-    waiter->timeout->setSingleShot(true);
+    waiter->timeout = makePreciseTimer();
     // The time-out wakes every waiter, as the first frame would.
     connect(waiter->timeout.get(), &QTimer::timeout, this, [this] { resumeFirstFrameWaiters(); });
     waiter->timeout->start(timeout);

@@ -47,6 +47,7 @@ Probe probe(const QString& node, QString* card) {
 V4L2ScreenDirectory::V4L2ScreenDirectory(QString classFolder, QString deviceFolder)
     : m_classFolder(std::move(classFolder)), m_deviceFolder(std::move(deviceFolder)) {
     m_settle.setSingleShot(true);
+    m_settle.setTimerType(Qt::PreciseTimer);
     m_settle.setInterval(kSettleMilliseconds);
     QObject::connect(&m_settle, &QTimer::timeout, [this] {
         if (m_changed) m_changed();

@@ -5,6 +5,7 @@
 #include "support/QtWait.h"
 #include "support/TempFolder.h"
 
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QSignalSpy>
 
@@ -321,9 +322,12 @@ TEST(USBDeviceCaptureTest, AScreenWithoutFramesIsExplainedAsLocked) {
         QTimer::singleShot(50, [done] { done(QStringLiteral("iPhone")); });
     });
     QSignalSpy delays(&f.capture, &USBDeviceCapture::previewDelayChanged);
+    QElapsedTimer since;
+    since.start();
     f.capture.setPreviewActive(true);
-    spinFor(2500);
-    EXPECT_FALSE(f.capture.previewDelay());
+    ASSERT_TRUE(waitUntil([&] { return f.capture.previewDelay().has_value(); }, 6000));
+    // Never before the three seconds are up.
+    EXPECT_GE(since.elapsed(), 3000);
     ASSERT_TRUE(waitUntil([&] { return f.capture.previewDelay() == PreviewDelay::locked("iPhone"); }, 3000));
     EXPECT_EQ(delays.count(), 2);  // waiting, then locked
     EXPECT_EQ(asked, 1);
@@ -354,10 +358,12 @@ TEST(USBDeviceCaptureTest, HidingLingersThenTearsDown) {
     EXPECT_TRUE(f.capture.preview().hasDirectStream());
     EXPECT_EQ(f.capture.preview().size(), QSize(640, 480));
 
+    QElapsedTimer since;
+    since.start();
     f.capture.setPreviewActive(false);
-    spinFor(14000);
-    EXPECT_TRUE(f.capture.worker());
-    ASSERT_TRUE(waitUntil([&] { return !f.capture.worker(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !f.capture.worker(); }, 18000));
+    // Never before the fifteen seconds are up.
+    EXPECT_GE(since.elapsed(), 15000);
     EXPECT_FALSE(f.capture.isPreviewing());
 }
 
