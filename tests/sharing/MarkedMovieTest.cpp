@@ -5,6 +5,7 @@
 #include "sharing/MarkedMedia.h"
 #include "store/ActiveWriters.h"
 #include "store/ThoughtShelf.h"
+#include "support/AudioProbe.h"
 #include "support/FfmpegRun.h"
 #include "support/MovieProbe.h"
 #include "support/TempFolder.h"
@@ -167,7 +168,8 @@ TEST_F(MarkedMovie, CopiesTheRecordingsPacketsCutToTheTrims) {
     ASSERT_GT(source.size(), 400);
     struct Case {
         const char* sidecar;
-        bool voice;
+        // Where the voice placed at 2 s sounds in the movie; none without a voice.
+        std::optional<double> voiceAt;
         double duration;
         int frames;
         // The first packet copied: the keyframe at or before the start.
@@ -176,20 +178,21 @@ TEST_F(MarkedMovie, CopiesTheRecordingsPacketsCutToTheTrims) {
         int rotation = 0;
     };
     const Case cases[] = {
-        {R"({"trimEnd": 5, "marks": [], "voice": []})", false, 5.0, 150, 0},
-        {R"({"trimStart": 2.5, "trimEnd": 5, "marks": [], "voice": []})", false, 2.5, 75, 60},
-        {R"({"trimStart": 2.5, "trimEnd": 5, "marks": [], "voice": [{"start": 2, "file": "rec-voice-1.wav"}]})", true,
+        {R"({"trimEnd": 5, "marks": [], "voice": []})", std::nullopt, 5.0, 150, 0},
+        {R"({"trimEnd": 5, "marks": [], "voice": [{"start": 2, "file": "rec-voice-1.wav"}]})", 2.0, 5.0, 150, 0},
+        {R"({"trimStart": 2.5, "trimEnd": 5, "marks": [], "voice": []})", std::nullopt, 2.5, 75, 60},
+        {R"({"trimStart": 2.5, "trimEnd": 5, "marks": [], "voice": [{"start": 2, "file": "rec-voice-1.wav"}]})", 0.0,
          2.5, 75, 60},
-        {R"({"trimStart": 1, "trimEnd": 2, "marks": [], "voice": []})", false, 1.0, 30, 30, "turned.mp4", 90},
+        {R"({"trimStart": 1, "trimEnd": 2, "marks": [], "voice": []})", std::nullopt, 1.0, 30, 30, "turned.mp4", 90},
         // Inside the first and inside the last second between keyframes.
-        {R"({"trimEnd": 0.5, "marks": [], "voice": []})", false, 0.5, 15, 0},
-        {R"({"trimStart": 14.2, "trimEnd": 14.6, "marks": [], "voice": []})", false, 0.4, 12, 420},
+        {R"({"trimEnd": 0.5, "marks": [], "voice": []})", std::nullopt, 0.5, 15, 0},
+        {R"({"trimStart": 14.2, "trimEnd": 14.6, "marks": [], "voice": []})", std::nullopt, 0.4, 12, 420},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sidecar);
         Captures captures;
         const QString capture = captures.capture("rec.mp4", c.fixture, c.sidecar);
-        if (c.voice) captures.voice(capture);
+        if (c.voiceAt) captures.voice(capture);
         ASSERT_TRUE(succeeded(MarkedMedia::movie(capture, captures.rendered(), *captures.writers)));
 
         const MovieProbe probe = MovieProbe::of(captures.rendered());
@@ -203,10 +206,15 @@ TEST_F(MarkedMovie, CopiesTheRecordingsPacketsCutToTheTrims) {
         ASSERT_FALSE(copied.isEmpty());
         EXPECT_EQ(copied, source.mid(c.firstPacket, copied.size()));
         const QJsonObject audio = stream(captures.rendered(), "audio");
-        if (c.voice) {
+        if (c.voiceAt) {
             EXPECT_EQ(audio.value("codec_name").toString(), "aac");
             EXPECT_EQ(audio.value("sample_rate").toString(), "48000");
             EXPECT_EQ(audio.value("channels").toInt(), 1);
+            const std::vector<std::int16_t> samples = AudioProbe::samples(captures.rendered());
+            const auto loud =
+                std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return std::abs(s) > 2000; });
+            ASSERT_NE(loud, samples.end());
+            EXPECT_NEAR(double(loud - samples.begin()) / 48000, *c.voiceAt, 0.01);
         } else {
             EXPECT_TRUE(audio.isEmpty());
         }
