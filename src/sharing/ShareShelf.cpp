@@ -1,0 +1,464 @@
+#include "sharing/ShareShelf.h"
+
+#include "media/DetachedThread.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileErrors.h"
+#include "platform/SafeName.h"
+#include "sharing/MarkedMedia.h"
+#include "store/ActiveWriters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace glimmet {
+
+namespace {
+
+Failure posixFailure(int error) {
+    return {QStringLiteral("POSIX"), error, QString::fromLocal8Bit(std::strerror(error))};
+}
+
+QString canonical(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+// Copies `source` to `target` unless something is already there. The bytes go to a temporary name
+// first, reach the disk, and only then get the export name, so a copy cut short by a crash is never
+// taken for a finished one; a target that appeared meanwhile is kept.
+Result<void> copyWithoutReplacing(const QString& source, const QString& target) {
+    if (QFileInfo::exists(target)) return {};
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return posixFailure(errno);
+    const QString temporary = QFileInfo(target).absolutePath() + QStringLiteral("/.") +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".partial");
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const int out = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return posixFailure(error);
+    }
+    int error = 0;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got && error == 0;) {
+            const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0) {
+                if (errno != EINTR) error = errno;
+                continue;
+            }
+            done += put;
+        }
+        if (error != 0) break;
+    }
+    if (error == 0 && ::fsync(out) != 0) error = errno;
+    if (::close(out) != 0 && error == 0) error = errno;
+    ::close(in);
+    // link() never replaces: a target made by another share meanwhile stays, and ours goes.
+    if (error == 0 && ::link(temporaryName.constData(), QFile::encodeName(target).constData()) != 0 && errno != EEXIST)
+        error = errno;
+    ::unlink(temporaryName.constData());
+    if (error != 0) return posixFailure(error);
+    return {};
+}
+
+bool isMotion(const QString& path, const ClipTimeline& timeline) {
+    return QFileInfo(path).suffix() == QStringLiteral("mp4") || !timeline.voice.isEmpty();
+}
+
+bool isMarked(bool motion, const ClipTimeline& timeline) {
+    if (motion) return !timeline.marks.isEmpty();
+    for (const ClipTimeline::Mark& mark : timeline.marks)
+        if (!mark.end) return true;
+    return false;
+}
+
+// How the export copies of one thought are made, on the main thread or off it.
+struct CopyRun {
+    QString root;
+    QString folder;
+    QString id8;
+    // The names whose render runs; none off the main thread, where the store is not consulted.
+    const QSet<QString>* preparing = nullptr;
+    // Queues a missing render; none off the main thread.
+    std::function<void(const QString&)> queue;
+
+    static Result<CopyRun> begin(const QString& root, const Thought& thought) {
+        CopyRun run;
+        run.root = root;
+        run.id8 = canonical(thought.id).left(8);
+        run.folder = root + QStringLiteral("/Shared/") + canonical(thought.revision);
+        if (!QDir().mkpath(run.folder)) return posixFailure(errno != 0 ? errno : EACCES);
+        return run;
+    }
+
+    Result<QString> mediaCopy(qsizetype n, const QString& stored) const {
+        const auto bare = bareFileName(stored);
+        if (!bare) return fileErrors::corruptFile();
+        if (preparing && preparing->contains(stored)) return ShareShelf::renderingShare();
+        const QString source = root + u'/' + *bare;
+        const Result<ClipTimeline> loaded = ClipTimeline::load(source);
+        if (!loaded) return loaded.failure();
+        const ClipTimeline& timeline = *loaded;
+        const bool motion = isMotion(source, timeline);
+        const bool marked = isMarked(motion, timeline);
+        const QString name = QStringLiteral("Glim-") + id8 + QString::asprintf("-%02lld", static_cast<long long>(n)) +
+                             (marked ? QStringLiteral("-marked") : QString()) +
+                             (motion ? QStringLiteral(".mp4") : QStringLiteral(".png"));
+        const QString target = folder + u'/' + name;
+        if (QFileInfo::exists(target)) return target;
+        if (motion && timeline.needsRender()) {
+            const QString render = ShareShelf::rendered(root, *bare, timeline);
+            if (!QFileInfo::exists(render)) {
+                if (queue) queue(source);
+                return ShareShelf::renderingShare();
+            }
+            if (const Result<void> copied = copyWithoutReplacing(render, target); !copied) return copied.failure();
+            return target;
+        }
+        if (marked) {
+            if (const Result<void> drawn = MarkedMedia::picture(source, timeline.marks, target); !drawn)
+                return drawn.failure();
+            return target;
+        }
+        if (const Result<void> copied = copyWithoutReplacing(source, target); !copied) return copied.failure();
+        return target;
+    }
+
+    // The media copies, then the memo copies.
+    Result<QStringList> copies(const Thought& thought) const {
+        QStringList result;
+        for (qsizetype i = 0; i < thought.files.size(); ++i) {
+            Result<QString> copy = mediaCopy(i + 1, thought.files[i]);
+            if (!copy) return copy.failure();
+            result.append(*copy);
+        }
+        for (qsizetype k = 0; k < thought.voice.size(); ++k) {
+            const auto bare = bareFileName(thought.voice[k]);
+            if (!bare) return fileErrors::corruptFile();
+            const QString target =
+                folder + QStringLiteral("/Glim-") + id8 + QStringLiteral("-voice-") + QString::number(k + 1) + ".wav";
+            if (const Result<void> copied = copyWithoutReplacing(root + u'/' + *bare, target); !copied)
+                return copied.failure();
+            result.append(target);
+        }
+        return result;
+    }
+};
+
+QString noteText(const QStringList& copies, const QString& note) {
+    QStringList names;
+    for (const QString& copy : copies) names.append(QFileInfo(copy).fileName());
+    return QStringLiteral("Applies to ") + names.join(QStringLiteral(", ")) + QStringLiteral(".\n\n") + note + u'\n';
+}
+
+}  // namespace
+
+// Renders still running on their threads; the store waits for them before it goes.
+struct ShareShelf::RenderCount {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+struct ShareShelf::Job {
+    QString name;
+    QString url;
+    QTimer pause;
+    CancelToken cancel = CancelToken::make();
+    QString target;
+    bool pruneOlder = false;
+    bool cancelled = false;
+    bool ended = false;
+    QList<std::function<void()>> waiters;
+
+    void end() {
+        if (ended) return;
+        ended = true;
+        const QList<std::function<void()>> waiting = std::move(waiters);
+        waiters.clear();
+        for (const auto& waiter : waiting) waiter();
+    }
+};
+
+Failure ShareShelf::emptyShare() { return {kShareDomain, emptyCode, kEmptyShare}; }
+Failure ShareShelf::renderingShare() { return {kShareDomain, renderingCode, kRenderingShare}; }
+bool ShareShelf::isRendering(const Failure& failure) {
+    return failure.domain == kShareDomain && failure.code == renderingCode;
+}
+
+ShareShelf::ShareShelf(QString root, QObject* parent)
+    : ThoughtShelf(std::move(root), parent), m_renders(std::make_shared<RenderCount>()) {}
+
+ShareShelf::~ShareShelf() {
+    for (const auto& job : std::as_const(m_renderJobs)) {
+        job->cancelled = true;
+        job->pause.stop();
+        job->cancel.cancel();
+    }
+    const std::shared_ptr<RenderCount> count = m_renders;
+    std::unique_lock lock(count->mutex);
+    count->ended.wait(lock, [&] { return count->running == 0; });
+}
+
+QString ShareShelf::rendered(const QString& root, const QString& name, const ClipTimeline& timeline) {
+    const QString folder = root + QStringLiteral("/Rendered/");
+    if (!timeline.revision) return folder + name;
+    return folder + name + u'-' + canonical(*timeline.revision) + QStringLiteral(".mp4");
+}
+
+Result<QStringList> ShareShelf::handoff(const QSet<QUuid>& ids, bool includeNoteFile) {
+    QStringList result;
+    for (const Thought& thought : thoughts()) {
+        if (!ids.contains(thought.id)) continue;
+        Result<CopyRun> begun = CopyRun::begin(root(), thought);
+        if (!begun) return begun.failure();
+        CopyRun& run = begun.value();
+        const QSet<QString> preparingNow = preparing();
+        run.preparing = &preparingNow;
+        run.queue = [this](const QString& url) { queueClip(url); };
+        Result<QStringList> copies = run.copies(thought);
+        if (!copies) return copies.failure();
+        if (includeNoteFile && !thought.note.isEmpty()) {
+            const QString noteFile = run.folder + QStringLiteral("/Glim-") + run.id8 + QStringLiteral(".txt");
+            if (const Result<void> written = writeFileAtomically(noteFile, noteText(*copies, thought.note).toUtf8());
+                !written)
+                return written.failure();
+            result.append(noteFile);
+        }
+        result.append(*copies);
+    }
+    if (result.isEmpty()) return emptyShare();
+    return result;
+}
+
+Result<QString> ShareShelf::handoffFile(qsizetype index, const QUuid& of) {
+    const std::optional<Thought> thought = item(of);
+    if (!thought || index < 0 || index >= thought->files.size()) return emptyShare();
+    if (preparing().contains(thought->files[index])) return renderingShare();
+    Result<CopyRun> begun = CopyRun::begin(root(), *thought);
+    if (!begun) return begun.failure();
+    CopyRun& run = begun.value();
+    run.queue = [this](const QString& url) { queueClip(url); };
+    return run.mediaCopy(index + 1, thought->files[index]);
+}
+
+void ShareShelf::handoffThoughtOffMain(const Thought& thought, std::function<void(const Result<QStringList>&)> done) {
+    QPointer<ShareShelf> self(this);
+    const QString captures = root();
+    auto work = [self, captures, thought, done = std::move(done)]() mutable {
+        Result<QStringList> result = [&]() -> Result<QStringList> {
+            Result<CopyRun> begun = CopyRun::begin(captures, thought);
+            if (!begun) return begun.failure();
+            return begun->copies(thought);
+        }();
+        QMetaObject::invokeMethod(
+            qApp ? static_cast<QObject*>(qApp) : nullptr,
+            [self, captures, thought, result = std::move(result), done = std::move(done)] {
+                if (!self) return;
+                if (!result && isRendering(result.failure())) {
+                    for (const QString& file : thought.files)
+                        if (const auto bare = bareFileName(file)) self->queueClip(captures + u'/' + *bare);
+                }
+                done(result);
+            },
+            Qt::QueuedConnection);
+    };
+    if (!media::runDetached(std::move(work))) done(fileErrors::writeUnknown());
+}
+
+Result<void> ShareShelf::write(const QStringList& files, const QString& text, Pasteboard& pasteboard) {
+    pasteboard.clear();
+    QList<PasteboardItem> items;
+    for (const QString& file : files) items.append(PasteboardItem{file, std::nullopt});
+    if (!text.isEmpty() && !items.isEmpty()) items.first().text = text;
+    if (!pasteboard.write(items)) return fileErrors::writeUnknown();
+    return {};
+}
+
+Result<void> ShareShelf::copyFiles(const QSet<QUuid>& ids, Pasteboard& pasteboard, bool noteAsPlainText) {
+    const Result<QStringList> files = handoff(ids, !noteAsPlainText);
+    if (!files) return files.failure();
+    QStringList notes;
+    for (const Thought& thought : thoughts()) {
+        if (!ids.contains(thought.id)) continue;
+        const QString trimmed = thought.note.trimmed();
+        if (!trimmed.isEmpty()) notes.append(trimmed);
+    }
+    return write(*files, noteAsPlainText ? notes.join(QStringLiteral("\n\n")) : QString(), pasteboard);
+}
+
+Result<void> ShareShelf::copyFile(qsizetype index, const QUuid& of, Pasteboard& pasteboard) {
+    const Result<QString> file = handoffFile(index, of);
+    if (!file) return file.failure();
+    return write({*file}, QString(), pasteboard);
+}
+
+void ShareShelf::queueClip(const QString& fileURL) {
+    const QString name = QFileInfo(fileURL).fileName();
+    if (const auto job = jobs().find(name); job != jobs().end() && job.value()) job.value()();
+    const Result<ClipTimeline> timeline = ClipTimeline::load(fileURL);
+    if (timeline) {
+        const bool needed = isMotion(fileURL, *timeline) && timeline->needsRender() &&
+                            !QFileInfo::exists(rendered(root(), name, *timeline));
+        if (!needed) {
+            cancelRenderJob(name);
+            return;
+        }
+    }
+    startJob(name, fileURL);
+}
+
+void ShareShelf::queueClips(const QSet<QUuid>& ids) {
+    const QList<Thought> list = thoughts();
+    for (const Thought& thought : list) {
+        if (!ids.contains(thought.id)) continue;
+        for (const QString& file : thought.files) {
+            if (preparing().contains(file)) continue;
+            if (const auto url = fileURL(file)) queueClip(*url);
+        }
+    }
+}
+
+void ShareShelf::waitForClips(const QSet<QUuid>& ids, std::function<void()> done) {
+    QStringList names;
+    for (const Thought& thought : thoughts())
+        if (ids.contains(thought.id)) names.append(thought.files);
+    waitFrom(std::move(names), std::move(done));
+}
+
+void ShareShelf::waitFrom(QStringList names, std::function<void()> done) {
+    while (!names.isEmpty()) {
+        const QString name = names.takeFirst();
+        const std::shared_ptr<Job> job = m_renderJobs.value(name);
+        if (!job || job->ended || !jobs().contains(name)) continue;
+        QPointer<ShareShelf> self(this);
+        job->waiters.append([self, names, done]() mutable {
+            if (self) self->waitFrom(std::move(names), std::move(done));
+        });
+        return;
+    }
+    if (done) done();
+}
+
+void ShareShelf::removeFromPreparing(const QString& name) {
+    if (!preparing().contains(name)) return;
+    QSet<QString> names = preparing();
+    names.remove(name);
+    setPreparing(names);
+}
+
+void ShareShelf::startJob(const QString& name, const QString& fileURL) {
+    auto job = std::make_shared<Job>();
+    job->name = name;
+    job->url = fileURL;
+    job->pause.setSingleShot(true);
+    job->pause.setInterval(kRenderDelayMilliseconds);
+    job->pause.setTimerType(Qt::PreciseTimer);
+    std::weak_ptr<Job> weak = job;
+    // The store's registry holds the cancel: removals and purges stop the render through it.
+    jobs()[name] = [this, weak] {
+        const std::shared_ptr<Job> running = weak.lock();
+        if (!running || running->cancelled) return;
+        running->cancelled = true;
+        running->cancel.cancel();
+        if (m_renderJobs.value(running->name) == running) m_renderJobs.remove(running->name);
+        if (running->pause.isActive()) {
+            running->pause.stop();
+            running->end();
+        }
+    };
+    m_renderJobs.insert(name, job);
+    QSet<QString> names = preparing();
+    names.insert(name);
+    setPreparing(names);
+
+    QObject::connect(&job->pause, &QTimer::timeout, this, [this, weak] {
+        const std::shared_ptr<Job> running = weak.lock();
+        if (!running || running->cancelled) return;
+        const Result<ClipTimeline> timeline = ClipTimeline::load(running->url);
+        if (!timeline) return finishJob(running, timeline.failure());
+        const QString target = rendered(root(), running->name, *timeline);
+        if (!timeline->needsRender() || QFileInfo::exists(target)) return finishJob(running, {});
+        if (!QDir().mkpath(QFileInfo(target).absolutePath())) return finishJob(running, fileErrors::writeUnknown());
+
+        QPointer<ShareShelf> self(this);
+        const std::shared_ptr<RenderCount> count = m_renders;
+        {
+            std::lock_guard lock(count->mutex);
+            ++count->running;
+        }
+        running->target = target;
+        running->pruneOlder = timeline->revision.has_value();
+        const std::shared_ptr<ActiveWriters> writers = this->writers();
+        const QString url = running->url;
+        const CancelToken cancel = running->cancel;
+        const bool started = media::runDetached([self, running, writers, url, target, cancel, count] {
+            const Result<void> result = MarkedMedia::movie(url, target, *writers, cancel);
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, running, result] {
+                    if (self) self->finishJob(running, result);
+                },
+                Qt::QueuedConnection);
+            std::lock_guard lock(count->mutex);
+            --count->running;
+            count->ended.notify_all();
+        });
+        if (!started) {
+            {
+                std::lock_guard lock(count->mutex);
+                --count->running;
+            }
+            finishJob(running, fileErrors::writeUnknown());
+        }
+    });
+    job->pause.start();
+}
+
+void ShareShelf::finishJob(const std::shared_ptr<Job>& job, const Result<void>& result) {
+    if (!job->cancelled) {
+        if (result) {
+            if (job->pruneOlder) {
+                const QString& target = job->target;
+                const QString keep = QFileInfo(target).fileName();
+                const QString prefix = job->name + u'-';
+                QDir folder(QFileInfo(target).absolutePath());
+                for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+                    if (entry == keep || !entry.startsWith(prefix) ||
+                        QFileInfo(entry).suffix() != QStringLiteral("mp4"))
+                        continue;
+                    const QString rest = entry.mid(prefix.size()).chopped(4);
+                    if (QUuid::fromString(rest).isNull()) continue;
+                    folder.remove(entry);
+                }
+            }
+        } else if (!fileErrors::isCancelled(result.failure())) {
+            setIssue(kRenderIssue);
+        }
+        jobs().remove(job->name);
+        m_renderJobs.remove(job->name);
+        removeFromPreparing(job->name);
+    }
+    job->end();
+}
+
+}  // namespace glimmet
