@@ -6,6 +6,7 @@
 # address records). The daemon also gets a mount namespace with a private /run for its pid file and
 # socket; the bus lives in a temporary folder.
 set -euo pipefail
+. "$(dirname "$0")/stop-pids.sh"
 
 if [ $# -lt 1 ]; then
     echo "usage: with-avahi.sh PROGRAM [ARGS...]" >&2
@@ -36,16 +37,7 @@ dbus_pid=""
 avahi_pid=""
 
 stop() {
-    local pid
-    for pid in $avahi_pid $dbus_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in $avahi_pid $dbus_pid; do
-        # Give each a moment, then make sure.
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_pids $avahi_pid $dbus_pid
     rm -rf "$work"
 }
 trap stop EXIT

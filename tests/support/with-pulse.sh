@@ -9,6 +9,7 @@
 # address that refuses that cookie, for PULSE_SERVER and PULSE_COOKIE) and GLIMMET_PULSE_WORK (the
 # private folder).
 set -euo pipefail
+. "$(dirname "$0")/stop-pids.sh"
 
 if [ $# -lt 1 ]; then
     echo "usage: with-pulse.sh PROGRAM [ARGS...]" >&2
@@ -21,15 +22,7 @@ feed_pid=""
 drain_pid=""
 
 stop() {
-    local pid
-    for pid in $drain_pid $feed_pid $pulse_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in $drain_pid $feed_pid $pulse_pid; do
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_pids $drain_pid $feed_pid $pulse_pid
     rm -rf "$work"
 }
 trap stop EXIT
