@@ -46,9 +46,11 @@ void ManifestWriter::run() {
         m_writing = true;
         lock.unlock();
 
-        const bool ok = writeFileAtomically(m_path, encodeManifest(thoughts)).ok();
-        // The last reference to an old snapshot may be this one; it goes here, not under the lock.
+        const QByteArray bytes = encodeManifest(thoughts);
+        // Let go of the list before the disk work, so an edit meanwhile need not copy it; the last
+        // reference to an old snapshot may be this one, and it goes here, not under the lock.
         thoughts = {};
+        const bool ok = writeFileAtomically(m_path, bytes).ok();
 
         lock.lock();
         m_writing = false;
