@@ -62,9 +62,9 @@ int JpegDecoder::scansAllowed(QSize size) {
 
 std::optional<QSize> JpegDecoder::size(const QByteArray& jpeg) {
     if (!m_handle || !looksLikeJpeg(jpeg)) return std::nullopt;
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    int width = 0, height = 0, subsampling = 0;
     if (tjDecompressHeader3(m_handle.get(), reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                            static_cast<unsigned long>(jpeg.size()), &width, &height, &subsampling, &colorspace) != 0)
+                            static_cast<unsigned long>(jpeg.size()), &width, &height, &subsampling, &m_colorspace) != 0)
         return std::nullopt;
     if (width < 1 || height < 1) return std::nullopt;
     return QSize(width, height);
@@ -79,15 +79,27 @@ QImage JpegDecoder::decode(const QByteArray& jpeg, QSize expected) {
     auto* pixels = static_cast<uchar*>(std::calloc(static_cast<size_t>(stride * expected.height()), 1));
     if (!pixels) return {};
     QImage image(pixels, expected.width(), expected.height(), stride, QImage::Format_RGB32, std::free, pixels);
-    if (tjDecompress2(m_handle.get(), reinterpret_cast<const unsigned char*>(jpeg.constData()),
+    // TurboJPEG gives CMYK files only as CMYK; they are turned into RGB here as Qt's reader did.
+    const bool cmyk = m_colorspace == TJCS_CMYK || m_colorspace == TJCS_YCCK;
+    const bool decoded =
+        tjDecompress2(m_handle.get(), reinterpret_cast<const unsigned char*>(jpeg.constData()),
                       static_cast<unsigned long>(jpeg.size()), pixels, expected.width(), static_cast<int>(stride),
-                      expected.height(), rgb32Layout, TJFLAG_LIMITSCANS) == 0)
-        return image;
+                      expected.height(), cmyk ? TJPF_CMYK : rgb32Layout, TJFLAG_LIMITSCANS) == 0;
     // Damaged but readable data only warns, and Qt's reader showed such pictures.
-    if (tjGetErrorCode(m_handle.get()) != TJERR_WARNING) return {};
+    if (!decoded && tjGetErrorCode(m_handle.get()) != TJERR_WARNING) return {};
+    if (decoded && !cmyk) return image;
     for (int y = 0; y < expected.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < expected.width(); ++x) line[x] |= 0xff000000;
+        uchar* bytes = image.scanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(bytes);
+        for (int x = 0; x < expected.width(); ++x) {
+            if (!cmyk) {
+                line[x] |= 0xff000000;
+                continue;
+            }
+            // Stored inverted, as Adobe's files have it: each ink scaled by the key.
+            const int c = bytes[4 * x], m = bytes[4 * x + 1], yellow = bytes[4 * x + 2], k = bytes[4 * x + 3];
+            line[x] = qRgb(k * c / 255, k * m / 255, k * yellow / 255);
+        }
     }
     return image;
 }

@@ -43,6 +43,7 @@ private:
         void operator()(void* handle) const;
     };
     std::unique_ptr<void, HandleDeleter> m_handle;
+    int m_colorspace = 0;  // of the last header read
 };
 
 }  // namespace glimmet

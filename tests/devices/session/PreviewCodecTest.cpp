@@ -9,6 +9,8 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <turbojpeg.h>
+
 #include <cstring>
 #include <limits>
 
@@ -135,6 +137,24 @@ TEST(PreviewCodec, JpegDecodesToTheSamePixelsAsQtsReader) {
         ASSERT_TRUE(still.has_value());
         EXPECT_EQ(still->picture, qtDecoded(jpeg));
     }
+}
+
+TEST(PreviewCodec, CmykJpegBecomesTheRgbQtsReaderMadeOfIt) {
+    const int width = 40, height = 24;
+    QByteArray inks(width * height * 4, Qt::Uninitialized);
+    for (int i = 0; i < inks.size(); ++i) inks[i] = static_cast<char>((i * 37) & 255);
+    tjhandle compressor = tjInitCompress();
+    unsigned char* jpegBytes = nullptr;
+    unsigned long jpegSize = 0;
+    ASSERT_EQ(tjCompress2(compressor, reinterpret_cast<const unsigned char*>(inks.constData()), width, width * 4,
+                          height, TJPF_CMYK, &jpegBytes, &jpegSize, TJSAMP_444, 90, 0),
+              0);
+    const QByteArray cmyk(reinterpret_cast<const char*>(jpegBytes), static_cast<qsizetype>(jpegSize));
+    tjFree(jpegBytes);
+    tjDestroy(compressor);
+    const std::optional<PreviewCodec::Still> still = PreviewCodec::toStill(cmyk);
+    ASSERT_TRUE(still.has_value());
+    EXPECT_EQ(still->picture, qtDecoded(cmyk));
 }
 
 TEST(PreviewCodec, JpegOfThousandsOfScansIsRefused) {
