@@ -221,3 +221,21 @@ TEST_F(LoginSwitchTest, ARefusedChangeSpringsBackAndShowsWhy) {
         << pane.loginIssue()->text().toStdString();
     EXPECT_EQ(pane.loginIssue()->tone(), SettingsText::Tone::secondary);
 }
+
+// ⌘ is Ctrl and ⌃ the Super key, as everywhere in the app; the chord keeps the original key code.
+TEST_F(GeneralSettingsPaneTest, CtrlRecordsCommandAndSuperRecordsControl) {
+    const struct {
+        Qt::KeyboardModifiers held;
+        Chord chord;
+    } cases[] = {
+        {Qt::ControlModifier | Qt::ShiftModifier, Chord{40, 0x300, QStringLiteral("⇧⌘K")}},
+        {Qt::MetaModifier | Qt::AltModifier, Chord{40, 0x1800, QStringLiteral("⌃⌥K")}},
+    };
+    for (const auto& c : cases) {
+        pane.toggleShortcutRecorder();
+        QTest::keyClick(&target, Qt::Key_K, c.held);
+        EXPECT_FALSE(pane.recordingShortcut());
+        EXPECT_EQ(h.studio->chord(), c.chord);
+    }
+    EXPECT_TRUE(target.keys.isEmpty());
+}
