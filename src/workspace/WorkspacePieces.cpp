@@ -5,7 +5,7 @@
 #include "workspace/DeviceChooserStandIn.h"
 #include "workspace/HeaderBarStandIn.h"
 #include "workspace/OriginalUnavailableView.h"
-#include "workspace/PairingStageStandIn.h"
+#include "workspace/PairingStage.h"
 #include "workspace/PillBarStandIn.h"
 #include "workspace/ShelfViewStandIn.h"
 #include "workspace/ShortcutsStageStandIn.h"
@@ -17,7 +17,7 @@ QWidget* stage(StageMode mode, Workspace& workspace) {
     switch (mode) {
         case StageMode::shortcuts: return new ShortcutsStageStandIn(workspace);
         case StageMode::chooseDevice: return new DeviceChooserStandIn(workspace);
-        case StageMode::connect: return new PairingStageStandIn(workspace);
+        case StageMode::connect: return new PairingStage(workspace);
         case StageMode::live:
         case StageMode::editor: return new CaptureStageStandIn(workspace);
         case StageMode::shelf: return new ShelfViewStandIn(workspace);

@@ -1,0 +1,228 @@
+#include "workspace/PairingContent.h"
+#include "workspace/PairingImage.h"
+#include "workspace/PairingQrCode.h"
+#include "workspace/PairingStage.h"
+#include "workspace/Workspace.h"
+
+#include "kit/GlassActionButton.h"
+#include "kit/KitFont.h"
+#include "studio/StudioHarness.h"
+#include "support/QtWait.h"
+#include "support/SteppedAnimator.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace glimmet;
+
+namespace {
+
+const QColor kShell(28, 28, 32);
+const QString kFolder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/render");
+
+QImage renderWidget(QWidget& widget, QSize size = {}) {
+    if (size.isValid()) widget.resize(size);
+    widget.show();
+    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(kShell);
+    widget.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+// What zbarimg reads in the picture, without its trailing newline; nothing when it finds no code.
+std::optional<QByteArray> scan(const QString& png) {
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+    if (!zbar.waitForFinished(30000) || zbar.exitCode() != 0) return std::nullopt;
+    QByteArray out = zbar.readAllStandardOutput();
+    if (out.endsWith('\n')) out.chop(1);
+    return out;
+}
+
+Invitation invitation(const QString& name, const QString& code) {
+    return Invitation{{name, code}, QStringLiteral("fe80::1c2b:3aff:fe4d:5e6f%en0"), 50123};
+}
+
+}  // namespace
+
+TEST(PairingContent, FirstRuleThatApplies) {
+    using P = WirelessPhase;
+    const std::optional<QString> boost = QStringLiteral("Ada’s iPhone");
+    struct Case {
+        const char* name;
+        PairingInputs in;
+        PairingContent out;
+    };
+    const Case cases[] = {
+        {"connected", {P::connected, true, true, false, boost}, {PairingKind::connected, true, false, std::nullopt}},
+        {"connected over usb", {P::connected, false, false, true, boost}, {PairingKind::connected, false, false, {}}},
+        {"idle with an invitation", {P::idle, true, true, false, boost}, {PairingKind::idle, false, false, {}}},
+        {"listening without one", {P::listening, false, true, false, boost}, {PairingKind::waiting, false, false, {}}},
+        {"listening", {P::listening, true, false, false, std::nullopt}, {PairingKind::invitation, false, false, {}}},
+        {"code shown", {P::listening, true, true, false, std::nullopt}, {PairingKind::invitation, false, true, {}}},
+        {"boost device",
+         {P::ready, true, false, false, boost},
+         {PairingKind::invitation, false, false, QStringLiteral("Ada’s iPhone · Press S for instant shot")}},
+        {"boost hidden over usb", {P::listening, true, true, true, boost}, {PairingKind::invitation, false, true, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pairingContent::derive(c.in), c.out);
+    }
+}
+
+TEST(PairingQrCode, RefusedMessagesGiveNothing) {
+    EXPECT_FALSE(pairingQrCode({}));
+    // Past the largest version at level M.
+    EXPECT_FALSE(pairingQrCode(QByteArray(3000, 'x')));
+    const auto small = pairingQrCode(invitation(QStringLiteral("Glimmet-7A2C"), QStringLiteral("K4QZ")).toJsonBytes());
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->width(), small->height());
+    EXPECT_GE(small->width(), 21);
+}
+
+TEST(PairingImage, ZbarReadsTheInvitationBack) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) GTEST_SKIP() << "zbarimg missing";
+    QDir().mkpath(kFolder);
+    const Invitation invited = invitation(QStringLiteral("Glimmet-7A2C"), QStringLiteral("K4QZ"));
+    PairingImage tile(invited);
+    EXPECT_FALSE(tile.image());
+    const QImage white = renderWidget(tile);
+    ASSERT_TRUE(waitUntil([&] { return tile.generated(); }));
+    ASSERT_TRUE(tile.image());
+    const QImage drawn = renderWidget(tile);
+    EXPECT_NE(drawn, white);
+    const QString png = kFolder + QStringLiteral("/qr-tile.png");
+    ASSERT_TRUE(drawn.save(png));
+    EXPECT_EQ(scan(png), invited.toJsonBytes());
+    // Before the code arrives the tile is plain white: nothing to read.
+    const QString blank = kFolder + QStringLiteral("/qr-tile-white.png");
+    ASSERT_TRUE(white.save(blank));
+    EXPECT_FALSE(scan(blank));
+}
+
+TEST(PairingImage, RefusedInvitationStaysWhite) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    PairingImage tile(invitation(QStringLiteral("Glimmet-7A2C"), QString(4000, u'Z')));
+    const QImage before = renderWidget(tile);
+    ASSERT_TRUE(waitUntil([&] { return tile.generated(); }));
+    EXPECT_FALSE(tile.image());
+    EXPECT_EQ(renderWidget(tile), before);
+}
+
+TEST(PairingStage, TileFollowsThePairingName) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    test::SteppedAnimator animator(true);
+    StudioHarness h;
+    h.motion->reduce = true;
+    h.studio->setScreenVisibleSize({1512, 982});
+    Workspace workspace(*h.studio);
+    auto* stage = qobject_cast<PairingStage*>(workspace.stage());
+    ASSERT_TRUE(stage);
+    EXPECT_EQ(stage->content().kind, PairingKind::idle);
+    EXPECT_FALSE(stage->tile());
+
+    h.phone->listen();
+    ASSERT_EQ(stage->content().kind, PairingKind::invitation);
+    PairingImage* first = stage->tile();
+    ASSERT_TRUE(first);
+    renderWidget(workspace, workspace.layout().size.toSize());
+    ASSERT_TRUE(waitUntil([&] { return first->generated(); }));
+    ASSERT_TRUE(first->image());
+
+    // The same name keeps its tile and image through other changes.
+    h.studio->setRevealCode(true);
+    h.phone->become(WirelessPhase::listening, QStringLiteral("Waiting for iPhone…"));
+    EXPECT_EQ(stage->tile(), first);
+    EXPECT_TRUE(stage->content().codeRow);
+
+    // A new name gets a new tile, white until its own code is made.
+    QPointer<PairingImage> old = first;
+    h.phone->offered = invitation(QStringLiteral("Glimmet-Q9RT"), QStringLiteral("M3XH"));
+    h.phone->become(WirelessPhase::listening);
+    PairingImage* second = stage->tile();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, old.data());
+    EXPECT_EQ(second->invitation(), *h.phone->offered);
+    EXPECT_FALSE(second->image());
+    waitUntil([&] { return old.isNull(); });
+}
+
+TEST(PairingStage, ButtonsRunTheirOperations) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    test::SteppedAnimator animator(true);
+    StudioHarness h;
+    h.motion->reduce = true;
+    h.studio->setScreenVisibleSize({1512, 982});
+    Workspace workspace(*h.studio);
+    auto* stage = qobject_cast<PairingStage*>(workspace.stage());
+    ASSERT_TRUE(stage);
+    const auto button = [&] { return stage->column()->findChild<GlassActionButton*>(); };
+
+    ASSERT_TRUE(button());
+    EXPECT_EQ(button()->title(), pairingContent::kReconnect);
+    h.phone->calls.clear();
+    button()->click();
+    EXPECT_TRUE(h.phone->calls.contains("listen"));
+
+    h.phone->become(WirelessPhase::connected, QStringLiteral("iPhone connected."));
+    ASSERT_TRUE(button());
+    EXPECT_EQ(button()->title(), pairingContent::kShowQR);
+    EXPECT_EQ(button()->keycap(), QStringLiteral("P"));
+    button()->click();
+    EXPECT_TRUE(h.phone->calls.contains("showQR"));
+}
+
+TEST(PairingStage, OnePicturePerPhase) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    test::SteppedAnimator animator(true);
+    QDir().mkpath(kFolder);
+    struct Case {
+        const char* name;
+        std::function<void(StudioHarness&)> arrange;
+    };
+    const Case cases[] = {
+        {"pairing-idle",
+         [](StudioHarness& h) { h.phone->become(WirelessPhase::idle, QStringLiteral("Session ended.")); }},
+        {"pairing-waiting",
+         [](StudioHarness& h) {
+             h.phone->listen();
+             h.phone->offered.reset();
+             h.phone->become(WirelessPhase::listening, QStringLiteral("Starting…"));
+         }},
+        {"pairing-qr", [](StudioHarness& h) { h.phone->listen(); }},
+        {"pairing-code",
+         [](StudioHarness& h) {
+             h.phone->listen();
+             h.studio->setRevealCode(true);
+         }},
+        {"pairing-connected",
+         [](StudioHarness& h) { h.phone->become(WirelessPhase::connected, QStringLiteral("iPhone connected.")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StudioHarness h;
+        h.motion->reduce = true;
+        h.studio->setScreenVisibleSize({1512, 982});
+        c.arrange(h);
+        Workspace workspace(*h.studio);
+        ASSERT_EQ(workspace.stageMode(), StageMode::connect);
+        auto* stage = qobject_cast<PairingStage*>(workspace.stage());
+        ASSERT_TRUE(stage);
+        renderWidget(workspace, workspace.layout().size.toSize());
+        if (stage->tile()) {
+            ASSERT_TRUE(waitUntil([&] { return stage->tile()->generated(); }));
+        }
+        const QImage image = renderWidget(workspace);
+        const QString png = kFolder + u'/' + QLatin1String(c.name) + QStringLiteral(".png");
+        ASSERT_TRUE(image.save(png));
+        if (stage->tile()) {
+            EXPECT_EQ(scan(png), h.phone->offered->toJsonBytes());
+        }
+    }
+}
