@@ -10,8 +10,8 @@ namespace glimmet {
 namespace {
 
 // Lays `text` out in lines no wider than `width`, each centred; returns the height taken.
-qreal layOut(QTextLayout& layout, qreal width, qreal lineSpacing) {
-    QTextOption option(Qt::AlignHCenter);
+qreal layOut(QTextLayout& layout, qreal width, qreal lineSpacing, Qt::Alignment alignment) {
+    QTextOption option(alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     qreal y = 0;
@@ -39,6 +39,11 @@ StageText::StageText(const QString& text, const QFont& font, const QColor& color
     setSizePolicy(policy);
 }
 
+void StageText::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
 void StageText::setText(const QString& text) {
     if (text == m_text) return;
     m_text = text;
@@ -50,12 +55,16 @@ void StageText::setText(const QString& text) {
 int StageText::heightForWidth(int width) const {
     if (m_text.isEmpty()) return 0;
     QTextLayout layout(m_text, m_font);
-    return int(std::ceil(layOut(layout, width, m_lineSpacing)));
+    const QMargins margins = contentsMargins();
+    return int(std::ceil(layOut(layout, width - margins.left() - margins.right(), m_lineSpacing, m_alignment))) +
+           margins.top() + margins.bottom();
 }
 
 QSize StageText::sizeHint() const {
     const QFontMetricsF metrics(m_font);
-    const int width = int(std::ceil(std::min<qreal>(metrics.horizontalAdvance(m_text), 320)));
+    const QMargins margins = contentsMargins();
+    const int width =
+        int(std::ceil(std::min<qreal>(metrics.horizontalAdvance(m_text), 320))) + margins.left() + margins.right();
     return QSize(width, heightForWidth(width));
 }
 
@@ -67,8 +76,9 @@ void StageText::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(m_color);
     QTextLayout layout(m_text, m_font);
-    const qreal height = layOut(layout, width(), m_lineSpacing);
-    layout.draw(&painter, QPointF(0, (this->height() - height) / 2));
+    const QRect room = contentsRect();
+    const qreal height = layOut(layout, room.width(), m_lineSpacing, m_alignment);
+    layout.draw(&painter, QPointF(room.left(), room.top() + (room.height() - height) / 2));
 }
 
 }  // namespace glimmet

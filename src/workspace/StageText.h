@@ -15,6 +15,8 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString& text);
+    // Centred by default.
+    void setAlignment(Qt::Alignment alignment);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -29,6 +31,7 @@ private:
     QFont m_font;
     QColor m_color;
     qreal m_lineSpacing;
+    Qt::Alignment m_alignment = Qt::AlignHCenter;
 };
 
 // The secondary label colour on the island's dark glass.

@@ -2,7 +2,7 @@
 
 #include "workspace/BottomBarStandIn.h"
 #include "workspace/CaptureStageStandIn.h"
-#include "workspace/DeviceChooserStandIn.h"
+#include "workspace/DeviceChooserStage.h"
 #include "workspace/HeaderBarStandIn.h"
 #include "workspace/OriginalUnavailableView.h"
 #include "workspace/PairingStage.h"
@@ -16,7 +16,7 @@ namespace glimmet::workspacePieces {
 QWidget* stage(StageMode mode, Workspace& workspace) {
     switch (mode) {
         case StageMode::shortcuts: return new ShortcutsStageStandIn(workspace);
-        case StageMode::chooseDevice: return new DeviceChooserStandIn(workspace);
+        case StageMode::chooseDevice: return new DeviceChooserStage(workspace);
         case StageMode::connect: return new PairingStage(workspace);
         case StageMode::live:
         case StageMode::editor: return new CaptureStageStandIn(workspace);

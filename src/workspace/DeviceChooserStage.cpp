@@ -1,0 +1,143 @@
+#include "workspace/DeviceChooserStage.h"
+
+#include "kit/ContinuousShapes.h"
+#include "kit/GlassButtonBase.h"
+#include "kit/GlimmetColor.h"
+#include "kit/GlimmetIcon.h"
+#include "kit/KitFont.h"
+#include "kit/Keycap.h"
+#include "studio/Studio.h"
+#include "workspace/StageScrollArea.h"
+#include "workspace/StageText.h"
+#include "workspace/Workspace.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace glimmet {
+
+namespace {
+
+constexpr qreal kPadX = 12, kPadY = 10, kGap = 10, kIconFrame = 22, kIcon = 16, kRadius = 12, kLineGap = 1;
+
+class ChooserRowButton final : public GlassButtonBase {
+public:
+    ChooserRowButton(const ChooserRow& row, QWidget* parent = nullptr)
+        : GlassButtonBase({}, parent),
+          m_row(row),
+          m_nameFont(KitFont::font(13, QFont::DemiBold, this)),
+          m_detailFont(KitFont::font(11, QFont::Normal, this)) {
+        setAccessibleName(row.name);
+        setAccessibleDescription(row.detail);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetricsF name(m_nameFont), detail(m_detailFont);
+        const QSizeF key = Keycap::size(m_row.key, this);
+        const qreal text = name.height() + kLineGap + detail.height();
+        const qreal width = kPadX + kIconFrame + kGap +
+                            std::max(name.horizontalAdvance(m_row.name), detail.horizontalAdvance(m_row.detail)) +
+                            kGap + 8 + key.width() + kPadX;
+        return QSize(int(std::ceil(width)), int(std::ceil(std::max(text, key.height()) + 2 * kPadY)));
+    }
+
+protected:
+    void paintLabel(QPainter& painter, const QRectF& bounds) override {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRectPath(bounds, kRadius), QColor(255, 255, 255, int(255 * 0.07)));
+        const QRectF inner = bounds.adjusted(kPadX, kPadY, -kPadX, -kPadY);
+        const QColor tint = m_row.usb ? GlimmetColor::green() : GlimmetColor::amber();
+        GlimmetIcon::paint(
+            painter, QRectF(inner.left() + (kIconFrame - kIcon) / 2, inner.center().y() - kIcon / 2, kIcon, kIcon),
+            m_row.glyph, tint);
+        const QSizeF key = Keycap::size(m_row.key, this);
+        const QRectF keyRect(inner.right() - key.width(), inner.center().y() - key.height() / 2, key.width(),
+                             key.height());
+        Keycap::paint(painter, keyRect, m_row.key, Keycap::Style::glass, this);
+
+        const QFontMetricsF name(m_nameFont), detail(m_detailFont);
+        const qreal left = inner.left() + kIconFrame + kGap;
+        const qreal room = keyRect.left() - 8 - left;
+        const qreal top = inner.center().y() - (name.height() + kLineGap + detail.height()) / 2;
+        painter.setFont(m_nameFont);
+        painter.setPen(primaryLabelColor());
+        painter.drawText(QPointF(left, top + name.ascent()), name.elidedText(m_row.name, Qt::ElideRight, room));
+        painter.setFont(m_detailFont);
+        painter.setPen(secondaryTextColor());
+        painter.drawText(QPointF(left, top + name.height() + kLineGap + detail.ascent()),
+                         detail.elidedText(m_row.detail, Qt::ElideRight, room));
+    }
+
+    QPainterPath hitShape() const override { return continuousRoundedRectPath(rect(), kRadius); }
+
+private:
+    ChooserRow m_row;
+    QFont m_nameFont;
+    QFont m_detailFont;
+};
+
+}  // namespace
+
+DeviceChooserStage::DeviceChooserStage(Workspace& workspace, QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), m_scroll(new StageScrollArea(this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    QPalette light = palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    setPalette(light);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+
+    const Studio& studio = workspace.studio();
+    connect(&workspace, &Workspace::changed, this, &DeviceChooserStage::refresh);
+    connect(&studio.usb(), &UsbScreens::stateChanged, this, &DeviceChooserStage::refresh);
+    connect(&studio.devBoost(), &DudodezevAzuze::devicesChanged, this, &DeviceChooserStage::refresh);
+    refresh();
+}
+
+QList<QWidget*> DeviceChooserStage::rowButtons() const {
+    QList<QWidget*> buttons;
+    if (QWidget* body = m_scroll->widget())
+        for (auto* button : body->findChildren<ChooserRowButton*>(Qt::FindDirectChildrenOnly)) buttons.append(button);
+    return buttons;
+}
+
+void DeviceChooserStage::refresh() {
+    const Studio& studio = m_workspace.studio();
+    const ChooserContent content =
+        deviceChooser::rows(studio.choosingDeviceForMovie().value_or(false), studio.usb().devices(),
+                            studio.usb().resolvedDevice().has_value(), studio.devBoost().devices());
+    if (m_built && content == m_content) return;
+    m_built = true;
+    m_content = content;
+
+    auto* body = new QWidget;
+    body->setAttribute(Qt::WA_TranslucentBackground);
+    auto* stack = new QVBoxLayout(body);
+    stack->setContentsMargins(14, 10, 14, 10);
+    stack->setSpacing(8);
+    auto* title = new StageText(content.title, KitFont::font(12, QFont::Medium), secondaryTextColor());
+    title->setAlignment(Qt::AlignLeft);
+    title->setContentsMargins(4, 0, 4, 0);
+    stack->addWidget(title);
+    for (const ChooserRow& row : content.rows) {
+        auto* button = new ChooserRowButton(row, body);
+        connect(button, &QAbstractButton::clicked, this, [this, row] { choose(row); });
+        stack->addWidget(button);
+    }
+    stack->addStretch(1);
+    m_scroll->replaceBody(body);
+}
+
+void DeviceChooserStage::choose(const ChooserRow& row) {
+    Studio& studio = m_workspace.studio();
+    if (row.usb)
+        studio.chooseUSBDevice(row.id);
+    else
+        studio.chooseWirelessDevice(row.id);
+}
+
+}  // namespace glimmet
