@@ -10,7 +10,7 @@
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
 #include "store/AppSettings.h"
-#include "store/ThoughtShelf.h"
+#include "sharing/ShareShelf.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -34,7 +34,7 @@ Studio::Studio(StudioParts parts, QObject* parent)
       m_motion(std::move(parts.motion)),
       m_hotKeys(std::move(parts.hotKeys)) {
     const QString folder = parts.storage.value_or(m_phone->folder());
-    m_shelf = std::make_unique<ThoughtShelf>(folder);
+    m_shelf = std::make_unique<ShareShelf>(folder);
     m_phone->useStore(folder, m_shelf->writers());
     m_usb->useStore(m_shelf->writers());
     fileUnfiledCaptures();

@@ -43,6 +43,7 @@ namespace glimmet {
 
 class AppSettings;
 class MediaImporter;
+class ShareShelf;
 class ThoughtShelf;
 class UserDefaults;
 struct Thought;
@@ -144,7 +145,8 @@ public:
     WirelessLink& phone() const { return *m_phone; }
     UsbScreens& usb() const { return *m_usb; }
     DudodezevAzuze& devBoost() const { return *m_devBoost; }
-    ThoughtShelf& shelf() const { return *m_shelf; }
+    ThoughtShelf& shelf() const;
+    ShareShelf& sharing() const { return *m_shelf; }
     AppSettings& settings() const { return *m_settings; }
     IslandShell& shell() const { return *m_shell; }
     Clock& clock() const { return *m_clock; }
@@ -293,6 +295,21 @@ public:
     void deleteThoughts(const QSet<QUuid>& ids);
     void emptyTrash();
     void schedulePillAutoHide();
+
+    // Copying and the capture-result pill.
+    QSet<QUuid> copyTargets() const;
+    bool hasMarks(const QSet<QUuid>& ids) const;
+    bool canCopy() const;
+    QString editorCopyLabel() const;
+    QString defaultCopyLabel() const;
+    QString copyButtonLabel() const;
+    // Copies the targets (none: the copy targets), moves them to the shared bucket and shows the pill.
+    void shareAndCollapse(const std::optional<QSet<QUuid>>& targets, bool reactivatePrevious, bool alternate);
+    // The pill's click: copy its thought again while it offers a retry, otherwise reopen it.
+    void copyPillThought();
+    void reopenPillThought();
+    // One capture of the open stack, alone; the thought stays where it is.
+    void copySingleCapture(int index);
 
     // Island presentation.
     void show();
@@ -453,7 +470,7 @@ private:
     void playMemo();
     void saveInk();
     void shareAndCollapse(bool alternate);
-    bool canCopy() const;
+    void writeSingleFile(int index, const QUuid& of);
     QUuid firstInStoreOrder(const QSet<QUuid>& ids) const;
     void moveShortcut(int step);
     void runHighlightedShortcut();
@@ -462,7 +479,7 @@ private:
     std::unique_ptr<WirelessLink> m_phone;
     std::unique_ptr<UsbScreens> m_usb;
     std::unique_ptr<DudodezevAzuze> m_devBoost;
-    std::unique_ptr<ThoughtShelf> m_shelf;
+    std::unique_ptr<ShareShelf> m_shelf;
     AppSettings* m_settings = nullptr;
     UserDefaults* m_defaults = nullptr;
     std::unique_ptr<EditingFactory> m_editing;

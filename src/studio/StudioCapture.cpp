@@ -3,7 +3,7 @@
 #include "devices/devicetool/DudodezevAzuze.h"
 #include "platform/IslandShell.h"
 #include "platform/Uuid.h"
-#include "store/ThoughtShelf.h"
+#include "sharing/ShareShelf.h"
 
 #include <QDir>
 #include <QFile>

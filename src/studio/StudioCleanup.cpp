@@ -1,7 +1,7 @@
 #include "studio/Studio.h"
 
 #include "store/AppSettings.h"
-#include "store/ThoughtShelf.h"
+#include "sharing/ShareShelf.h"
 #include "studio/CleanupSchedule.h"
 #include "studio/CleanupSelection.h"
 

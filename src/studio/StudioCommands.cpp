@@ -4,7 +4,7 @@
 #include "platform/IslandShell.h"
 #include "platform/RunningApps.h"
 #include "platform/Screens.h"
-#include "store/ThoughtShelf.h"
+#include "sharing/ShareShelf.h"
 
 #include <QFileInfo>
 

@@ -1,12 +1,18 @@
 #include "studio/Studio.h"
 
-#include "store/ThoughtShelf.h"
+#include "platform/Pasteboard.h"
+#include "platform/RunningApps.h"
+#include "sharing/ShareShelf.h"
+#include "store/AppSettings.h"
+#include "studio/CopyLabels.h"
+
+#include <QFileInfo>
+#include <QPointer>
 
 namespace glimmet {
 
 // The narration and copy flows reached from the dispatcher. Narration reaches only the
-// recorder's own stop and cancel here; copying is not offered yet (canCopy is false), so the keys
-// and buttons that copy stay inert.
+// recorder's own stop and cancel here.
 
 void Studio::stopVoice() {
     if (m_voice) m_voice->stopVoice();
@@ -20,8 +26,177 @@ void Studio::talk() {}
 void Studio::removeNarration() {}
 void Studio::playMemo() {}
 void Studio::saveInk() {}
-void Studio::shareAndCollapse(bool) {}
-bool Studio::canCopy() const { return false; }
+ThoughtShelf& Studio::shelf() const { return *m_shelf; }
+
+QSet<QUuid> Studio::copyTargets() const {
+    if (m_page == Page::home) {
+        if (const auto stack = liveStack()) return {stack->id};
+        return {};
+    }
+    if (m_page == Page::editor && !m_selected.isNull()) return {m_selected};
+    return ids();
+}
+
+bool Studio::hasMarks(const QSet<QUuid>& ids) const {
+    for (const Thought& thought : m_shelf->thoughts())
+        if (ids.contains(thought.id) && m_shelf->badges(thought).hasMarks) return true;
+    return false;
+}
+
+bool Studio::canCopy() const {
+    if (m_page == Page::editor || liveStack()) return true;
+    return inGallery() && !ids().isEmpty();
+}
+
+namespace {
+
+CopyLabelState labelState(const Studio& studio, const ThoughtShelf& shelf, const AppSettings& settings) {
+    CopyLabelState s;
+    s.includeAgentDetails = settings.includeAgentDetails();
+    s.targetsHaveMarks = studio.hasMarks(studio.copyTargets());
+    s.onEditor = studio.page() == Page::editor;
+    if (const auto thought = shelf.item(studio.selected())) {
+        s.selectedFileCount = static_cast<int>(thought->files.size());
+        s.selectedFirstFile = thought->files.value(0);
+    }
+    s.editorHasVoice = studio.editor() && studio.editor()->voiceCount() > 0;
+    s.hasLiveStack = studio.liveStack().has_value();
+    s.idsCount = static_cast<int>(studio.ids().size());
+    s.modifier = studio.copyModifier();
+    return s;
+}
+
+bool anyPreparing(const ThoughtShelf& shelf, const QSet<QUuid>& ids) {
+    for (const Thought& thought : shelf.thoughts()) {
+        if (!ids.contains(thought.id)) continue;
+        for (const QString& name : thought.files)
+            if (shelf.preparing().contains(QFileInfo(name).fileName())) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString Studio::editorCopyLabel() const { return glimmet::editorCopyLabel(labelState(*this, *m_shelf, *m_settings)); }
+QString Studio::defaultCopyLabel() const { return glimmet::defaultCopyLabel(labelState(*this, *m_shelf, *m_settings)); }
+QString Studio::copyButtonLabel() const { return glimmet::copyButtonLabel(labelState(*this, *m_shelf, *m_settings)); }
+
+void Studio::shareAndCollapse(bool alternate) { shareAndCollapse(std::nullopt, true, alternate); }
+
+void Studio::shareAndCollapse(const std::optional<QSet<QUuid>>& targets, bool reactivatePrevious, bool alternate) {
+    if (isNarrating()) return;
+    const QSet<QUuid> chosen = targets ? *targets : copyTargets();
+    if (chosen.isEmpty()) return;
+    // Agent details would apply here (alternate != includeAgentDetails with marks); until the agent
+    // package exists every share is a plain copy.
+    (void)alternate;
+    const QUuid pillID = chosen.contains(m_selected) ? m_selected : firstInStoreOrder(chosen);
+    const auto thought = m_shelf->item(pillID);
+    if (!thought || thought->files.isEmpty()) return;
+    const QString current = currentFile();
+    const QString pillFile = m_page == Page::editor && pillID == m_selected && !current.isEmpty()
+                                 ? current
+                                 : m_shelf->fileURL(QFileInfo(thought->files.first()).fileName()).value_or(QString());
+
+    m_pillAutoHideTask.reset();
+    m_shelf->flushPendingPersist();
+    stopVoice();
+    cancelMemoPlayback();
+    if (m_editor) m_editor->pause();
+    m_shelf->queueClips(chosen);
+    const bool rendering = anyPreparing(*m_shelf, chosen);
+
+    m_shelf->move(chosen, ThoughtBucket::shared, m_clock->date());
+    if (chosen.contains(m_openThoughtID)) setOpenThoughtID({});
+    const bool usePill = m_settings->showCopiedPill() || rendering;
+
+    setWriting(false);
+    setCopyModifier(CopyModifier::none);
+    setShortcuts(false);
+    setChoosingDeviceForMovie(std::nullopt);
+    setEditor(nullptr);
+    setPicture({});
+    setSavedID(usePill ? pillID : QUuid());
+    setSavedFile(usePill ? pillFile : QString());
+    setAgentIDs({});
+    setPillPreparing(rendering);
+    setPillCopied(!rendering);
+    setPillShelved(false);
+    setPillRetryCopy(false);
+    if (usePill) setPage(Page::pill);
+    updatePreview();
+
+    const bool plainText = m_settings->copyNoteAsPlainText();
+    if (rendering) {
+        // The copy waits for the renders, and then writes only if the pill still stands for this
+        // thought and nobody copied anything else meanwhile.
+        const long long changeCount = m_pasteboard->changeCount();
+        QPointer<Studio> weak(this);
+        m_shelf->waitForClips(chosen, [weak, chosen, pillID, changeCount, plainText] {
+            if (!weak || weak->m_savedID != pillID) return;
+            bool copied = false;
+            if (weak->m_pasteboard->changeCount() == changeCount)
+                copied = weak->m_shelf->copyFiles(chosen, *weak->m_pasteboard, plainText).ok();
+            weak->setPillPreparing(false);
+            weak->setPillCopied(copied);
+            weak->setPillRetryCopy(!copied);
+            if (weak->m_page == Page::pill && !weak->m_pillHovered) weak->schedulePillAutoHide();
+        });
+    } else {
+        if (!m_shelf->copyFiles(chosen, *m_pasteboard, plainText).ok()) {
+            setPillCopied(false);
+            setPillRetryCopy(true);
+        }
+        if (usePill) {
+            if (!m_pillHovered) schedulePillAutoHide();
+        } else {
+            hideCompletely(true, true);
+        }
+    }
+    if (reactivatePrevious && m_settings->refocusPreviousApp() && m_previousApp) m_apps->activate(*m_previousApp);
+}
+
+void Studio::copyPillThought() {
+    if (m_savedID.isNull()) return;
+    const Result<void> copied = m_shelf->copyFiles({m_savedID}, *m_pasteboard, m_settings->copyNoteAsPlainText());
+    if (!copied) {
+        setInfo(copied.failure().message);
+        return;
+    }
+    setPillRetryCopy(false);
+    setPillCopied(true);
+    if (!m_pillHovered) schedulePillAutoHide();
+}
+
+void Studio::reopenPillThought() {
+    if (m_savedID.isNull()) return;
+    m_pillAutoHideTask.reset();
+    open(m_savedID, true, 0);
+    show();
+}
+
+void Studio::copySingleCapture(int index) {
+    if (m_page != Page::editor) return;
+    const auto thought = m_shelf->item(m_selected);
+    if (!thought || index < 0 || index >= thought->files.size()) return;
+    stopVoice();
+    const QString name = QFileInfo(thought->files[index]).fileName();
+    if (const auto url = m_shelf->fileURL(name)) m_shelf->queueClip(*url);
+    const long long changeCount = m_pasteboard->changeCount();
+    const QUuid id = thought->id;
+    if (!m_shelf->preparing().contains(name)) return writeSingleFile(index, id);
+    showToast(QStringLiteral("Preparing video…"));
+    QPointer<Studio> weak(this);
+    m_shelf->waitForClips({id}, [weak, index, id, changeCount] {
+        if (weak && weak->m_pasteboard->changeCount() == changeCount) weak->writeSingleFile(index, id);
+    });
+}
+
+void Studio::writeSingleFile(int index, const QUuid& of) {
+    const Result<void> copied = m_shelf->copyFile(index, of, *m_pasteboard);
+    if (!copied) return setInfo(copied.failure().message);
+    showToast(QStringLiteral("Copied capture ") + QString::number(index + 1));
+}
 
 void Studio::revealInFinder() { emit revealRequested(); }
 

@@ -1,7 +1,7 @@
 #include "studio/Studio.h"
 
 #include "store/AppSettings.h"
-#include "store/ThoughtShelf.h"
+#include "sharing/ShareShelf.h"
 
 namespace glimmet {
 
@@ -34,6 +34,8 @@ QList<ShortcutItem> Studio::shortcutItems() const {
     c.revealCode = m_revealCode;
     c.canCopy = canCopy();
     c.includeAgentDetails = m_settings->includeAgentDetails();
+    c.defaultCopyLabel = defaultCopyLabel();
+    c.copyTargetsHaveMarks = hasMarks(copyTargets());
     const QList<Thought> shown = displayed();
     c.displayedCount = static_cast<int>(shown.size());
     for (int i = 0; i < shown.size(); ++i)

@@ -1,6 +1,6 @@
 #include "studio/Studio.h"
 
-#include "store/ThoughtShelf.h"
+#include "sharing/ShareShelf.h"
 #include "studio/MediaImporter.h"
 
 namespace glimmet {

@@ -4,7 +4,7 @@
 #include "platform/Alerts.h"
 #include "platform/HotKeyRegistrar.h"
 #include "platform/IslandShell.h"
-#include "store/ThoughtShelf.h"
+#include "sharing/ShareShelf.h"
 #include "studio/UsbScreens.h"
 #include "studio/WirelessLink.h"
 

@@ -1,7 +1,7 @@
 #include "studio/Studio.h"
 
 #include "platform/IslandShell.h"
-#include "store/ThoughtShelf.h"
+#include "sharing/ShareShelf.h"
 #include "studio/GallerySelection.h"
 
 namespace glimmet {

@@ -1,7 +1,7 @@
 #include "studio/Studio.h"
 
 #include "studio/StillImageCache.h"
-#include "store/ThoughtShelf.h"
+#include "sharing/ShareShelf.h"
 
 #include <QFileInfo>
 #include <QCoreApplication>
@@ -111,6 +111,7 @@ void Studio::loadMedia() {
         return;
     }
     setEditor(makeEditor(file, *timeline));
+    m_shelf->queueClip(file);
     prefetchAdjacentStills();
 }
 
@@ -174,6 +175,7 @@ std::unique_ptr<ClipEditorPort> Studio::makeEditor(const QString& file, const Cl
     editor->setChanged([weak, raw, thoughtID, file] {
         if (!weak || thoughtID.isNull()) return;
         weak->m_shelf->edit(thoughtID, [](Thought&) {});
+        weak->m_shelf->queueClip(file);
         // Removing the last voice of a narrated still brings back the plain still.
         if (extensionOf(file) == QStringLiteral("png") && raw->voiceCount() == 0 && weak->m_editor.get() == raw)
             weak->loadMedia();

@@ -1,7 +1,7 @@
 #include "studio/Studio.h"
 
 #include "store/AppSettings.h"
-#include "store/ThoughtShelf.h"
+#include "sharing/ShareShelf.h"
 
 #include <QFileInfo>
 
@@ -71,6 +71,9 @@ void Studio::saveToShelf() {
         stopVoice();
         cancelMemoPlayback();
         if (m_editor) m_editor->pause();
+        m_shelf->queueClips({id});
+        // Makes the copies now, so the next share or drag finds them ready.
+        (void)m_shelf->handoff({id}, true);
         m_shelf->move({id}, ThoughtBucket::shelf, m_clock->date());
         setOpenThoughtID({});
         bool preparing = false;

@@ -3,7 +3,7 @@
 #include "devices/devicetool/DudodezevAzuze.h"
 #include "platform/IslandShell.h"
 #include "platform/RunningApps.h"
-#include "store/ThoughtShelf.h"
+#include "sharing/ShareShelf.h"
 #include "studio/UsbScreens.h"
 #include "studio/WirelessLink.h"
 

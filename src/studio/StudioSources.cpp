@@ -3,7 +3,7 @@
 #include "devices/devicetool/DudodezevAzuze.h"
 #include "platform/IslandShell.h"
 #include "store/AppSettings.h"
-#include "store/ThoughtShelf.h"
+#include "sharing/ShareShelf.h"
 
 namespace glimmet {
 

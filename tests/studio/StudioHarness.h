@@ -87,7 +87,9 @@ public:
         }
         parts.shell = std::move(shellOwned);
         parts.screens = std::move(screensOwned);
-        parts.pasteboard = std::make_unique<FakePasteboard>();
+        auto pasteboardOwned = std::make_unique<FakePasteboard>();
+        pasteboard = pasteboardOwned.get();
+        parts.pasteboard = std::move(pasteboardOwned);
         parts.apps = std::move(appsOwned);
         parts.alerts = std::move(alertsOwned);
         parts.clock = std::move(clockOwned);
@@ -142,5 +144,6 @@ public:
     FakeHotKeyRegistrar* hotKeys = nullptr;
     FakeAlerts* alerts = nullptr;
     FakeMotion* motion = nullptr;
+    FakePasteboard* pasteboard = nullptr;
     std::unique_ptr<glimmet::Studio> studio;
 };
