@@ -94,9 +94,4 @@ FileTally tallyTree(const QString& path) {
     return total;
 }
 
-bool isRealFolder(const QString& path) {
-    struct stat st = {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace glimmet::folderScan

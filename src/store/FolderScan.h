@@ -47,9 +47,6 @@ std::optional<QList<FolderEntry>> list(int folder, Hidden hidden);
 // hidden folders and not counting hidden files. A missing folder counts nothing.
 FileTally tallyTree(const QString& path);
 
-// True when the path is a folder itself, not a link to one.
-bool isRealFolder(const QString& path);
-
 }  // namespace folderScan
 
 }  // namespace glimmet

@@ -56,8 +56,6 @@ TEST(FolderScan, NeverListsThroughALinkUnlessAskedForTheFinalOne) {
         1);
     EXPECT_FALSE(folderScan::list(dir.file(QStringLiteral("missing")), folderScan::Hidden::include));
     EXPECT_FALSE(folderScan::list(dir.file(QStringLiteral("real/inside.txt")), folderScan::Hidden::include));
-    EXPECT_TRUE(folderScan::isRealFolder(dir.file(QStringLiteral("real"))));
-    EXPECT_FALSE(folderScan::isRealFolder(dir.file(QStringLiteral("link"))));
 }
 
 TEST(FolderScan, TalliesFilesBelowAFolderButNotHiddenOnesEmptyOnesOrLinks) {
