@@ -1,0 +1,349 @@
+#include "editing/PreviewSurface.h"
+
+#include "devices/preview/LivePreview.h"
+#include "editing/InkInput.h"
+#include "kit/ContinuousShapes.h"
+#include "kit/GlimmetColor.h"
+#include "kit/GlimmetIcon.h"
+#include "kit/KitFont.h"
+#include "kit/MotionSettings.h"
+
+#include <QAccessible>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimerEvent>
+
+#include <cmath>
+
+namespace glimmet {
+
+namespace {
+
+constexpr qreal kGlyphSize = 32;
+constexpr qreal kStackSpacing = 10;
+constexpr qreal kStackPadding = 20;
+constexpr qreal kWaitingPadding = 24;
+constexpr qreal kShadowRadius = 12;
+constexpr qreal kShadowY = 5;
+
+QRectF aspectFit(const QRectF& room, QSize aspect) {
+    if (aspect.width() <= 0 || aspect.height() <= 0 || room.isEmpty()) return room;
+    const qreal scale = std::min(room.width() / aspect.width(), room.height() / aspect.height());
+    const QSizeF fitted(aspect.width() * scale, aspect.height() * scale);
+    return QRectF(room.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+}
+
+// A soft shadow under `shape`: stacked rings of falling opacity approximate the blur.
+void paintShadow(QPainter& painter, const QRectF& rect) {
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    const int steps = 6;
+    for (int i = steps; i >= 1; --i) {
+        const qreal spread = kShadowRadius * i / steps;
+        painter.setBrush(QColor(0, 0, 0, int(255 * 0.32 / steps)));
+        painter.drawPath(continuousRoundedRectPath(
+            rect.translated(0, kShadowY).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
+            PreviewSurface::kRadius + spread / 2));
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+class DirectSampleBufferLayerView::Renderer : public SampleBufferRenderer {
+public:
+    explicit Renderer(QWidget* view) : m_view(view) {}
+
+    Status status() const override {
+        std::lock_guard guard(m_lock);
+        return m_status;
+    }
+    bool isReadyForMoreMediaData() const override { return true; }
+    void enqueue(const VideoSample& sample) override {
+        {
+            std::lock_guard guard(m_lock);
+            m_image = sample.image;
+            m_status = Status::rendering;
+        }
+        repaint();
+    }
+    void flush() override {
+        std::lock_guard guard(m_lock);
+        m_status = Status::unknown;
+    }
+    void flushRemovingDisplayedImage() override {
+        {
+            std::lock_guard guard(m_lock);
+            m_image = QImage();
+            m_status = Status::unknown;
+        }
+        repaint();
+    }
+    QImage image() const {
+        std::lock_guard guard(m_lock);
+        return m_image;
+    }
+
+private:
+    // Samples come from the capture thread; the view repaints on its own.
+    void repaint() {
+        QMetaObject::invokeMethod(
+            m_view,
+            [view = m_view] {
+                if (view) view->update();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QPointer<QWidget> m_view;
+    mutable std::mutex m_lock;
+    QImage m_image;
+    Status m_status = Status::unknown;
+};
+
+DirectSampleBufferLayerView::DirectSampleBufferLayerView(LiveSampleBufferSink& sink, QWidget* view)
+    : m_sink(sink), m_renderer(std::make_shared<Renderer>(view)) {
+    m_sink.attach(m_renderer);
+}
+
+DirectSampleBufferLayerView::~DirectSampleBufferLayerView() = default;
+
+void DirectSampleBufferLayerView::update() { m_sink.attach(m_renderer); }
+
+QImage DirectSampleBufferLayerView::image() const { return m_renderer->image(); }
+
+PreviewSurface::PreviewSurface(LivePreview* preview, QString deviceName, std::optional<PreviewDelay> delay,
+                               bool recording, std::optional<PreviewTake> take, bool capturing, QWidget* parent)
+    : QWidget(parent),
+      m_preview(preview),
+      m_deviceName(std::move(deviceName)),
+      m_delay(std::move(delay)),
+      m_recording(recording),
+      m_take(std::move(take)),
+      m_capturing(capturing) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (m_preview) {
+        for (auto signal : {&LivePreview::frameChanged, &LivePreview::sizeChanged, &LivePreview::hasDirectStreamChanged,
+                            &LivePreview::waitingChanged})
+            connect(m_preview, signal, this, &PreviewSurface::refresh);
+    }
+    refresh();
+}
+
+PreviewSurface::~PreviewSurface() {
+    // The sink holds the renderer weakly; detach so it lets go at once.
+    if (m_direct && m_preview) m_preview->sampleSink().attach(nullptr);
+}
+
+void PreviewSurface::setDeviceName(const QString& name) {
+    m_deviceName = name;
+    refresh();
+}
+
+void PreviewSurface::setDelay(const std::optional<PreviewDelay>& delay) {
+    m_delay = delay;
+    refresh();
+}
+
+void PreviewSurface::setRecording(bool recording) {
+    m_recording = recording;
+    refresh();
+}
+
+void PreviewSurface::setTake(const std::optional<PreviewTake>& take) {
+    m_take = take;
+    refresh();
+}
+
+void PreviewSurface::setCapturing(bool capturing) {
+    m_capturing = capturing;
+    refresh();
+}
+
+PreviewContent PreviewSurface::content() const {
+    PreviewInputs inputs;
+    if (m_take) inputs.frozenFrame = m_take->frozenFrame;
+    if (m_preview) {
+        inputs.frame = m_preview->frame();
+        inputs.hasDirectStream = m_preview->hasDirectStream();
+        inputs.size = m_preview->size();
+        inputs.waiting = m_preview->waiting();
+    }
+    inputs.delay = m_delay;
+    inputs.deviceName = m_deviceName;
+    return choosePreviewContent(inputs);
+}
+
+QRectF PreviewSurface::contentRect() const {
+    const PreviewContent shown = content();
+    const QRectF room = QRectF(rect()).adjusted(0, 0, 0, -kShadowY);
+    if (shown.kind == PreviewContent::Kind::card) return room;
+    return aspectFit(room, shown.aspect);
+}
+
+void PreviewSurface::refresh() {
+    const PreviewContent shown = content();
+    const bool direct = shown.kind == PreviewContent::Kind::directStream;
+    if (direct && !m_direct && m_preview)
+        m_direct = std::make_unique<DirectSampleBufferLayerView>(m_preview->sampleSink(), this);
+    else if (direct && m_direct)
+        m_direct->update();
+
+    // Marks can be drawn only during a recording, over a picture.
+    Ink* ink = m_take ? m_take->ink.data() : nullptr;
+    const bool wantsInk = ink && shown.kind != PreviewContent::Kind::card;
+    if (m_inkLayer && (!wantsInk || m_inkLayer->ink() != ink)) {
+        delete m_inkLayer;
+        m_inkLayer = nullptr;
+    }
+    if (wantsInk && !m_inkLayer) {
+        m_inkLayer = new InkInput(ink, this);
+        m_inkLayer->setNarrating(true);
+        m_inkLayer->setPlaybackActive(false);
+        m_inkLayer->show();
+    }
+    if (m_inkLayer) m_inkLayer->setGeometry(contentRect().toAlignedRect());
+
+    if (shown.kind == PreviewContent::Kind::card) {
+        setAccessibleName(shown.texts.join(QLatin1Char(' ')));
+    } else {
+        setAccessibleName(m_deviceName + QStringLiteral(" screen preview"));
+    }
+    updateSpinner(shown.card == PreviewContent::Card::opening);
+    update();
+}
+
+void PreviewSurface::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_inkLayer) m_inkLayer->setGeometry(contentRect().toAlignedRect());
+}
+
+void PreviewSurface::updateSpinner(bool opening) {
+    const bool spin = opening && !MotionSettings::reduceMotion();
+    if (spin && !m_spinnerTimer) m_spinnerTimer = startTimer(83);
+    if (!spin && m_spinnerTimer) {
+        killTimer(m_spinnerTimer);
+        m_spinnerTimer = 0;
+    }
+}
+
+void PreviewSurface::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_spinnerTimer) return QWidget::timerEvent(event);
+    m_spinnerStep = (m_spinnerStep + 1) % 8;
+    update();
+}
+
+void PreviewSurface::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const PreviewContent shown = content();
+    const QRectF frame = contentRect();
+    if (frame.isEmpty()) return;
+    const QPainterPath shape = continuousRoundedRectPath(frame, kRadius);
+
+    paintShadow(painter, frame);
+    painter.save();
+    painter.setClipPath(shape);
+    if (shown.kind == PreviewContent::Kind::card) {
+        painter.fillPath(shape, QColor(0, 0, 0, int(std::lround(255 * 0.55))));
+        paintCard(painter, frame, shown);
+    } else {
+        painter.fillPath(shape, Qt::black);
+        const QImage picture =
+            shown.kind == PreviewContent::Kind::picture ? shown.picture : (m_direct ? m_direct->image() : QImage());
+        if (!picture.isNull()) painter.drawImage(aspectFit(frame, picture.size()), picture);
+        if (m_capturing) painter.fillPath(shape, withOpacity(Qt::white, 0.14));
+    }
+    painter.restore();
+
+    const PreviewBorder border = previewBorder(m_recording, m_capturing);
+    painter.setPen(QPen(border.color, border.width));
+    painter.setBrush(Qt::NoBrush);
+    const qreal half = border.width / 2;
+    painter.drawPath(continuousRoundedRectPath(frame.adjusted(half, half, -half, -half), kRadius - half));
+}
+
+void PreviewSurface::paintCard(QPainter& painter, const QRectF& rect, const PreviewContent& content) {
+    const QColor primary = Qt::white;
+    const QColor secondary = withOpacity(Qt::white, 0.55);
+    const QFont headline = KitFont::font(15, QFont::DemiBold, this);
+    const QFont callout = KitFont::font(13, QFont::Normal, this);
+
+    struct Line {
+        QString text;
+        QFont font;
+        QColor color;
+    };
+    std::optional<GlimmetGlyph> glyph;
+    QColor glyphColor = secondary;
+    QList<Line> lines;
+    qreal padding = kStackPadding;
+    switch (content.card) {
+        case PreviewContent::Card::locked:
+            glyph = GlimmetGlyph::lock;
+            glyphColor = GlimmetColor::amber();
+            lines = {{content.texts.value(0), headline, primary}};
+            break;
+        case PreviewContent::Card::waitingForDevice:
+            glyph = GlimmetGlyph::usb;
+            lines = {{content.texts.value(0), headline, primary}, {content.texts.value(1), callout, secondary}};
+            break;
+        case PreviewContent::Card::waiting:
+            padding = kWaitingPadding;
+            lines = {{content.texts.value(0), KitFont::font(13, QFont::Normal, this), secondary}};
+            break;
+        case PreviewContent::Card::opening:
+        case PreviewContent::Card::none:
+            lines = {{content.texts.value(0), KitFont::font(13, QFont::Normal, this), secondary}};
+            break;
+    }
+
+    const qreal width = std::max<qreal>(rect.width() - 2 * padding, 1);
+    QList<QRectF> boxes;
+    qreal height = 0;
+    const bool spinner = content.card == PreviewContent::Card::opening;
+    if (glyph || spinner) height += kGlyphSize + kStackSpacing;
+    for (const Line& line : lines) {
+        const QFontMetricsF metrics(line.font, this);
+        const QRectF box =
+            metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, line.text);
+        boxes.append(box);
+        height += box.height();
+    }
+    height += kStackSpacing * std::max<qsizetype>(0, lines.size() - 1);
+
+    qreal y = rect.center().y() - height / 2;
+    const QRectF glyphRect(rect.center().x() - kGlyphSize / 2, y, kGlyphSize, kGlyphSize);
+    if (glyph) {
+        GlimmetIcon::paint(painter, glyphRect, *glyph, glyphColor);
+        y += kGlyphSize + kStackSpacing;
+    } else if (spinner) {
+        paintSpinner(painter, glyphRect.center());
+        y += kGlyphSize + kStackSpacing;
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        painter.setFont(lines[i].font);
+        painter.setPen(lines[i].color);
+        painter.drawText(QRectF(rect.left() + padding, y, width, boxes[i].height()),
+                         Qt::AlignHCenter | Qt::TextWordWrap, lines[i].text);
+        y += boxes[i].height() + kStackSpacing;
+    }
+}
+
+// The indeterminate progress indicator of the dark scheme: eight spokes, the leading one brightest.
+void PreviewSurface::paintSpinner(QPainter& painter, QPointF center) {
+    painter.save();
+    painter.translate(center);
+    for (int i = 0; i < 8; ++i) {
+        const int age = (m_spinnerStep - i + 8) % 8;
+        painter.setPen(QPen(withOpacity(Qt::white, 0.9 - age * 0.1), 2.5, Qt::SolidLine, Qt::RoundCap));
+        const qreal angle = i * M_PI / 4;
+        painter.drawLine(QPointF(std::sin(angle) * 6, -std::cos(angle) * 6),
+                         QPointF(std::sin(angle) * 11, -std::cos(angle) * 11));
+    }
+    painter.restore();
+}
+
+}  // namespace glimmet
