@@ -1,0 +1,239 @@
+#include "settings/StorageChart.h"
+
+#include "devices/wireless/ByteCountText.h"
+#include "kit/GlimmetColor.h"
+#include "kit/KitText.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace glimmet {
+
+namespace {
+
+const QColor& systemCyan() {
+    static const QColor color = QColor::fromRgb(50, 173, 230);
+    return color;
+}
+
+constexpr qreal trackWidth = 13;
+constexpr qreal focusWidth = 17;
+constexpr qreal dimmed = 0.28;
+
+}  // namespace
+
+std::array<StorageSlice, 4> storageSlices(const StorageSummary& s) {
+    return {{
+        {s.draftCount > 0 ? QStringLiteral("Shelf & drafts") : QStringLiteral("Shelf"), GlimmetColor::amber(),
+         s.shelfBytes, s.shelfFiles},
+        {QStringLiteral("Shared & exports"), GlimmetColor::green(), s.sharedBytes, s.sharedFiles},
+        {QStringLiteral("Trash"), GlimmetColor::red(), s.trashBytes, s.trashFiles},
+        {QStringLiteral("Cache & temp files"), systemCyan(), s.cacheBytes, s.cacheCount},
+    }};
+}
+
+std::int64_t storageTotalBytes(const std::array<StorageSlice, 4>& slices) {
+    std::int64_t total = 0;
+    for (const StorageSlice& slice : slices) total += slice.bytes;
+    return total;
+}
+
+std::int64_t storageTotalFiles(const std::array<StorageSlice, 4>& slices) {
+    std::int64_t total = 0;
+    for (const StorageSlice& slice : slices) total += slice.files;
+    return total;
+}
+
+double storageDenominator(const std::array<StorageSlice, 4>& slices) {
+    const std::int64_t total = storageTotalBytes(slices);
+    return total >= 2 ? static_cast<double>(total) : 1.0;
+}
+
+std::array<StorageArc, 4> storageArcs(const std::array<StorageSlice, 4>& slices) {
+    const double denominator = storageDenominator(slices);
+    std::array<StorageArc, 4> arcs;
+    std::int64_t before = 0;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const double start = static_cast<double>(before) / denominator;
+        const double fraction = static_cast<double>(slices[i].bytes) / denominator;
+        const double gap = fraction == 1.0 ? 0.0 : std::min(0.003, fraction / 4);
+        arcs[i] = {start + gap, start + fraction - gap};
+        before += slices[i].bytes;
+    }
+    return arcs;
+}
+
+QString storageByteText(std::int64_t bytes) { return bytes == 0 ? QStringLiteral("0 KB") : fileByteCountText(bytes); }
+
+QString storageFilesText(std::int64_t files) {
+    return files == 1 ? QStringLiteral("1 file") : QString::number(files) + QStringLiteral(" files");
+}
+
+StorageChart::StorageChart(QWidget* parent) : QWidget(parent), m_slices(storageSlices(m_summary)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(20);
+    m_ring = new StorageRing(*this, this);
+    layout->addWidget(m_ring, 0, Qt::AlignVCenter);
+    auto* legend = new QVBoxLayout;
+    legend->setSpacing(2);
+    legend->addStretch(1);
+    for (int i = 0; i < 4; ++i) {
+        m_rows[static_cast<std::size_t>(i)] = new StorageLegendRow(*this, i, this);
+        legend->addWidget(m_rows[static_cast<std::size_t>(i)]);
+    }
+    legend->addStretch(1);
+    layout->addLayout(legend, 1);
+    refresh();
+}
+
+void StorageChart::setSummary(const StorageSummary& summary) {
+    m_summary = summary;
+    m_slices = storageSlices(summary);
+    refresh();
+}
+
+void StorageChart::rowEntered(int index) {
+    m_hovered = index;
+    refresh();
+}
+
+void StorageChart::rowLeft(int index) {
+    if (m_hovered != index) return;
+    m_hovered.reset();
+    refresh();
+}
+
+void StorageChart::refresh() {
+    // The ring always reports the totals, whatever row is focused.
+    m_ring->setAccessibleName(QStringLiteral("Total storage"));
+    m_ring->setAccessibleDescription(storageByteText(storageTotalBytes(m_slices)) + QStringLiteral(", ") +
+                                     storageFilesText(storageTotalFiles(m_slices)));
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const StorageSlice& slice = m_slices[i];
+        m_rows[i]->setAccessibleName(slice.title);
+        m_rows[i]->setAccessibleDescription(storageByteText(slice.bytes) + QStringLiteral(", ") +
+                                            storageFilesText(slice.files));
+        m_rows[i]->updateGeometry();
+        m_rows[i]->update();
+    }
+    m_ring->update();
+}
+
+StorageRing::StorageRing(const StorageChart& chart, QWidget* parent) : QWidget(parent), m_chart(chart) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString StorageRing::valueText() const {
+    const auto focus = m_chart.hovered();
+    return storageByteText(focus ? m_chart.slices()[static_cast<std::size_t>(*focus)].bytes
+                                 : storageTotalBytes(m_chart.slices()));
+}
+
+QString StorageRing::countText() const {
+    const auto focus = m_chart.hovered();
+    return storageFilesText(focus ? m_chart.slices()[static_cast<std::size_t>(*focus)].files
+                                  : storageTotalFiles(m_chart.slices()));
+}
+
+void StorageRing::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(10, 10, 130, 130);
+    const QColor primary = palette().color(QPalette::WindowText);
+
+    painter.setPen(QPen(withOpacity(primary, 0.06), trackWidth));
+    painter.drawEllipse(frame);
+
+    const auto& slices = m_chart.slices();
+    const auto arcs = storageArcs(slices);
+    const auto focus = m_chart.hovered();
+    for (std::size_t i = 0; i < arcs.size(); ++i) {
+        if (arcs[i].empty()) continue;
+        const bool focused = focus && *focus == static_cast<int>(i);
+        QPen pen(withOpacity(slices[i].color, !focus || focused ? 1.0 : dimmed), focused ? focusWidth : trackWidth,
+                 Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        painter.setPen(pen);
+        // Qt's angles run counter-clockwise from three o'clock; ours clockwise from the top.
+        QPainterPath path;
+        path.arcMoveTo(frame, 90 - arcs[i].from * 360);
+        path.arcTo(frame, 90 - arcs[i].from * 360, -(arcs[i].to - arcs[i].from) * 360);
+        painter.drawPath(path);
+    }
+
+    QFont valueFont = font();
+    valueFont.setPointSizeF(18);
+    valueFont.setBold(true);
+    const QString value = valueText();
+    const qreal width = monospacedDigitsWidth(valueFont, value);
+    if (width > 100) valueFont.setPointSizeF(std::max(18 * 0.65, 18 * 100 / width));
+    QFont countFont = font();
+    countFont.setPointSizeF(font().pointSizeF() - 1);
+    const QFontMetricsF valueMetrics(valueFont);
+    const QFontMetricsF countMetrics(countFont);
+    const qreal height = valueMetrics.height() + 3 + countMetrics.height();
+    const qreal top = frame.center().y() - height / 2;
+    painter.setPen(primary);
+    painter.setFont(valueFont);
+    drawMonospacedDigits(painter, QRectF(frame.center().x() - 50, top, 100, valueMetrics.height()), value,
+                         Qt::AlignHCenter);
+    painter.setPen(withOpacity(primary, 0.55));
+    painter.setFont(countFont);
+    drawMonospacedDigits(painter,
+                         QRectF(frame.center().x() - 50, top + valueMetrics.height() + 3, 100, countMetrics.height()),
+                         countText(), Qt::AlignHCenter);
+}
+
+StorageLegendRow::StorageLegendRow(StorageChart& chart, int index, QWidget* parent)
+    : QWidget(parent), m_chart(chart), m_index(index) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+}
+
+QSize StorageLegendRow::sizeHint() const {
+    const StorageSlice& slice = m_chart.slices()[static_cast<std::size_t>(m_index)];
+    QFont bytesFont = font();
+    bytesFont.setWeight(QFont::DemiBold);
+    const QFontMetrics titleMetrics(font());
+    const QFontMetrics bytesMetrics(bytesFont);
+    const int width = 8 + 9 + 8 + titleMetrics.horizontalAdvance(slice.title) + 8 + 4 + 8 +
+                      static_cast<int>(std::ceil(monospacedDigitsWidth(bytesFont, storageByteText(slice.bytes)))) + 8;
+    return {width, std::max({9, titleMetrics.height(), bytesMetrics.height()}) + 16};
+}
+
+void StorageLegendRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const StorageSlice& slice = m_chart.slices()[static_cast<std::size_t>(m_index)];
+    if (m_chart.hovered() == m_index) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(slice.color, 0.11));
+        painter.drawRoundedRect(QRectF(rect()), 9, 9);
+    }
+    const QRectF inner = QRectF(rect()).adjusted(8, 8, -8, -8);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(slice.color);
+    painter.drawEllipse(QRectF(inner.left(), inner.center().y() - 4.5, 9, 9));
+
+    const QColor primary = palette().color(QPalette::WindowText);
+    painter.setPen(primary);
+    painter.setFont(font());
+    painter.drawText(inner.adjusted(17, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, slice.title);
+    QFont bytesFont = font();
+    bytesFont.setWeight(QFont::DemiBold);
+    painter.setFont(bytesFont);
+    drawMonospacedDigits(painter, inner, storageByteText(slice.bytes), Qt::AlignRight);
+}
+
+void StorageLegendRow::enterEvent(QEnterEvent*) { m_chart.rowEntered(m_index); }
+
+void StorageLegendRow::leaveEvent(QEvent*) { m_chart.rowLeft(m_index); }
+
+}  // namespace glimmet
