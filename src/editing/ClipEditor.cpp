@@ -216,8 +216,7 @@ void ClipEditor::updatePosition() {
 
 void ClipEditor::toggle() {
     if (!m_ready || m_beforeStroke) return;
-    const bool still = QFileInfo(m_movie).suffix() == QStringLiteral("png");
-    if (speaking() && still) return;
+    if (speaking() && isStill()) return;
     if (m_playing) {
         pause();
         return;
@@ -327,6 +326,144 @@ void ClipEditor::hold(double until) {
         if (mark.end && *mark.end > at && !m_clearedDuringVoice.contains(i)) *mark.end += gap;
     }
     m_ink->setMarks(std::move(marks));
+}
+
+void ClipEditor::setMarkCount(int count) { assign(m_markCount, count, &ClipEditor::markCountChanged); }
+
+bool ClipEditor::isStill() const { return QFileInfo(m_movie).suffix() == QStringLiteral("png"); }
+
+// Strokes
+
+void ClipEditor::beginStroke() {
+    if (speaking()) return;
+    setMarkCount(static_cast<int>(m_ink->marks().size()));
+    // Inside the narrated part or while playing every sample gets the current position.
+    if (!m_playing && m_position >= m_lastSpeechEnd)
+        assign(m_beforeStroke, std::optional(m_now()), &ClipEditor::beforeStrokeChanged);
+}
+
+void ClipEditor::endStroke() {
+    if (speaking()) return;
+    pushHistory();
+    const bool clocked = m_beforeStroke.has_value();
+    const double strokeTime = time() - m_position;
+    QList<ClipTimeline::Mark> marks = m_ink->marks();
+    if (clocked && m_markCount < marks.size() && !marks.at(m_markCount).samples.isEmpty()) {
+        marks[m_markCount].samples.first().time = m_position;
+        m_ink->setMarks(marks);
+    }
+    assign(m_beforeStroke, std::optional<double>{}, &ClipEditor::beforeStrokeChanged);
+
+    const bool tap = !marks.isEmpty() && marks.last().samples.size() == 1;
+    const double drawing = tap ? 0 : strokeTime;
+    // At the very end of the clip even a tap gets a hold, or it could never be seen.
+    std::optional<double> length;
+    if (m_position >= m_duration - 0.02)
+        length = std::max(drawing, Ink::kTapSeconds);
+    else if (drawing > 0)
+        length = drawing;
+    if (length) {
+        setAdded(0);
+        hold(m_position + *length);
+        // The playhead stands where the stroke ended, inside the new hold.
+        setPosition(m_position + strokeTime);
+    }
+    save(length.has_value());
+}
+
+// Voice-over
+
+bool ClipEditor::canNarrate() {
+    if (!m_ready || m_beforeStroke) return false;
+    if (m_lastSpeechEnd > m_position + 0.001) {
+        if (m_lastSpeechEnd > upper() + 0.001) {
+            setError(QStringLiteral("Reset the trim to continue the voiceover."));
+            return false;
+        }
+        // The new take continues from the end of the last one.
+        pause();
+        seek(m_lastSpeechEnd);
+    }
+    setError(std::nullopt);
+    return true;
+}
+
+void ClipEditor::beginVoice() {
+    if (isStill()) pause();
+    if (m_playing) updatePosition();
+    assign(m_clearedDuringVoice, QSet<qsizetype>{}, &ClipEditor::clearedDuringVoiceChanged);
+    assign(m_beforeVoice, std::optional(m_timeline), &ClipEditor::beforeVoiceChanged);
+    assign(m_start, m_position, &ClipEditor::startChanged);
+    setAdded(0);
+    setMarkCount(static_cast<int>(m_ink->marks().size()));
+    assign(m_narration, std::optional(m_now()), &ClipEditor::narrationChanged);
+    setShowMarks(true);
+    // A playing movie goes on, silent, under the voice.
+    m_player->setMuted(true);
+}
+
+void ClipEditor::narrateStill(QList<ClipTimeline::Mark> marks) {
+    ClipTimeline edited = m_timeline;
+    edited.marks = marks;
+    setTimeline(std::move(edited));
+    m_ink->setMarks(std::move(marks));
+    beginVoice();
+}
+
+void ClipEditor::finishVoice(std::optional<QString> file, double duration) {
+    if (!speaking()) return;
+    pause();
+    m_player->setMuted(false);
+    assign(m_narration, std::optional<double>{}, &ClipEditor::narrationChanged);
+    if (file && duration > 0 && std::isfinite(duration)) {
+        // One undo step takes back the whole take.
+        if (m_beforeVoice) {
+            m_history.append(*m_beforeVoice);
+            emit historyChanged();
+        }
+        // Whatever the voice lasted beyond the video that played becomes a final hold.
+        hold(m_start + duration);
+        if (isStill()) assign(m_duration, m_duration + m_added, &ClipEditor::durationChanged);
+        ClipTimeline edited = m_timeline;
+        edited.voice.append({m_start, QFileInfo(*file).fileName()});
+        setTimeline(std::move(edited));
+        setPosition(m_start);
+        save(true);
+        assign(m_beforeVoice, std::optional<ClipTimeline>{}, &ClipEditor::beforeVoiceChanged);
+    } else if (m_beforeVoice) {
+        // A discarded take drops its marks and clears with it; nothing is saved.
+        ClipTimeline restored = *m_beforeVoice;
+        QList<ClipTimeline::Mark> marks = restored.marks;
+        setTimeline(std::move(restored));
+        m_ink->setMarks(std::move(marks));
+        assign(m_beforeVoice, std::optional<ClipTimeline>{}, &ClipEditor::beforeVoiceChanged);
+    }
+    assign(m_clearedDuringVoice, QSet<qsizetype>{}, &ClipEditor::clearedDuringVoiceChanged);
+}
+
+void ClipEditor::removeNarration() {
+    if (m_timeline.voice.isEmpty() || speaking() || m_beforeStroke) return;
+    pause();
+    pushHistory();
+    // Freezes and marks stay; mark times keep the shifts the holds gave them.
+    ClipTimeline edited = m_timeline;
+    edited.voice.clear();
+    edited.holds.reset();
+    edited.trimStart.reset();
+    edited.trimEnd.reset();
+    setTimeline(std::move(edited));
+    setPosition(0);
+    save(true);
+}
+
+void ClipEditor::restoreLiveMotion() {
+    if (!m_timeline.freezes || m_timeline.freezes->isEmpty() || speaking() || m_beforeStroke) return;
+    pause();
+    pushHistory();
+    ClipTimeline edited = m_timeline;
+    edited.freezes.reset();
+    setTimeline(std::move(edited));
+    save(true);
 }
 
 // Undo and saving

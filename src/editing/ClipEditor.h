@@ -120,6 +120,20 @@ public:
     int voiceCount() const override { return static_cast<int>(m_timeline.voice.size()); }
     void setChanged(std::function<void()> changed) override { m_changed = std::move(changed); }
 
+    // Around every ink gesture: past the narrated part a paused frame runs a stroke clock, and the
+    // time the drawing took becomes a hold.
+    void beginStroke();
+    void endStroke();
+    // Checks and prepares a new voice-over take; false refuses it.
+    bool canNarrate();
+    void beginVoice();
+    // The first take over a screenshot, with the still's marks.
+    void narrateStill(QList<ClipTimeline::Mark> marks);
+    // Ends the take with its recording, or discards it without a file or a positive length.
+    void finishVoice(std::optional<QString> file, double duration);
+    void removeNarration();
+    void restoreLiveMotion();
+
 signals:
     void playingChanged();
     void showsTimelineChanged();
@@ -157,6 +171,8 @@ private:
     void setReady(bool ready);
     void setPlaying(bool playing);
     void setAdded(double added);
+    void setMarkCount(int count);
+    bool isStill() const;
 
     template <typename T, typename Signal>
     void assign(T& field, T value, Signal signal);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QThreadPool>
 
@@ -77,6 +78,8 @@ private:
                               "yuv420p", "-c:v", "libx264", m_folder.file("rec4.mp4")});
         m_error += runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-frames:v", "2", "-pix_fmt",
                               "yuv420p", "-c:v", "libx264", m_folder.file("rec-short.mp4")});
+        m_error += runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=32x24:rate=10", "-t", "10", "-g", "10", "-pix_fmt",
+                              "yuv420p", "-c:v", "libx264", m_folder.file("rec10.mp4")});
         m_error += runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=500:sample_rate=48000:duration=1", "-ac", "1",
                               "-c:a", "pcm_s16le", m_folder.file("voice.wav")});
     }
@@ -452,3 +455,184 @@ TEST_F(ClipEditorTest, TheWaveformIsKeptWhileTheVoicesAndLengthStay) {
 }
 
 }  // namespace
+
+struct StrokeCase {
+    const char* name;
+    double at;
+    // Seconds between the first and last sample; none is a tap.
+    std::optional<double> drawing;
+    std::optional<ClipTimeline::Hold> hold;
+    double position;
+};
+
+class ClipEditorStrokes : public ClipEditorTest, public ::testing::WithParamInterface<StrokeCase> {};
+
+TEST_P(ClipEditorStrokes, DrawingTimeOverAPausedFrameBecomesAHold) {
+    const StrokeCase& c = GetParam();
+    ClipTimeline timeline;
+    ClipTimeline::Mark older;
+    older.samples = {{QPointF(0.1, 0.1), 3}, {QPointF(0.2, 0.2), 4.5}};
+    timeline.marks = {older};
+    ClipEditor& e = open(timeline, QStringLiteral("rec10.mp4"));
+    ASSERT_NEAR(e.duration(), 10, 0.05);
+    e.seek(c.at);
+    player->settle();
+    const QUuid loading = e.loadingID();
+
+    e.beginStroke();
+    e.ink().begin(QPointF(0.5, 0.5));
+    if (c.drawing) {
+        now += *c.drawing / 2;
+        e.ink().extend(QPointF(0.6, 0.6));
+        now += *c.drawing / 2;
+        e.ink().extend(QPointF(0.7, 0.7));
+    }
+    e.ink().finish();
+    e.endStroke();
+
+    const ClipTimeline saved = sidecar();
+    ASSERT_EQ(saved.holds.has_value(), c.hold.has_value());
+    if (c.hold) {
+        ASSERT_EQ(saved.holds->size(), 1);
+        EXPECT_NEAR(saved.holds->at(0).at, c.hold->at, 1e-6);
+        EXPECT_NEAR(saved.holds->at(0).duration, c.hold->duration, 1e-6);
+    }
+    EXPECT_NEAR(e.position(), c.position, 1e-6);
+    EXPECT_EQ(e.loadingID() != loading, c.hold.has_value());
+    ASSERT_EQ(saved.marks.size(), 2);
+    EXPECT_NEAR(saved.marks[1].samples.first().time, c.at, 1e-6);
+    // The older mark's samples after the hold point move by the hold.
+    const double shift = c.hold && c.hold->at < 4.5 ? c.hold->duration : 0;
+    EXPECT_NEAR(saved.marks[0].samples[1].time, 4.5 + shift, 1e-6);
+    EXPECT_EQ(saved.marks[0].samples[0].time, 3);
+    EXPECT_EQ(e.history().size(), 1);
+    EXPECT_FALSE(e.beforeStroke());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClipEditorStrokes,
+    ::testing::Values(StrokeCase{"StrokeMidClip", 4, 1.5, ClipTimeline::Hold{4, 1.5}, 5.5},
+                      StrokeCase{"TapMidClip", 4, {}, {}, 4},
+                      StrokeCase{"TapAtTheEnd", 9.99, {}, ClipTimeline::Hold{9.99, 0.75}, 9.99},
+                      StrokeCase{"ShortStrokeAtTheEnd", 9.99, 0.3, ClipTimeline::Hold{9.99, 0.75}, 10.29},
+                      StrokeCase{"LongStrokeAtTheEnd", 9.99, 1.5, ClipTimeline::Hold{9.99, 1.5}, 11.49}),
+    CaseName());
+
+class ClipEditorStill : public ClipEditorTest {
+protected:
+    ClipEditor& openStill() {
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        EXPECT_TRUE(image.save(still));
+        auto owned = std::make_unique<FakePlayer>();
+        player = owned.get();
+        editor = std::make_unique<ClipEditor>(
+            still, ClipTimeline{}, [this] { return now; }, std::move(owned));
+        editor->setChanged([this] { ++changes; });
+        return *editor;
+    }
+    const QString still = folder.file("shot.png");
+};
+
+TEST_F(ClipEditorStill, TheFirstTakeOverAScreenshotHoldsTheStillForTheVoice) {
+    ClipEditor& e = openStill();
+    ClipTimeline::Mark tap;
+    tap.samples = {{QPointF(0.5, 0.5), 0}};
+    e.narrateStill({tap});
+    ASSERT_TRUE(e.speaking());
+    now += 4.2;
+    const QUuid loading = e.loadingID();
+    e.finishVoice(folder.file("shot-voice-1.wav"), 4.2);
+
+    const ClipTimeline saved = ClipTimeline::load(still).value();
+    ASSERT_TRUE(saved.holds);
+    ASSERT_EQ(saved.holds->size(), 1);
+    EXPECT_NEAR(saved.holds->at(0).at, 0, 1e-9);
+    EXPECT_NEAR(saved.holds->at(0).duration, 4.2, 1e-9);
+    EXPECT_EQ(saved.voice, (QList<ClipTimeline::Voice>{{0, QStringLiteral("shot-voice-1.wav")}}));
+    EXPECT_EQ(saved.marks, QList<ClipTimeline::Mark>{tap});
+    EXPECT_NEAR(e.duration(), 4.2, 1e-9);
+    EXPECT_EQ(e.position(), 0);
+    EXPECT_FALSE(e.speaking());
+    EXPECT_NE(e.loadingID(), loading);
+    EXPECT_EQ(e.history().size(), 1);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ClipEditorStill, ADiscardedTakeRestoresItsStartAndSavesNothing) {
+    ClipEditor& e = openStill();
+    ClipTimeline::Mark tap;
+    tap.samples = {{QPointF(0.5, 0.5), 0}};
+    e.narrateStill({tap});
+    e.ink().begin(QPointF(0.2, 0.2));
+    e.ink().finish();
+    now += 2;
+    e.finishVoice(std::nullopt, 0);
+    EXPECT_FALSE(e.speaking());
+    EXPECT_EQ(e.ink().marks(), QList<ClipTimeline::Mark>{tap});
+    EXPECT_TRUE(e.timeline().voice.isEmpty());
+    EXPECT_TRUE(e.history().isEmpty());
+    EXPECT_FALSE(QFile::exists(folder.file("shot.json")));
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(ClipEditorTest, ANewTakeContinuesFromTheLastSpeechUnlessTheTrimCutsIt) {
+    QFile::copy(Movies::shared().path("voice.wav"), folder.file("clip-voice-1.wav"));
+    ClipTimeline timeline;
+    timeline.voice = {{2, QStringLiteral("clip-voice-1.wav")}};
+    ClipEditor& e = open(timeline);
+    ASSERT_NEAR(e.lastSpeechEnd(), 3, 0.01);
+    EXPECT_TRUE(e.canNarrate());
+    player->settle();
+    EXPECT_NEAR(e.position(), 3, 0.01);
+    EXPECT_EQ(e.error(), std::nullopt);
+
+    // A stroke inside the narrated part runs no clock and makes no hold.
+    e.seek(1);
+    player->settle();
+    e.beginStroke();
+    EXPECT_FALSE(e.beforeStroke());
+    e.ink().begin(QPointF(0.5, 0.5));
+    now += 1;
+    e.ink().extend(QPointF(0.9, 0.9));
+    e.ink().finish();
+    e.endStroke();
+    EXPECT_FALSE(sidecar().holds);
+    EXPECT_EQ(sidecar().marks.value(0).samples.value(1).time, 1);
+
+    e.trim(std::nullopt, 2.5);
+    e.seek(1);
+    player->settle();
+    EXPECT_FALSE(e.canNarrate());
+    EXPECT_EQ(e.error(), std::optional(QStringLiteral("Reset the trim to continue the voiceover.")));
+}
+
+TEST_F(ClipEditorTest, RemovingNarrationKeepsFreezesAndMarksAndUndoesInOneStep) {
+    ClipTimeline timeline;
+    timeline.voice = {{1, QStringLiteral("clip-voice-1.wav")}};
+    timeline.holds = QList<ClipTimeline::Hold>{{1, 2}};
+    timeline.freezes = QList<ClipTimeline::Hold>{{0.5, 1}};
+    timeline.trimEnd = 3.5;
+    ClipTimeline::Mark tap;
+    tap.samples = {{QPointF(0.5, 0.5), 3.2}};
+    timeline.marks = {tap};
+    ClipEditor& e = open(timeline);
+    e.removeNarration();
+    ClipTimeline saved = sidecar();
+    EXPECT_TRUE(saved.voice.isEmpty());
+    EXPECT_FALSE(saved.holds);
+    EXPECT_FALSE(saved.trimEnd);
+    EXPECT_EQ(saved.freezes, timeline.freezes);
+    EXPECT_EQ(saved.marks, timeline.marks);
+    EXPECT_EQ(e.position(), 0);
+
+    e.undo();
+    saved = sidecar();
+    EXPECT_EQ(saved.voice, timeline.voice);
+    EXPECT_EQ(saved.holds, timeline.holds);
+
+    e.restoreLiveMotion();
+    EXPECT_FALSE(sidecar().freezes);
+    EXPECT_EQ(sidecar().voice, timeline.voice);
+    EXPECT_EQ(changes, 3);
+}
