@@ -9,7 +9,7 @@
 #include "workspace/PillBarStandIn.h"
 #include "workspace/ShelfViewStandIn.h"
 #include "workspace/ShortcutsStageStandIn.h"
-#include "workspace/StatusBannersStandIn.h"
+#include "workspace/StatusBanners.h"
 
 namespace glimmet::workspacePieces {
 
@@ -28,7 +28,7 @@ QWidget* stage(StageMode mode, Workspace& workspace) {
 
 QWidget* header(Workspace& workspace) { return new HeaderBarStandIn(workspace); }
 QWidget* bottomBar(Workspace& workspace) { return new BottomBarStandIn(workspace); }
-QWidget* statusBanners(Workspace& workspace) { return new StatusBannersStandIn(workspace); }
+QWidget* statusBanners(Workspace& workspace) { return new StatusBanners(workspace); }
 QWidget* pill(Workspace& workspace) { return new PillBarStandIn(workspace); }
 
 }  // namespace glimmet::workspacePieces

@@ -1,0 +1,39 @@
+#include "workspace/StatusIssue.h"
+
+#include "store/ThoughtShelf.h"
+#include "studio/Studio.h"
+
+namespace glimmet::statusIssue {
+
+namespace {
+std::optional<QString> text(const QString& value) { return value.isEmpty() ? std::nullopt : std::optional(value); }
+}  // namespace
+
+std::optional<QString> first(const IssueSources& s) {
+    for (const auto* source :
+         {&s.liveTakeMic, &s.shelf, &s.info, &s.usb, &s.saveIssue, &s.editor, &s.voice, &s.shortcut})
+        if (*source) return *source;
+    return std::nullopt;
+}
+
+IssueSources read(const Studio& studio) {
+    IssueSources s;
+    // The live take's recorder, the editor and the narration recorder cannot yet tell the views of a
+    // change of their problem nor have it cleared from here; their sources stay clear.
+    s.shelf = text(studio.shelf().issue());
+    s.info = text(studio.info());
+    s.usb = studio.usb().error();
+    s.saveIssue = studio.phone().saveIssue();
+    s.shortcut = text(studio.shortcutIssue());
+    return s;
+}
+
+void dismiss(Studio& studio) {
+    if (!studio.shelf().issue().isEmpty()) studio.shelf().setIssue({});
+    if (!studio.info().isEmpty()) studio.setInfo({});
+    if (studio.usb().error()) studio.usb().setError(std::nullopt);
+    if (studio.phone().saveIssue()) studio.phone().setSaveIssue(std::nullopt);
+    if (!studio.shortcutIssue().isEmpty()) studio.setShortcutIssue({});
+}
+
+}  // namespace glimmet::statusIssue

@@ -1,0 +1,134 @@
+#include "workspace/StatusBanners.h"
+#include "workspace/StatusIssue.h"
+#include "workspace/Workspace.h"
+
+#include "kit/GlassActionButton.h"
+#include "kit/GlassIconButton.h"
+#include "kit/KitFont.h"
+#include "studio/StudioHarness.h"
+#include "support/SteppedAnimator.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace glimmet;
+
+namespace {
+
+const QColor kShell(28, 28, 32);
+
+QImage render(Workspace& workspace) {
+    const QSize size = workspace.layout().size.toSize();
+    workspace.resize(size);
+    workspace.show();
+    QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(kShell);
+    workspace.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+StatusBanners* bannersOf(Workspace& workspace) { return workspace.findChild<StatusBanners*>(); }
+
+}  // namespace
+
+TEST(StatusIssue, FirstSetSourceInOrder) {
+    const auto t = [](const char* text) { return std::optional<QString>(QString::fromUtf8(text)); };
+    struct Case {
+        const char* name;
+        IssueSources sources;
+        std::optional<QString> issue;
+    };
+    const Case cases[] = {
+        {"none", {}, std::nullopt},
+        {"all set",
+         {t("mic"), t("store"), t("info"), t("usb"), t("save"), t("editor"), t("voice"), t("key")},
+         t("mic")},
+        {"store over info", {{}, t("store"), t("info"), {}, {}, {}, {}, {}}, t("store")},
+        {"usb over save", {{}, {}, {}, t("usb"), t("save"), {}, {}, t("key")}, t("usb")},
+        {"an empty text counts", {{}, {}, {}, {}, t(""), t("editor"), {}, {}}, t("")},
+        {"voice over shortcut", {{}, {}, {}, {}, {}, {}, t("voice"), t("key")}, t("voice")},
+        {"shortcut alone", {{}, {}, {}, {}, {}, {}, {}, t("key")}, t("key")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(statusIssue::first(c.sources), c.issue);
+    }
+    EXPECT_EQ(statusIssue::bottomPadding(true, false), 92);
+    EXPECT_EQ(statusIssue::bottomPadding(true, true), 64);
+    EXPECT_EQ(statusIssue::bottomPadding(false, false), 64);
+}
+
+TEST(StatusBanners, DismissClearsEverySourceAndNotifiesOnlyTheSetOnes) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    test::SteppedAnimator animator(true);
+    StudioHarness h;
+    h.motion->reduce = true;
+    h.studio->setScreenVisibleSize({1512, 982});
+    Workspace workspace(*h.studio);
+    StatusBanners* banners = bannersOf(workspace);
+    ASSERT_TRUE(banners);
+    EXPECT_FALSE(banners->issueBanner());
+
+    h.studio->setInfo(QStringLiteral("Couldn’t import that file."));
+    h.shelf().setIssue(QStringLiteral("Couldn’t save the shelf."));
+    h.phone->setSaveIssue(QString());
+    EXPECT_EQ(banners->issue(), QStringLiteral("Couldn’t save the shelf."));
+    ASSERT_TRUE(banners->issueBanner());
+    EXPECT_FALSE(banners->issueBanner()->findChild<GlassActionButton*>()) << "no Change without a shortcut issue";
+
+    QSignalSpy shortcut(h.studio.get(), &Studio::shortcutIssueChanged);
+    QSignalSpy info(h.studio.get(), &Studio::infoChanged);
+    auto* dismiss = banners->issueBanner()->findChild<GlassIconButton*>();
+    ASSERT_TRUE(dismiss);
+    dismiss->click();
+    EXPECT_TRUE(h.shelf().issue().isEmpty());
+    EXPECT_TRUE(h.studio->info().isEmpty());
+    EXPECT_FALSE(h.phone->saveIssue());
+    EXPECT_EQ(info.count(), 1);
+    EXPECT_EQ(shortcut.count(), 0);
+    EXPECT_FALSE(banners->issue());
+    EXPECT_FALSE(banners->issueBanner());
+}
+
+TEST(StatusBanners, ChangeOpensHelpAndKeepsTheText) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    test::SteppedAnimator animator(true);
+    StudioHarness h;
+    h.motion->reduce = true;
+    h.studio->setScreenVisibleSize({1512, 982});
+    Workspace workspace(*h.studio);
+    const QString text = QStringLiteral("⌥Space is in use. Choose another shortcut.");
+    h.studio->setShortcutIssue(text);
+    StatusBanners* banners = bannersOf(workspace);
+    ASSERT_TRUE(banners && banners->issueBanner());
+    auto* change = banners->issueBanner()->findChild<GlassActionButton*>();
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->title(), QStringLiteral("Change"));
+    change->click();
+    EXPECT_TRUE(h.studio->shortcuts());
+    EXPECT_EQ(h.studio->shortcutIssue(), text);
+    EXPECT_EQ(bannersOf(workspace)->issue(), text);
+}
+
+TEST(StatusBanners, ToastAboveTheIssue) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    test::SteppedAnimator animator(true);
+    StudioHarness h;
+    h.motion->reduce = true;
+    h.studio->setScreenVisibleSize({1512, 982});
+    Workspace workspace(*h.studio);
+    h.studio->setShortcutIssue(QStringLiteral("⌥Space is in use. Choose another shortcut."));
+    h.studio->showToast(QStringLiteral("Saved to Shelf · Z Undo"));
+    const QImage image = render(workspace);
+    StatusBanners* banners = bannersOf(workspace);
+    ASSERT_TRUE(banners && banners->issueBanner());
+    const QRect toast = banners->toastBanner()->geometry(), issue = banners->issueBanner()->geometry();
+    EXPECT_EQ(toast.bottom() + 1 + 8, issue.top());
+    EXPECT_EQ(issue.bottom() + 1, banners->height() - 64);
+    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/render");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/banners.png")));
+}
