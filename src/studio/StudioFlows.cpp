@@ -1,5 +1,6 @@
 #include "studio/Studio.h"
 
+#include "platform/IslandShell.h"
 #include "platform/Pasteboard.h"
 #include "platform/RunningApps.h"
 #include "sharing/ShareShelf.h"
@@ -109,6 +110,7 @@ void Studio::shareAndCollapse(const std::optional<QSet<QUuid>>& targets, bool re
     m_shelf->move(chosen, ThoughtBucket::shared, m_clock->date());
     if (chosen.contains(m_openThoughtID)) setOpenThoughtID({});
     const bool usePill = m_settings->showCopiedPill() || rendering;
+    if (usePill) m_shell->prepareForPill();
 
     setWriting(false);
     setCopyModifier(CopyModifier::none);

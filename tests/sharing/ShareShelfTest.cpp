@@ -342,3 +342,25 @@ TEST(ShareShelfTest, QueuesOnlyMotionThatNeedsAMissingRender) {
 }
 
 }  // namespace
+
+TEST(ShareShelfOffMain, AMissingRenderQueuesEveryFileOfTheThought) {
+    Shelf s;
+    ClipTimeline marked = markedStill(true);
+    marked.revision = QUuid::createUuid();
+    const QUuid id = s.thought({s.still("a.png", markedStill(true)), s.recording("r.mp4", marked)});
+    std::optional<Result<QStringList>> result;
+    s.shelf.handoffThoughtOffMain(*s.shelf.item(id), [&](const Result<QStringList>& r) { result = r; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_FALSE(result->ok());
+    EXPECT_TRUE(ShareShelf::isRendering(result->failure()));
+    EXPECT_EQ(s.shelf.preparing(), QSet<QString>{QStringLiteral("r.mp4")});
+
+    // Once the render is done the copies come back, without a note file.
+    ASSERT_TRUE(waitUntil([&] { return s.idle(); }, 120000));
+    result.reset();
+    s.shelf.editNote(id, QStringLiteral("Fix"));
+    s.shelf.handoffThoughtOffMain(*s.shelf.item(id), [&](const Result<QStringList>& r) { result = r; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->ok()) << result->failure().message.toStdString();
+    EXPECT_EQ(fileNames(**result), "Glim-" + s.id8(id) + "-01-marked.png,Glim-" + s.id8(id) + "-02-marked.mp4");
+}
