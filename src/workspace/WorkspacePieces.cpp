@@ -8,14 +8,14 @@
 #include "workspace/PairingStage.h"
 #include "workspace/PillBarStandIn.h"
 #include "workspace/ShelfViewStandIn.h"
-#include "workspace/ShortcutsStageStandIn.h"
+#include "workspace/ShortcutsStage.h"
 #include "workspace/StatusBanners.h"
 
 namespace glimmet::workspacePieces {
 
 QWidget* stage(StageMode mode, Workspace& workspace) {
     switch (mode) {
-        case StageMode::shortcuts: return new ShortcutsStageStandIn(workspace);
+        case StageMode::shortcuts: return new ShortcutsStage(workspace);
         case StageMode::chooseDevice: return new DeviceChooserStage(workspace);
         case StageMode::connect: return new PairingStage(workspace);
         case StageMode::live:
