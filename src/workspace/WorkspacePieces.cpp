@@ -4,6 +4,7 @@
 #include "workspace/CaptureStageStandIn.h"
 #include "workspace/DeviceChooserStage.h"
 #include "workspace/HeaderBarStandIn.h"
+#include "workspace/LiveStage.h"
 #include "workspace/OriginalUnavailableView.h"
 #include "workspace/PairingStage.h"
 #include "workspace/PillBarStandIn.h"
@@ -18,7 +19,7 @@ QWidget* stage(StageMode mode, Workspace& workspace) {
         case StageMode::shortcuts: return new ShortcutsStage(workspace);
         case StageMode::chooseDevice: return new DeviceChooserStage(workspace);
         case StageMode::connect: return new PairingStage(workspace);
-        case StageMode::live:
+        case StageMode::live: return new LiveStage(workspace);
         case StageMode::editor: return new CaptureStageStandIn(workspace);
         case StageMode::shelf: return new ShelfViewStandIn(workspace);
         case StageMode::empty: return new OriginalUnavailableView;
