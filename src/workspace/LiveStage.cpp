@@ -118,23 +118,17 @@ QWidget* LiveStage::build() {
             layout->addStretch(1);
             break;
         }
-        case LiveStageCase::autoPreviewOff: {
-            auto* layout = centredStack(content, 12, 0);
-            layout->addWidget(new StageText(QStringLiteral("USB auto-preview is off"),
-                                            KitFont::font(13, QFont::DemiBold), Qt::white));
-            auto* button =
-                new GlassActionButton(QStringLiteral("Start Preview"), GlimmetGlyph::play, std::nullopt, std::nullopt,
-                                      GlassActionButton::Emphasis::regular, true, false, std::nullopt);
-            connect(button, &QAbstractButton::clicked, this,
-                    [this] { m_workspace.studio().usb().setPreviewActive(true); });
-            layout->addWidget(button, 0, Qt::AlignHCenter);
-            layout->addStretch(1);
-            break;
-        }
+        case LiveStageCase::autoPreviewOff:
         case LiveStageCase::retryPreview: {
+            // Both ask the USB source to start its preview again.
+            const bool off = m_case == LiveStageCase::autoPreviewOff;
             auto* layout = centredStack(content, 12, 0);
+            if (off)
+                layout->addWidget(new StageText(QStringLiteral("USB auto-preview is off"),
+                                                KitFont::font(13, QFont::DemiBold), Qt::white));
             auto* button =
-                new GlassActionButton(QStringLiteral("Retry Preview"), GlimmetGlyph::reset, std::nullopt, std::nullopt,
+                new GlassActionButton(off ? QStringLiteral("Start Preview") : QStringLiteral("Retry Preview"),
+                                      off ? GlimmetGlyph::play : GlimmetGlyph::reset, std::nullopt, std::nullopt,
                                       GlassActionButton::Emphasis::regular, true, false, std::nullopt);
             connect(button, &QAbstractButton::clicked, this,
                     [this] { m_workspace.studio().usb().setPreviewActive(true); });
