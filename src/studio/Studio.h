@@ -471,6 +471,7 @@ private:
     void saveInk();
     void shareAndCollapse(bool alternate);
     void writeSingleFile(int index, const QUuid& of);
+    void collapseForPill();
     QUuid firstInStoreOrder(const QSet<QUuid>& ids) const;
     void moveShortcut(int step);
     void runHighlightedShortcut();

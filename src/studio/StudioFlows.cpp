@@ -112,12 +112,7 @@ void Studio::shareAndCollapse(const std::optional<QSet<QUuid>>& targets, bool re
     const bool usePill = m_settings->showCopiedPill() || rendering;
     if (usePill) m_shell->prepareForPill();
 
-    setWriting(false);
-    setCopyModifier(CopyModifier::none);
-    setShortcuts(false);
-    setChoosingDeviceForMovie(std::nullopt);
-    setEditor(nullptr);
-    setPicture({});
+    collapseForPill();
     setSavedID(usePill ? pillID : QUuid());
     setSavedFile(usePill ? pillFile : QString());
     setAgentIDs({});

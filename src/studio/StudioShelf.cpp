@@ -19,6 +19,16 @@ QString deleteToast(int n, bool permanently) {
 
 }  // namespace
 
+// What a save or a share leaves behind on the way to the pill: no typing, no open panels, no editor.
+void Studio::collapseForPill() {
+    setWriting(false);
+    setCopyModifier(CopyModifier::none);
+    setShortcuts(false);
+    setChoosingDeviceForMovie(std::nullopt);
+    setEditor(nullptr);
+    setPicture({});
+}
+
 void Studio::schedulePillAutoHide() {
     QPointer<Studio> weak(this);
     m_pillAutoHideTask = m_clock->after(kPillAutoHideSeconds, [weak] {
@@ -81,12 +91,7 @@ void Studio::saveToShelf() {
             if (m_shelf->preparing().contains(QFileInfo(name).fileName())) preparing = true;
         const bool usePill = m_settings->showCopiedPill() || preparing;
 
-        setWriting(false);
-        setCopyModifier(CopyModifier::none);
-        setShortcuts(false);
-        setChoosingDeviceForMovie(std::nullopt);
-        setEditor(nullptr);
-        setPicture({});
+        collapseForPill();
         setSavedID(usePill ? id : QUuid());
         setSavedFile(usePill ? pillFile : QString());
         setPillPreparing(preparing);
