@@ -82,15 +82,7 @@ private:
 }  // namespace
 
 DeviceChooserStage::DeviceChooserStage(Workspace& workspace, QWidget* parent)
-    : QWidget(parent), m_workspace(workspace), m_scroll(new StageScrollArea(this)) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    QPalette light = palette();
-    light.setColor(QPalette::WindowText, Qt::white);
-    setPalette(light);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
-
+    : QWidget(parent), m_workspace(workspace), m_scroll(StageScrollArea::filling(this)) {
     const Studio& studio = workspace.studio();
     connect(&workspace, &Workspace::changed, this, &DeviceChooserStage::refresh);
     connect(&studio.usb(), &UsbScreens::stateChanged, this, &DeviceChooserStage::refresh);

@@ -75,14 +75,7 @@ private:
 }  // namespace
 
 ShortcutsStage::ShortcutsStage(Workspace& workspace, QWidget* parent)
-    : QWidget(parent), m_workspace(workspace), m_scroll(new StageScrollArea(this)) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    QPalette light = palette();
-    light.setColor(QPalette::WindowText, Qt::white);
-    setPalette(light);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
+    : QWidget(parent), m_workspace(workspace), m_scroll(StageScrollArea::filling(this)) {
     Studio& studio = workspace.studio();
     connect(&workspace, &Workspace::changed, this, &ShortcutsStage::refresh);
     for (auto signal : {&Studio::highlightedShortcutChanged, &Studio::shortcutIssueChanged, &Studio::chordChanged})

@@ -3,6 +3,7 @@
 #include "kit/SoftEdges.h"
 
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace glimmet {
 
@@ -20,6 +21,18 @@ StageScrollArea::StageScrollArea(QWidget* parent) : QScrollArea(parent) {
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     applySoftScrollEdges(this);
+}
+
+StageScrollArea* StageScrollArea::filling(QWidget* stage) {
+    stage->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette light = stage->palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    stage->setPalette(light);
+    auto* scroll = new StageScrollArea(stage);
+    auto* layout = new QVBoxLayout(stage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    return scroll;
 }
 
 void StageScrollArea::replaceBody(QWidget* body) {

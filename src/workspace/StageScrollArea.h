@@ -11,6 +11,9 @@ class StageScrollArea final : public QScrollArea {
 public:
     explicit StageScrollArea(QWidget* parent = nullptr);
 
+    // A scroll view that fills `stage` edge to edge, the stage clear behind it with white text.
+    static StageScrollArea* filling(QWidget* stage);
+
     // Makes `body` the scrolled content and deletes the previous one later (a click may still be running in it).
     void replaceBody(QWidget* body);
     // Scrolls by the least amount that shows `child` whole; nothing when it is already in view.
