@@ -2,6 +2,7 @@
 #include "workspace/DeviceChooserStage.h"
 #include "workspace/StageScrollArea.h"
 #include "workspace/Workspace.h"
+#include "workspace/WorkspacePicture.h"
 
 #include "kit/KitFont.h"
 #include "studio/StudioHarness.h"
@@ -22,7 +23,6 @@ using namespace glimmet;
 
 namespace {
 
-const QColor kShell(28, 28, 32);
 const QString kFolder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/render");
 
 PairedAppleDevice tool(const QString& id, const QString& name, const QString& model, const QString& transport) {
@@ -52,17 +52,6 @@ void listTool(StudioHarness& h, int count) {
     h.xcrun.prints(toolList(count));
     h.listToolDevices("say");
     ASSERT_EQ(h.devBoost().devices().size(), count);
-}
-
-QImage render(Workspace& workspace) {
-    const QSize size = workspace.layout().size.toSize();
-    workspace.resize(size);
-    workspace.show();
-    QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(kShell);
-    workspace.render(&image, {}, {}, QWidget::DrawChildren);
-    return image;
 }
 
 }  // namespace
@@ -175,7 +164,7 @@ TEST(DeviceChooserStage, ThirtyDevicesScroll) {
     Workspace workspace(*h.studio);
     auto* stage = qobject_cast<DeviceChooserStage*>(workspace.stage());
     ASSERT_TRUE(stage);
-    render(workspace);
+    test::renderWorkspace(workspace);
     EXPECT_EQ(stage->rowButtons().size(), 30);
     EXPECT_GT(stage->scrollArea()->verticalScrollBar()->maximum(), 0);
 }
@@ -193,7 +182,7 @@ TEST(DeviceChooserStage, Pictures) {
                        UsbDevice{QStringLiteral("b"), QStringLiteral("Grace’s iPad")}});
         h.studio->setChoosingDeviceForMovie(true);
         Workspace workspace(*h.studio);
-        EXPECT_TRUE(render(workspace).save(kFolder + QStringLiteral("/chooser-usb.png")));
+        EXPECT_TRUE(test::renderWorkspace(workspace).save(kFolder + QStringLiteral("/chooser-usb.png")));
     }
     {
         StudioHarness h;
@@ -202,6 +191,6 @@ TEST(DeviceChooserStage, Pictures) {
         listTool(h, 10);
         h.studio->setChoosingDeviceForMovie(false);
         Workspace workspace(*h.studio);
-        EXPECT_TRUE(render(workspace).save(kFolder + QStringLiteral("/chooser-tool.png")));
+        EXPECT_TRUE(test::renderWorkspace(workspace).save(kFolder + QStringLiteral("/chooser-tool.png")));
     }
 }

@@ -1,6 +1,7 @@
 #include "workspace/StatusBanners.h"
 #include "workspace/StatusIssue.h"
 #include "workspace/Workspace.h"
+#include "workspace/WorkspacePicture.h"
 
 #include "kit/GlassActionButton.h"
 #include "kit/GlassIconButton.h"
@@ -16,19 +17,6 @@
 using namespace glimmet;
 
 namespace {
-
-const QColor kShell(28, 28, 32);
-
-QImage render(Workspace& workspace) {
-    const QSize size = workspace.layout().size.toSize();
-    workspace.resize(size);
-    workspace.show();
-    QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(kShell);
-    workspace.render(&image, {}, {}, QWidget::DrawChildren);
-    return image;
-}
 
 StatusBanners* bannersOf(Workspace& workspace) { return workspace.findChild<StatusBanners*>(); }
 
@@ -122,7 +110,7 @@ TEST(StatusBanners, ToastAboveTheIssue) {
     Workspace workspace(*h.studio);
     h.studio->setShortcutIssue(QStringLiteral("⌥Space is in use. Choose another shortcut."));
     h.studio->showToast(QStringLiteral("Saved to Shelf · Z Undo"));
-    const QImage image = render(workspace);
+    const QImage image = test::renderWorkspace(workspace);
     StatusBanners* banners = bannersOf(workspace);
     ASSERT_TRUE(banners && banners->issueBanner());
     const QRect toast = banners->toastBanner()->geometry(), issue = banners->issueBanner()->geometry();

@@ -1,4 +1,5 @@
 #include "workspace/Workspace.h"
+#include "workspace/WorkspacePicture.h"
 
 #include "kit/KitFont.h"
 #include "studio/StudioHarness.h"
@@ -15,25 +16,12 @@ using namespace glimmet;
 namespace {
 
 // The island's tint behind the root view, as the shell paints it.
-const QColor kShell(28, 28, 32);
 
 struct RenderCase {
     const char* name;
     std::function<void(StudioHarness&)> arrange;
     StageMode stage;
 };
-
-// Renders the root view at its own layout, at twice the density, in front of the shell's tint.
-QImage render(Workspace& workspace) {
-    const QSize size = workspace.layout().size.toSize();
-    workspace.resize(size);
-    workspace.show();
-    QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(kShell);
-    workspace.render(&image, {}, {}, QWidget::DrawChildren);
-    return image;
-}
 
 }  // namespace
 
@@ -98,11 +86,11 @@ TEST(WorkspaceRender, OnePicturePerState) {
         Workspace workspace(*h.studio);
         ASSERT_EQ(workspace.stageMode(), c.stage);
         if (QString::fromLatin1(c.name) == QLatin1String("live-screenshot")) h.clock->advance(0.2);
-        const QImage image = render(workspace);
+        const QImage image = test::renderWorkspace(workspace);
         EXPECT_NE(image, [&] {
             QImage plain(image.size(), image.format());
             plain.setDevicePixelRatio(2);
-            plain.fill(kShell);
+            plain.fill(test::kShellTint);
             return plain;
         }()) << "something is drawn";
         EXPECT_TRUE(image.save(folder + u'/' + QLatin1String(c.name) + QStringLiteral(".png")));
