@@ -12,6 +12,7 @@
 
 namespace glimmet::media {
 
+class FrameTurn;
 class MediaFile;
 
 // Reads the pictures of a movie's first video stream by time, turned upright by its display matrix.
@@ -37,7 +38,6 @@ private:
         MediaTime time;
         VideoFrame frame;
     };
-    class Turn;
 
     FrameReader();
     Result<void> seek(MediaTime time);
@@ -49,7 +49,7 @@ private:
     CodecContextPtr m_decoder;
     PacketPtr m_packet;
     FramePtr m_frame;
-    std::unique_ptr<Turn> m_turn;
+    std::unique_ptr<FrameTurn> m_turn;
     VideoTrack m_track;
     int m_stream = -1;
     bool m_draining = false;

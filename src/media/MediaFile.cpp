@@ -9,7 +9,7 @@ int MediaFile::shouldInterrupt(void* self) { return static_cast<MediaFile*>(self
 
 Failure MediaFile::failure() const { return isCancelled() ? fileErrors::cancelled() : fileErrors::corruptFile(); }
 
-Result<std::unique_ptr<MediaFile>> MediaFile::open(const QString& path, const CancelToken& cancel) {
+Result<std::unique_ptr<MediaFile>> MediaFile::open(const QString& path, const CancelToken& cancel, Probe probe) {
     initializeMedia();
     std::unique_ptr<MediaFile> file(new MediaFile);
     file->m_cancel = cancel;
@@ -24,7 +24,7 @@ Result<std::unique_ptr<MediaFile>> MediaFile::open(const QString& path, const Ca
     // On failure avformat_open_input frees the context itself.
     if (avformat_open_input(&context, url.constData(), nullptr, options.address()) < 0) return file->failure();
     file->m_format.reset(context);
-    if (avformat_find_stream_info(context, nullptr) < 0) return file->failure();
+    if (probe == Probe::streams && avformat_find_stream_info(context, nullptr) < 0) return file->failure();
     return file;
 }
 

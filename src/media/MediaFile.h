@@ -13,8 +13,13 @@ namespace glimmet::media {
 // A media file opened for reading, whose blocking reads give up once its token is cancelled.
 class MediaFile {
 public:
+    // How much is read on opening: the streams probed by decoding their first packets, or only the
+    // container's header, which is enough for a container that describes its streams (MP4).
+    enum class Probe { streams, headerOnly };
+
     // Fails with the corrupt-file error when FFmpeg can't read the file, or the cancellation error.
-    static Result<std::unique_ptr<MediaFile>> open(const QString& path, const CancelToken& cancel = {});
+    static Result<std::unique_ptr<MediaFile>> open(const QString& path, const CancelToken& cancel = {},
+                                                   Probe probe = Probe::streams);
     MediaFile(const MediaFile&) = delete;
     MediaFile& operator=(const MediaFile&) = delete;
 
