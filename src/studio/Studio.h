@@ -275,6 +275,8 @@ public:
     void selectCapture(int index);
     QString currentFile() const;
     std::optional<Thought> openThought() const;
+    // Writes the open still's marks to its sidecar after a stroke; a failure shows in `info`.
+    void saveInk();
 
     // Navigation and selection.
     QList<Thought> displayed() const;
@@ -468,7 +470,6 @@ private:
     void talk();
     void removeNarration();
     void playMemo();
-    void saveInk();
     void shareAndCollapse(bool alternate);
     void writeSingleFile(int index, const QUuid& of);
     void collapseForPill();

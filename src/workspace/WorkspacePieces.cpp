@@ -1,10 +1,9 @@
 #include "workspace/WorkspacePieces.h"
 
 #include "workspace/BottomBarStandIn.h"
-#include "workspace/CaptureStageStandIn.h"
+#include "workspace/CaptureStage.h"
 #include "workspace/DeviceChooserStage.h"
 #include "workspace/HeaderBarStandIn.h"
-#include "workspace/LiveStage.h"
 #include "workspace/OriginalUnavailableView.h"
 #include "workspace/PairingStage.h"
 #include "workspace/PillBarStandIn.h"
@@ -19,8 +18,8 @@ QWidget* stage(StageMode mode, Workspace& workspace) {
         case StageMode::shortcuts: return new ShortcutsStage(workspace);
         case StageMode::chooseDevice: return new DeviceChooserStage(workspace);
         case StageMode::connect: return new PairingStage(workspace);
-        case StageMode::live: return new LiveStage(workspace);
-        case StageMode::editor: return new CaptureStageStandIn(workspace);
+        case StageMode::live:
+        case StageMode::editor: return new CaptureStage(workspace);
         case StageMode::shelf: return new ShelfViewStandIn(workspace);
         case StageMode::empty: return new OriginalUnavailableView;
     }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "editing/PreviewContent.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace glimmet {
+
+// The open still on the capture stage, or the dark placeholder at its aspect while it decodes: fitted into
+// the stage with 16 points at each side, clipped to a continuous rounded rectangle with an inner border,
+// the picture over a soft shadow. Overlays (the ink layer, the timeline) lie exactly over the picture,
+// the border above them all.
+class FramedPicture final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal kRadius = 18;
+    static constexpr qreal kSidePadding = 16;
+    static constexpr qreal kShadowRadius = 12;
+    static constexpr qreal kShadowY = 5;
+    static constexpr qreal kShadowOpacity = 0.32;
+    static constexpr qreal kPlaceholderOpacity = 0.36;
+
+    explicit FramedPicture(QWidget* parent = nullptr);
+
+    // A decoded picture; a null image with a size shows the placeholder at that aspect.
+    void setPicture(const QImage& picture);
+    void setPlaceholder(const QSizeF& aspect);
+    bool isPlaceholder() const { return m_picture.isNull(); }
+    const QImage& picture() const { return m_picture; }
+    void setBorder(const PreviewBorder& border);
+    const PreviewBorder& border() const { return m_border; }
+
+    // Where the picture lies in the widget.
+    QRectF pictureRect() const;
+    // Takes `overlay` as a child laid exactly over the picture and clipped to its corners; the order of
+    // adding is the order from bottom to top.
+    void addOverlay(QWidget* overlay);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeOverlays();
+
+    QImage m_picture;
+    QSizeF m_aspect;
+    PreviewBorder m_border = previewBorder(false, false);
+    QList<QPointer<QWidget>> m_overlays;
+    QWidget* m_borderLayer;
+    QImage m_shadow;
+    QRectF m_shadowFor;
+};
+
+}  // namespace glimmet

@@ -1,0 +1,142 @@
+#include "workspace/MediaCanvas.h"
+
+#include "editing/ClipEditor.h"
+#include "editing/InkInput.h"
+#include "editing/PreviewContent.h"
+#include "studio/Studio.h"
+#include "workspace/FramedPicture.h"
+#include "workspace/OriginalUnavailableView.h"
+#include "workspace/Workspace.h"
+
+namespace glimmet {
+
+namespace {
+
+// The real editor behind the controller's port; none for another kind of port.
+ClipEditor* clipEditor(const Studio& studio) { return dynamic_cast<ClipEditor*>(studio.editor()); }
+
+}  // namespace
+
+MediaCanvas::MediaCanvas(Workspace& workspace, QString file, QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), m_file(std::move(file)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    Studio& studio = workspace.studio();
+    for (auto signal : {&Studio::pictureChanged, &Studio::pictureSizeChanged, &Studio::editorStateChanged,
+                        &Studio::voiceChanged, &Studio::stillChanged, &Studio::showingOriginalChanged})
+        connect(&studio, signal, this, &MediaCanvas::refresh);
+    connect(&studio, &Studio::editorChanged, this, [this] {
+        followEditor();
+        refresh();
+    });
+    followEditor();
+    refresh();
+}
+
+MediaCanvas::~MediaCanvas() {
+    for (const QMetaObject::Connection& c : std::as_const(m_editorConnections)) disconnect(c);
+}
+
+void MediaCanvas::followEditor() {
+    for (const QMetaObject::Connection& c : std::as_const(m_editorConnections)) disconnect(c);
+    m_editorConnections.clear();
+    ClipEditor* editor = clipEditor(m_workspace.studio());
+    if (!editor) return;
+    for (auto signal : {&ClipEditor::failedChanged, &ClipEditor::showMarksChanged, &ClipEditor::readyChanged,
+                        &ClipEditor::playingChanged, &ClipEditor::narrationChanged})
+        m_editorConnections.append(connect(editor, signal, this, &MediaCanvas::refresh));
+}
+
+void MediaCanvas::refresh() {
+    const Studio& studio = m_workspace.studio();
+    ClipEditor* editor = clipEditor(studio);
+    MediaCanvasInputs in;
+    in.hasPicture = !studio.picture().isNull();
+    in.hasEditor = studio.editor() != nullptr;
+    in.editorFailed = editor && editor->failed();
+    in.hasPictureSize = !studio.pictureSize().isEmpty();
+    const MediaCanvasCase now = captureStage::canvasCase(in);
+    if (!m_built || now != m_case) {
+        m_built = true;
+        m_case = now;
+        rebuild();
+    }
+    if (m_case == MediaCanvasCase::still) {
+        m_picture->setPicture(studio.picture());
+        m_picture->setBorder(previewBorder(studio.isNarrating(), false));
+        updateInk(editor);
+    } else if (m_case == MediaCanvasCase::loading) {
+        m_picture->setPlaceholder(studio.pictureSize());
+    }
+}
+
+void MediaCanvas::rebuild() {
+    delete m_content;
+    m_content = nullptr;
+    m_ink = nullptr;
+    m_inkKind = StillInkLayer::none;
+    m_inkModel = nullptr;
+    switch (m_case) {
+        case MediaCanvasCase::still:
+        case MediaCanvasCase::loading: m_content = m_picture = new FramedPicture(this); break;
+        case MediaCanvasCase::review:
+            // The review player of the recording comes here; until then the stage stays empty.
+            m_content = new QWidget(this);
+            m_content->setAttribute(Qt::WA_TranslucentBackground);
+            break;
+        case MediaCanvasCase::unavailable: m_content = new OriginalUnavailableView(this); break;
+    }
+    m_content->setGeometry(rect());
+    m_content->show();
+}
+
+void MediaCanvas::updateInk(ClipEditor* editor) {
+    Studio& studio = m_workspace.studio();
+    StillInkInputs in;
+    in.hasEditor = studio.editor() != nullptr;
+    in.showMarks = studio.editor() ? studio.editor()->showMarks() : true;
+    in.showingOriginal = studio.showingOriginal();
+    StillInkLayer kind = captureStage::stillInkLayer(in);
+    // Another kind of editor port has no ink to draw on.
+    if (kind == StillInkLayer::editor && !editor) kind = StillInkLayer::none;
+    Ink* model = kind == StillInkLayer::editor  ? &editor->ink()
+                 : kind == StillInkLayer::still ? studio.stillInk()
+                                                : nullptr;
+    if (kind != m_inkKind || model != m_inkModel) {
+        delete m_ink;
+        m_ink = nullptr;
+        m_inkKind = kind;
+        m_inkModel = model;
+        if (model) {
+            m_ink = new InkInput(model);
+            if (kind == StillInkLayer::editor) {
+                QPointer<ClipEditor> weak(editor);
+                connect(m_ink, &InkInput::began, this, [weak] {
+                    if (weak) weak->beginStroke();
+                });
+                connect(m_ink, &InkInput::changed, this, [weak] {
+                    if (weak) weak->endStroke();
+                });
+            } else {
+                connect(m_ink, &InkInput::changed, this, [this] { m_workspace.studio().saveInk(); });
+            }
+            m_picture->addOverlay(m_ink);
+        }
+    }
+    if (!m_ink) return;
+    if (kind == StillInkLayer::editor) {
+        m_ink->setNarrating(editor->speaking());
+        m_ink->setPlaybackActive(editor->playing());
+        // Until the clip is loaded the marks show but cannot be drawn.
+        m_ink->setAttribute(Qt::WA_TransparentForMouseEvents,
+                            !captureStage::editorInkTakesInput(editor->ready(), editor->speaking()));
+    } else {
+        m_ink->setNarrating(false);
+        m_ink->setPlaybackActive(false);
+    }
+}
+
+void MediaCanvas::resizeEvent(QResizeEvent*) {
+    if (m_content) m_content->setGeometry(rect());
+}
+
+}  // namespace glimmet
