@@ -65,10 +65,10 @@ PictureColour PictureColour::of(const AVFrame* frame) {
     return {frame->colorspace == AVCOL_SPC_BT709, frame->color_range == AVCOL_RANGE_JPEG};
 }
 
-std::shared_ptr<const InkOverlay> InkOverlay::of(const QImage& premultiplied, PictureColour colour) {
+std::shared_ptr<const YuvInkOverlay> YuvInkOverlay::of(const QImage& premultiplied, PictureColour colour) {
     const QRect area = inkedArea(premultiplied);
     if (area.isEmpty()) return nullptr;
-    auto overlay = std::make_shared<InkOverlay>();
+    auto overlay = std::make_shared<YuvInkOverlay>();
     overlay->m_area = area;
     overlay->m_size = premultiplied.size();
     const Matrix m = matrixOf(colour);
@@ -105,7 +105,7 @@ std::shared_ptr<const InkOverlay> InkOverlay::of(const QImage& premultiplied, Pi
     return overlay;
 }
 
-void InkOverlay::blendInto(AVFrame* frame) const {
+void YuvInkOverlay::blendInto(AVFrame* frame) const {
     if (frame->width != m_size.width() || frame->height != m_size.height() || frame->format != AV_PIX_FMT_YUV420P)
         return;
     const int w = m_area.width(), h = m_area.height();
@@ -146,7 +146,7 @@ std::vector<qsizetype> InkOverlayCache::key(const QList<ClipTimeline::Mark>& mar
     return key;
 }
 
-std::shared_ptr<const InkOverlay> InkOverlayCache::overlay(double t, int width, int height, PictureColour colour) {
+std::shared_ptr<const YuvInkOverlay> InkOverlayCache::overlay(double t, int width, int height, PictureColour colour) {
     if (width <= 0 || height <= 0 || m_marks.isEmpty()) return nullptr;
     std::vector<qsizetype> wanted = key(m_marks, t);
     if (std::all_of(wanted.begin(), wanted.end(), [](qsizetype n) { return n == 0; })) return nullptr;
@@ -166,7 +166,7 @@ std::shared_ptr<const InkOverlay> InkOverlayCache::overlay(double t, int width, 
         if (!painter.isActive()) return nullptr;
         MarkedMedia::draw(m_marks, t, painter);
     }
-    m_cachedOverlay = InkOverlay::of(m_bitmap, colour);
+    m_cachedOverlay = YuvInkOverlay::of(m_bitmap, colour);
     m_cachedKey = std::move(wanted);
     m_cachedSize = size;
     m_cachedColour = colour;

@@ -26,10 +26,10 @@ struct PictureColour {
 
 // The ink at one moment, ready to lay over 4:2:0 pictures: the premultiplied mark bitmap turned once
 // into Y'CbCr weights over the even-aligned area the ink covers, so each frame blends only there.
-class InkOverlay {
+class YuvInkOverlay {
 public:
     // None when the picture has no ink at all.
-    static std::shared_ptr<const InkOverlay> of(const QImage& premultiplied, PictureColour colour);
+    static std::shared_ptr<const YuvInkOverlay> of(const QImage& premultiplied, PictureColour colour);
 
     // The area changed, within the picture.
     const QRect& area() const { return m_area; }
@@ -58,7 +58,7 @@ public:
     static std::vector<qsizetype> key(const QList<ClipTimeline::Mark>& marks, double t);
 
     // The ink visible at t over a picture of the size; none when no ink shows (without taking the lock).
-    std::shared_ptr<const InkOverlay> overlay(double t, int width, int height, PictureColour colour = {});
+    std::shared_ptr<const YuvInkOverlay> overlay(double t, int width, int height, PictureColour colour = {});
 
 private:
     const QList<ClipTimeline::Mark> m_marks;
@@ -67,7 +67,7 @@ private:
     QSize m_cachedSize;
     PictureColour m_cachedColour;
     QImage m_bitmap;
-    std::shared_ptr<const InkOverlay> m_cachedOverlay;
+    std::shared_ptr<const YuvInkOverlay> m_cachedOverlay;
 };
 
 }  // namespace glimmet
