@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
@@ -172,7 +173,7 @@ QString noteText(const QStringList& copies, const QString& note) {
 
 }  // namespace
 
-// Renders still running on their threads; the store waits for them before it goes.
+// Renders and detail builders still running on their threads; the store waits for them before it goes.
 struct ShareShelf::RenderCount {
     std::mutex mutex;
     std::condition_variable ended;
@@ -209,6 +210,8 @@ ShareShelf::ShareShelf(QString root, QObject* parent)
     : ThoughtShelf(std::move(root), parent), m_renders(std::make_shared<RenderCount>()) {}
 
 ShareShelf::~ShareShelf() {
+    for (const auto& weak : std::as_const(m_agentTasks))
+        if (const auto task = weak.lock()) task->cancel();
     for (const auto& job : std::as_const(m_renderJobs)) {
         job->cancelled = true;
         job->pause.stop();
@@ -310,6 +313,170 @@ Result<void> ShareShelf::copyFile(qsizetype index, const QUuid& of, Pasteboard& 
     const Result<QString> file = handoffFile(index, of);
     if (!file) return file.failure();
     return write({*file}, QString(), pasteboard);
+}
+
+// One agent package on its way: the thoughts chosen when it began, the one being handled and what is
+// gathered so far. Lives on the main thread.
+struct ShareShelf::AgentRun {
+    std::shared_ptr<AgentPackageTask> task;
+    std::function<void(const Result<AgentPackage>&)> done;
+    QList<QUuid> ids;
+    qsizetype next = 0;
+    AgentPackage package;
+    bool finished = false;
+
+    // The thought being handled.
+    Thought thought;
+    QStringList copies;
+    QStringList sections;
+    QMap<qsizetype, AgentDetails> details;
+    qsizetype pending = 0;
+    std::optional<Failure> failure;
+
+    void finish(const Result<AgentPackage>& result) {
+        if (finished) return;
+        finished = true;
+        const auto callback = std::move(done);
+        done = nullptr;
+        if (callback) callback(result);
+    }
+};
+
+std::shared_ptr<AgentPackageTask> ShareShelf::agentPackage(const QSet<QUuid>& ids,
+                                                           std::function<void(const Result<AgentPackage>&)> done) {
+    auto run = std::make_shared<AgentRun>();
+    run->task = std::make_shared<AgentPackageTask>();
+    run->done = std::move(done);
+    for (const Thought& thought : thoughts())
+        if (ids.contains(thought.id)) run->ids.append(thought.id);
+    m_agentTasks.removeIf([](const std::weak_ptr<AgentPackageTask>& weak) { return weak.expired(); });
+    m_agentTasks.append(run->task);
+    const std::shared_ptr<AgentPackageTask> task = run->task;
+    if (run->ids.isEmpty()) {
+        run->finish(emptyShare());
+        return task;
+    }
+    agentStep(run);
+    return task;
+}
+
+bool ShareShelf::agentStillCurrent(const Thought& thought) const {
+    const std::optional<Thought> now = item(thought.id);
+    return now && now->revision == thought.revision;
+}
+
+void ShareShelf::agentStep(const std::shared_ptr<AgentRun>& run) {
+    if (run->task->isCancelled()) return run->finish(fileErrors::cancelled());
+    if (run->next >= run->ids.size()) {
+        if (run->package.files.isEmpty()) return run->finish(emptyShare());
+        return run->finish(run->package);
+    }
+    const std::optional<Thought> thought = item(run->ids.at(run->next));
+    // Removed while earlier thoughts were handled.
+    if (!thought) return run->finish(fileErrors::cancelled());
+    for (const QString& file : thought->files)
+        if (preparing().contains(file)) return run->finish(renderingShare());
+    QPointer<ShareShelf> self(this);
+    const Thought snapshot = *thought;
+    handoffThoughtOffMain(snapshot, [self, run, snapshot](const Result<QStringList>& copies) {
+        if (self) self->agentCopied(run, snapshot, copies);
+    });
+}
+
+void ShareShelf::agentCopied(const std::shared_ptr<AgentRun>& run, const Thought& thought,
+                             const Result<QStringList>& copies) {
+    // A thought removed or edited meanwhile ends the package as cancelled, whatever its copies did.
+    if (!agentStillCurrent(thought) || run->task->isCancelled()) return run->finish(fileErrors::cancelled());
+    if (!copies) return run->finish(copies.failure());
+    run->thought = thought;
+    run->copies = *copies;
+    run->package.files.append(run->copies);
+    run->sections.clear();
+    run->details.clear();
+    run->failure.reset();
+    if (const QString note = thought.note.trimmed(); !note.isEmpty()) run->sections.append(note);
+
+    // Memo copies follow the media copies and get no details.
+    const qsizetype pairs = std::min(thought.files.size(), run->copies.size());
+    QList<std::pair<QString, QString>> work;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        const auto bare = bareFileName(thought.files.at(i));
+        if (!bare) return run->finish(fileErrors::corruptFile());
+        work.append({root() + u'/' + *bare, run->copies.at(i)});
+    }
+    if (work.isEmpty()) return agentAssemble(run);
+
+    const CancelToken group = CancelToken::make();
+    run->task->m_details = group;
+    run->pending = work.size();
+    QPointer<ShareShelf> self(this);
+    const std::shared_ptr<RenderCount> count = m_renders;
+    for (qsizetype i = 0; i < work.size(); ++i) {
+        {
+            std::lock_guard lock(count->mutex);
+            ++count->running;
+        }
+        const auto [source, exported] = work.at(i);
+        const bool started = media::runDetached([self, run, i, source, exported, group, count] {
+            Result<AgentDetails> details = group.isCancelled() ? Result<AgentDetails>(fileErrors::cancelled())
+                                                               : AgentDetails::make(source, exported, group);
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, run, i, details = std::move(details)] {
+                    if (self) self->agentDetailed(run, i, details);
+                },
+                Qt::QueuedConnection);
+            std::lock_guard lock(count->mutex);
+            --count->running;
+            count->ended.notify_all();
+        });
+        if (!started) {
+            {
+                std::lock_guard lock(count->mutex);
+                --count->running;
+            }
+            agentDetailed(run, i, fileErrors::writeUnknown());
+        }
+    }
+}
+
+void ShareShelf::agentDetailed(const std::shared_ptr<AgentRun>& run, qsizetype index,
+                               const Result<AgentDetails>& details) {
+    if (details) {
+        run->details.insert(index, *details);
+    } else if (!run->failure) {
+        // The first failure ends the thought; the other builders are stopped and still awaited.
+        run->failure = details.failure();
+        run->task->m_details.cancel();
+    }
+    if (--run->pending > 0) return;
+    if (run->task->isCancelled()) return run->finish(fileErrors::cancelled());
+    if (run->failure) return run->finish(*run->failure);
+    if (!agentStillCurrent(run->thought)) return run->finish(fileErrors::cancelled());
+    agentAssemble(run);
+}
+
+void ShareShelf::agentAssemble(const std::shared_ptr<AgentRun>& run) {
+    for (auto it = run->details.cbegin(); it != run->details.cend(); ++it) {
+        run->package.files.append(it->files);
+        if (!it->references.isEmpty()) run->sections.append(it->references.join(u'\n'));
+    }
+    if (!run->sections.isEmpty() && !run->copies.isEmpty()) {
+        QStringList names;
+        for (const QString& copy : std::as_const(run->copies)) names.append(QFileInfo(copy).fileName());
+        const QString body = QStringLiteral("Applies to ") + names.join(QStringLiteral(", ")) +
+                             QStringLiteral(".\n\n") + run->sections.join(QStringLiteral("\n\n"));
+        const QString file = QFileInfo(run->copies.first()).absolutePath() + QStringLiteral("/Glim-") +
+                             canonical(run->thought.id).left(8) + QStringLiteral("-agent.txt");
+        if (!QFileInfo::exists(file))
+            if (const Result<void> written = writeFileAtomically(file, body.toUtf8()); !written)
+                return run->finish(written.failure());
+        run->package.notes.append(file);
+        if (!run->package.text.isEmpty()) run->package.text += QStringLiteral("\n\n");
+        run->package.text += body;
+    }
+    ++run->next;
+    agentStep(run);
 }
 
 void ShareShelf::queueClip(const QString& fileURL) {

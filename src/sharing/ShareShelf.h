@@ -3,6 +3,8 @@
 #include "platform/CancelToken.h"
 #include "platform/Pasteboard.h"
 #include "platform/Result.h"
+#include "sharing/AgentDetails.h"
+#include "sharing/AgentPackage.h"
 #include "store/ClipTimeline.h"
 #include "store/ThoughtShelf.h"
 
@@ -63,12 +65,26 @@ public:
     // the wait reaches each file, has ended.
     void waitForClips(const QSet<QUuid>& ids, std::function<void()> done);
 
+    // The package for a coding agent: per thought in store order its export copies (made off the main
+    // thread), the detail sheets of its media copies (built side by side off the main thread) and its
+    // agent text file, written only when absent. `done` runs on the main thread while the store lives;
+    // a thought whose file still renders ends it as rendering, one removed or edited meanwhile ends it
+    // as cancelled. Files made for earlier thoughts stay.
+    std::shared_ptr<AgentPackageTask> agentPackage(const QSet<QUuid>& ids,
+                                                   std::function<void(const Result<AgentPackage>&)> done);
+
     // Where the render of the file named `name` for that timeline lies in the render cache.
     static QString rendered(const QString& root, const QString& name, const ClipTimeline& timeline);
 
 private:
     struct Job;
     struct RenderCount;
+    struct AgentRun;
+    void agentStep(const std::shared_ptr<AgentRun>& run);
+    void agentCopied(const std::shared_ptr<AgentRun>& run, const Thought& thought, const Result<QStringList>& copies);
+    void agentDetailed(const std::shared_ptr<AgentRun>& run, qsizetype index, const Result<AgentDetails>& details);
+    void agentAssemble(const std::shared_ptr<AgentRun>& run);
+    bool agentStillCurrent(const Thought& thought) const;
     void startJob(const QString& name, const QString& fileURL);
     void finishJob(const std::shared_ptr<Job>& job, const Result<void>& result);
     void waitFrom(QStringList names, std::function<void()> done);
@@ -76,6 +92,7 @@ private:
 
     QHash<QString, std::shared_ptr<Job>> m_renderJobs;
     std::shared_ptr<RenderCount> m_renders;
+    QList<std::weak_ptr<AgentPackageTask>> m_agentTasks;
 };
 
 }  // namespace glimmet
