@@ -12,6 +12,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
+#include <cmath>
+
 namespace glimmet {
 
 CaptureStage::CaptureStage(Workspace& workspace, QWidget* parent)
@@ -68,17 +70,20 @@ void CaptureStage::refresh() {
     m_lastWriting = chip.writing;
     const bool showChip = captureStage::noteChipShown(chip);
     if (showChip) m_chip->setNote(*chip.note);
-    const Animation driving = m_workspace.reduceMotion() ? Animation::none()
-                              : writingChanged           ? Animation::island()
-                                                         : Animation::standard();
+    // The chip comes in with the stage, which itself comes in without animation.
+    const Animation driving = m_workspace.reduceMotion() || !m_refreshed ? Animation::none()
+                              : writingChanged                           ? Animation::island()
+                                                                         : Animation::standard();
     m_chip->setShown(showChip, driving);
+    m_refreshed = true;
     layoutPieces();
 }
 
 QRect CaptureStage::pictureArea() const {
     const QRect inner = rect().adjusted(0, int(kPaddingY), 0, -int(kPaddingY));
-    if (!m_chip->isPresent()) return inner;
-    return inner.adjusted(0, 0, 0, -(m_chip->sizeHint().height() + int(kSpacing)));
+    // The chip's row opens and closes with the chip, so the picture above moves with it.
+    const double row = (m_chip->sizeHint().height() + kSpacing) * m_chip->presence();
+    return inner.adjusted(0, 0, 0, -int(std::lround(row)));
 }
 
 void CaptureStage::layoutPieces() {
@@ -86,8 +91,8 @@ void CaptureStage::layoutPieces() {
     if (m_canvas) m_canvas->setGeometry(area);
     if (m_live) m_live->setGeometry(area);
     const int chipHeight = m_chip->sizeHint().height();
-    m_chip->setGeometry(int(kChipSides), area.bottom() + 1 + int(kSpacing), std::max(0, width() - 2 * int(kChipSides)),
-                        chipHeight);
+    m_chip->setGeometry(int(kChipSides), height() - int(kPaddingY) - chipHeight,
+                        std::max(0, width() - 2 * int(kChipSides)), chipHeight);
 }
 
 void CaptureStage::resizeEvent(QResizeEvent*) { layoutPieces(); }

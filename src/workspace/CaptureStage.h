@@ -54,6 +54,7 @@ private:
     QPointer<LiveStage> m_live;
     NoteChip* m_chip;
     bool m_lastWriting = false;
+    bool m_refreshed = false;
 };
 
 }  // namespace glimmet

@@ -3,6 +3,8 @@
 #include "kit/GlassButtonBase.h"
 #include "kit/TransitionPresence.h"
 
+#include <algorithm>
+
 namespace glimmet {
 
 // The open thought's note in one line under the capture, with "Edit" at its end: a capsule button that
@@ -26,6 +28,8 @@ public:
     bool isShown() const { return m_presence.isShown(); }
     // Still on screen, arriving or leaving.
     bool isPresent() const { return m_presence.isVisible(); }
+    // 0 gone … 1 in place.
+    double presence() const { return std::clamp(m_presence.progress(), 0.0, 1.0); }
 
     QSize sizeHint() const override;
 

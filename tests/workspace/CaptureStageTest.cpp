@@ -12,6 +12,7 @@
 #include "store/Ink.h"
 #include "studio/StudioHarness.h"
 #include "support/MarkPixels.h"
+#include "support/SteppedAnimator.h"
 #include "support/StillMark.h"
 
 #include <QDir>
@@ -280,6 +281,30 @@ TEST(CaptureStage, NoteChipOpensTheNote) {
     h.studio->setWriting(false);
     h.shelf().editNote(id, QString());
     EXPECT_FALSE(chip->isShown());
+}
+
+TEST(CaptureStage, TheNoteRowClosesWithTheIslandSpringWhenWritingStarts) {
+    test::SteppedAnimator animator(false);
+    StudioHarness h;
+    h.motion->reduce = false;
+    const QUuid id = h.shelf().add(h.png(QStringLiteral("noted.png")), std::nullopt, ThoughtBucket::draft);
+    h.shelf().editNote(id, QStringLiteral("Typo in the header"));
+    h.studio->open(id, true, 0);
+    Workspace workspace(*h.studio);
+    CaptureStage* stage = stageOf(workspace);
+    ASSERT_TRUE(stage);
+    stage->resize(400, 600);
+    const int withChip = stage->pictureArea().height();
+
+    h.studio->setWriting(true);
+    EXPECT_TRUE(stage->noteChip()->isPresent()) << "the chip leaves, it does not vanish";
+    animator.run(0.05);
+    const int midway = stage->pictureArea().height();
+    EXPECT_GT(midway, withChip);
+    animator.run(1);
+    EXPECT_FALSE(stage->noteChip()->isPresent());
+    EXPECT_GT(stage->pictureArea().height(), midway);
+    EXPECT_EQ(stage->pictureArea().height(), 600 - 2 * int(CaptureStage::kPaddingY));
 }
 
 TEST(CaptureStage, TakeMarksInTheContextMenuOnlyWhileTaking) {
