@@ -31,7 +31,7 @@ void AnimatedValue::set(double value) {
 
 void AnimatedValue::animateTo(double target, const Animation& animation) {
     if (!m_animator || m_animator->reduceMotion() || animation.isImmediate() ||
-        (animation.kind == Animation::Kind::easeOut && animation.duration <= 0)) {
+        (animation.isCurve() && animation.duration <= 0)) {
         set(target);
         return;
     }
@@ -60,13 +60,15 @@ void AnimatedValue::setSettleThresholds(double distance, double speed) {
 
 bool AnimatedValue::step(double now) {
     if (!m_moving) return false;
-    if (m_animation.kind == Animation::Kind::easeOut) {
+    if (m_animation.isCurve()) {
         const double fraction = (now - m_startTime) / m_animation.duration;
         if (fraction >= 1) {
             finish();
             return false;
         }
-        m_value = m_from + (m_target - m_from) * easeOutProgress(fraction);
+        const double progress =
+            m_animation.kind == Animation::Kind::easeOut ? easeOutProgress(fraction) : easeInOutProgress(fraction);
+        m_value = m_from + (m_target - m_from) * progress;
         emit valueChanged(m_value);
         return true;
     }

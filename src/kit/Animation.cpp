@@ -27,6 +27,13 @@ Animation Animation::easeOut(double seconds) {
     return a;
 }
 
+Animation Animation::easeInOut(double seconds) {
+    Animation a;
+    a.kind = Kind::easeInOut;
+    a.duration = seconds;
+    return a;
+}
+
 const Animation& Animation::island() {
     static const Animation island = interpolatingSpring(1, 360, 33);
     return island;
@@ -37,10 +44,11 @@ const Animation& Animation::standard() {
     return standard;
 }
 
-double easeOutProgress(double x) {
+namespace {
+
+// A cubic Bézier timing curve from (0,0) to (1,1): solve bx(t) = x, return by(t).
+double bezierProgress(double x, double x1, double y1, double x2, double y2) {
     x = std::clamp(x, 0.0, 1.0);
-    // Cubic Bézier from (0,0) to (1,1) with control points (0,0) and (0.58,1): solve bx(t) = x, return by(t).
-    constexpr double x1 = 0.0, x2 = 0.58, y1 = 0.0, y2 = 1.0;
     auto bez = [](double t, double p1, double p2) {
         const double u = 1 - t;
         return 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t;
@@ -57,5 +65,11 @@ double easeOutProgress(double x) {
     }
     return bez(t, y1, y2);
 }
+
+}  // namespace
+
+double easeOutProgress(double x) { return bezierProgress(x, 0.0, 0.0, 0.58, 1.0); }
+
+double easeInOutProgress(double x) { return bezierProgress(x, 0.42, 0.0, 0.58, 1.0); }
 
 }  // namespace glimmet

@@ -2,6 +2,7 @@
 
 #include "platform/LoginItem.h"
 #include "settings/CopyShortcutPreview.h"
+#include "settings/SettingsButton.h"
 #include "settings/SettingsGroup.h"
 #include "settings/SettingsRowLabel.h"
 #include "settings/SettingsStyle.h"
@@ -46,11 +47,7 @@ GeneralSettingsPane::GeneralSettingsPane(Studio& studio, QWidget* parent)
     shortcutLine->addWidget(m_shortcutLabel, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto* reset = new QPushButton(QStringLiteral("Reset"));
-    QFont small = reset->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    reset->setFont(small);
-    reset->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* reset = smallSettingsButton(QStringLiteral("Reset"));
     m_reset = reset;
     buttons->addWidget(m_recorderButton, 0, Qt::AlignVCenter);
     buttons->addWidget(reset, 0, Qt::AlignVCenter);

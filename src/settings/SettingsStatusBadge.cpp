@@ -21,6 +21,15 @@ SettingsStatusBadge::SettingsStatusBadge(const QString& title, Tone tone, QWidge
     setAccessibleName(title);
 }
 
+void SettingsStatusBadge::setBadge(const QString& title, Tone tone) {
+    if (title == m_title && tone == m_tone) return;
+    m_title = title;
+    m_tone = tone;
+    setAccessibleName(title);
+    updateGeometry();
+    update();
+}
+
 QColor SettingsStatusBadge::toneColor(Tone tone, SettingsScheme scheme) {
     switch (tone) {
         case Tone::positive: return GlimmetColor::green();

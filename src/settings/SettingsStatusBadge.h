@@ -16,6 +16,7 @@ public:
 
     QString title() const { return m_title; }
     Tone tone() const { return m_tone; }
+    void setBadge(const QString& title, Tone tone);
 
     // Text and fill colour (the fill at 0.14 of it).
     static QColor toneColor(Tone tone, SettingsScheme scheme);

@@ -34,4 +34,14 @@ QFont SettingsStyle::headline() { return KitFont::font(13, QFont::Bold); }
 QFont SettingsStyle::callout() { return KitFont::font(12, QFont::Normal); }
 QFont SettingsStyle::caption(QFont::Weight weight) { return KitFont::font(10, weight); }
 
+const QColor& SettingsStyle::systemCyan() {
+    static const QColor color = QColor::fromRgb(50, 173, 230);
+    return color;
+}
+
+const QColor& SettingsStyle::systemPurple() {
+    static const QColor color = QColor::fromRgb(175, 82, 222);
+    return color;
+}
+
 }  // namespace glimmet

@@ -23,6 +23,9 @@ struct SettingsStyle {
     static QColor headingGlyph(SettingsScheme scheme);
     static QColor cardFill(SettingsScheme scheme);
     static QColor divider(SettingsScheme scheme);
+    // The desktop's accent hues the panes borrow for tiles and the chart.
+    static const QColor& systemCyan();
+    static const QColor& systemPurple();
 
     static QFont body(QFont::Weight weight = QFont::Normal);
     static QFont headline();

@@ -1,8 +1,12 @@
 #include "settings/StorageChart.h"
 
 #include "devices/wireless/ByteCountText.h"
+#include "kit/AnimatedValue.h"
+#include "kit/Animation.h"
+#include "kit/Animator.h"
 #include "kit/GlimmetColor.h"
 #include "kit/KitText.h"
+#include "settings/SettingsStyle.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -17,11 +21,6 @@ namespace glimmet {
 
 namespace {
 
-const QColor& systemCyan() {
-    static const QColor color = QColor::fromRgb(50, 173, 230);
-    return color;
-}
-
 constexpr qreal trackWidth = 13;
 constexpr qreal focusWidth = 17;
 constexpr qreal dimmed = 0.28;
@@ -34,7 +33,7 @@ std::array<StorageSlice, 4> storageSlices(const StorageSummary& s) {
          s.shelfBytes, s.shelfFiles},
         {QStringLiteral("Shared & exports"), GlimmetColor::green(), s.sharedBytes, s.sharedFiles},
         {QStringLiteral("Trash"), GlimmetColor::red(), s.trashBytes, s.trashFiles},
-        {QStringLiteral("Cache & temp files"), systemCyan(), s.cacheBytes, s.cacheCount},
+        {QStringLiteral("Cache & temp files"), SettingsStyle::systemCyan(), s.cacheBytes, s.cacheCount},
     }};
 }
 
@@ -90,23 +89,66 @@ StorageChart::StorageChart(QWidget* parent) : QWidget(parent), m_slices(storageS
     }
     legend->addStretch(1);
     layout->addLayout(legend, 1);
+    const auto arcs = storageArcs(m_slices);
+    for (std::size_t i = 0; i < m_motion.size(); ++i) {
+        m_motion[i] = {new AnimatedValue(arcs[i].from, this, Animator::shared()),
+                       new AnimatedValue(arcs[i].to, this, Animator::shared()),
+                       new AnimatedValue(0, this, Animator::shared()), new AnimatedValue(0, this, Animator::shared())};
+        for (AnimatedValue* value : {m_motion[i].from, m_motion[i].to, m_motion[i].focus, m_motion[i].dim})
+            connect(value, &AnimatedValue::valueChanged, this, [this, i] {
+                m_ring->update();
+                m_rows[i]->update();
+            });
+    }
     refresh();
+}
+
+StorageSegmentLook StorageChart::look(int index) const {
+    const Motion& m = m_motion[static_cast<std::size_t>(index)];
+    StorageSegmentLook look;
+    look.arc = {m.from->value(), m.to->value()};
+    look.width = trackWidth + (focusWidth - trackWidth) * m.focus->value();
+    look.opacity = 1 - (1 - dimmed) * m.dim->value();
+    look.tint = 0.11 * m.focus->value();
+    return look;
+}
+
+bool StorageChart::isMoving() const {
+    return std::any_of(m_motion.begin(), m_motion.end(), [](const Motion& m) {
+        return m.from->isMoving() || m.to->isMoving() || m.focus->isMoving() || m.dim->isMoving();
+    });
+}
+
+void StorageChart::retarget(bool summaryChanged) {
+    const auto arcs = storageArcs(m_slices);
+    for (std::size_t i = 0; i < m_motion.size(); ++i) {
+        if (summaryChanged) {
+            m_motion[i].from->animateTo(arcs[i].from, Animation::easeInOut(0.32));
+            m_motion[i].to->animateTo(arcs[i].to, Animation::easeInOut(0.32));
+        }
+        const bool focused = m_hovered == static_cast<int>(i);
+        m_motion[i].focus->animateTo(focused ? 1 : 0, Animation::island());
+        m_motion[i].dim->animateTo(m_hovered && !focused ? 1 : 0, Animation::island());
+    }
 }
 
 void StorageChart::setSummary(const StorageSummary& summary) {
     m_summary = summary;
     m_slices = storageSlices(summary);
+    retarget(true);
     refresh();
 }
 
 void StorageChart::rowEntered(int index) {
     m_hovered = index;
+    retarget(false);
     refresh();
 }
 
 void StorageChart::rowLeft(int index) {
     if (m_hovered != index) return;
     m_hovered.reset();
+    retarget(false);
     refresh();
 }
 
@@ -152,19 +194,17 @@ void StorageRing::paintEvent(QPaintEvent*) {
     painter.drawEllipse(frame);
 
     const auto& slices = m_chart.slices();
-    const auto arcs = storageArcs(slices);
-    const auto focus = m_chart.hovered();
-    for (std::size_t i = 0; i < arcs.size(); ++i) {
-        if (arcs[i].empty()) continue;
-        const bool focused = focus && *focus == static_cast<int>(i);
-        QPen pen(withOpacity(slices[i].color, !focus || focused ? 1.0 : dimmed), focused ? focusWidth : trackWidth,
-                 Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const StorageSegmentLook look = m_chart.look(static_cast<int>(i));
+        const StorageArc& arc = look.arc;
+        if (arc.empty()) continue;
+        QPen pen(withOpacity(slices[i].color, look.opacity), look.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setMiterLimit(10);
         painter.setPen(pen);
         // Qt's angles run counter-clockwise from three o'clock; ours clockwise from the top.
         QPainterPath path;
-        path.arcMoveTo(frame, 90 - arcs[i].from * 360);
-        path.arcTo(frame, 90 - arcs[i].from * 360, -(arcs[i].to - arcs[i].from) * 360);
+        path.arcMoveTo(frame, 90 - arc.from * 360);
+        path.arcTo(frame, 90 - arc.from * 360, -(arc.to - arc.from) * 360);
         painter.drawPath(path);
     }
 
@@ -212,9 +252,9 @@ void StorageLegendRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const StorageSlice& slice = m_chart.slices()[static_cast<std::size_t>(m_index)];
-    if (m_chart.hovered() == m_index) {
+    if (const qreal tint = m_chart.look(m_index).tint; tint > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(slice.color, 0.11));
+        painter.setBrush(withOpacity(slice.color, tint));
         painter.drawRoundedRect(QRectF(rect()), 9, 9);
     }
     const QRectF inner = QRectF(rect()).adjusted(8, 8, -8, -8);

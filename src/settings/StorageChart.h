@@ -41,8 +41,17 @@ QString storageByteText(std::int64_t bytes);
 // "1 file", else "<n> files".
 QString storageFilesText(std::int64_t files);
 
+class AnimatedValue;
 class StorageRing;
 class StorageLegendRow;
+
+// How one segment and its legend row are drawn right now, on their way to what the chart shows.
+struct StorageSegmentLook {
+    StorageArc arc;
+    qreal width = 13;
+    qreal opacity = 1;
+    qreal tint = 0;  // the row's fill opacity
+};
 
 // The ring of the four categories with the totals in its centre and a legend beside it. Pointing at a legend
 // row focuses its category.
@@ -61,14 +70,27 @@ public:
     void rowEntered(int index);
     void rowLeft(int index);
 
+    // A new summary moves the segments over 0.32 s, a hover springs; neither moves under reduce motion.
+    StorageSegmentLook look(int index) const;
+    bool isMoving() const;
+
     StorageRing* ring() const { return m_ring; }
     StorageLegendRow* row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
 
 private:
     void refresh();
 
+    struct Motion {
+        AnimatedValue* from;
+        AnimatedValue* to;
+        AnimatedValue* focus;  // 0 plain, 1 focused
+        AnimatedValue* dim;    // 0 plain, 1 dimmed by another row's focus
+    };
+    void retarget(bool summaryChanged);
+
     StorageSummary m_summary;
     std::array<StorageSlice, 4> m_slices;
+    std::array<Motion, 4> m_motion{};
     std::optional<int> m_hovered;
     StorageRing* m_ring = nullptr;
     std::array<StorageLegendRow*, 4> m_rows{};

@@ -1,39 +1,39 @@
 #pragma once
 
+#include "settings/StorageSettingsPane.h"
 #include "shell/SettingsSection.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class QListWidget;
-
 namespace glimmet {
 
+class GlimmetSettingsView;
 class Studio;
 
-// The settings window: an ordinary window with its four panes, built once and kept when closed. Every
-// opening builds the pane anew, so it starts from its first state. Connections and Storage show only
-// their titles so far. A link under the pane list opens the privacy text.
+// The one settings window, built on first use and kept when closed. Every opening installs a new view
+// on the requested section, so each pane starts from its first state.
 class SettingsWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsWindow(Studio& studio, QWidget* parent = nullptr);
+    // `openFolder` opens a folder on the desktop; by default QDesktopServices does.
+    explicit SettingsWindow(Studio& studio, StorageSettingsPane::OpenFolder openFolder = {}, QWidget* parent = nullptr);
     ~SettingsWindow() override;
 
-    // Shows a fresh pane for the section.
+    // Shows a fresh view on the section.
     void openAt(SettingsSection section);
-    SettingsSection section() const { return m_section; }
-    QWidget* pane() const { return m_page; }
+    SettingsSection section() const;
+    QWidget* pane() const;
+    GlimmetSettingsView* view() const { return m_view; }
 
     void showPrivacyPolicy();
     QWidget* privacyWindow() const { return m_privacy; }
 
 private:
     Studio& m_studio;
-    QListWidget* m_panes;
-    QWidget* m_page = nullptr;
+    StorageSettingsPane::OpenFolder m_openFolder;
+    GlimmetSettingsView* m_view = nullptr;
     QPointer<QWidget> m_privacy;
-    SettingsSection m_section = SettingsSection::general;
 };
 
 }  // namespace glimmet

@@ -11,7 +11,10 @@
 namespace glimmet {
 
 StudioRequests::StudioRequests(Studio& studio, DesktopFileReveal::OpenFolder openFolder, QObject* parent)
-    : QObject(parent), m_studio(studio), m_reveal(new DesktopFileReveal(std::move(openFolder), this)) {
+    : QObject(parent),
+      m_studio(studio),
+      m_openFolder(openFolder),
+      m_reveal(new DesktopFileReveal(std::move(openFolder), this)) {
     connect(&studio, &Studio::settingsRequested, this, [this](const QString& name) {
         openSettings(settingsSectionFromName(name).value_or(SettingsSection::general));
     });
@@ -26,7 +29,7 @@ StudioRequests::~StudioRequests() {
 void StudioRequests::openSettings(SettingsSection section) {
     if (m_studio.shell().isVisible()) m_studio.hideCompletely(false, false);
     if (!m_settingsWindow) {
-        m_settingsWindow = new SettingsWindow(m_studio);
+        m_settingsWindow = new SettingsWindow(m_studio, m_openFolder);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = m_settingsWindow->frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());

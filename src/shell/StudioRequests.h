@@ -26,6 +26,7 @@ public:
 
 private:
     Studio& m_studio;
+    DesktopFileReveal::OpenFolder m_openFolder;
     QPointer<SettingsWindow> m_settingsWindow;
     DesktopFileReveal* m_reveal;
 };

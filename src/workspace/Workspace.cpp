@@ -285,20 +285,7 @@ void Workspace::askToForget() {
                           });
 }
 
-void Workspace::forget() {
-    // A capture may have begun while the question was up; ending the session now would drop it.
-    if (m_studio.busy()) return;
-    m_studio.phone().end();
-    QPointer<Studio> studio(&m_studio);
-    m_studio.phone().forgetRemembered([studio](Keychain::Status status) {
-        if (!studio) return;
-        if (status == Keychain::Status::success || status == Keychain::Status::itemNotFound)
-            studio->phone().setKnown(false);
-        else
-            studio->setInfo(kForgetFailed);
-        studio->phone().listen();
-    });
-}
+void Workspace::forget() { forgetPairing(m_studio, true); }
 
 // Importing
 

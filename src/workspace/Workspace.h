@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/IslandLayout.h"
+#include "studio/ForgetPairing.h"
 #include "workspace/WorkspaceModes.h"
 #include "workspace/WorkspaceState.h"
 
@@ -38,7 +39,7 @@ public:
     static inline const QString kForgetMessage =
         QStringLiteral("Scan the new code on iPhone to reconnect. Your shelf stays here.");
     static inline const QString kForgetButton = QStringLiteral("Forget iPhone");
-    static inline const QString kForgetFailed = QStringLiteral("Couldn’t forget this iPhone. Try again.");
+    static inline const QString kForgetFailed = kForgetPairingFailed;
     static constexpr double kScreenshotProgressDelay = 0.18;
 
     explicit Workspace(Studio& studio, QWidget* parent = nullptr);

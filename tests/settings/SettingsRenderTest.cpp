@@ -1,8 +1,10 @@
+#include "settings/ConnectionsSettingsPane.h"
 #include "settings/CopyShortcutPreview.h"
 #include "settings/GeneralSettingsPane.h"
 #include "settings/PrivacyPolicyView.h"
 #include "settings/ShortcutRecorderButton.h"
 #include "settings/ShortcutsSettingsPane.h"
+#include "settings/StorageSettingsPane.h"
 
 #include "kit/GlimmetColor.h"
 #include "studio/StudioHarness.h"
@@ -78,5 +80,36 @@ TEST(SettingsRender, ShortcutsPaneAndPrivacyText) {
         PrivacyPolicyView privacy;
         const QImage text = render(privacy, scheme, QStringLiteral("privacy-%1").arg(schemeName(scheme)), {520, 1000});
         EXPECT_FALSE(text.isNull());
+    }
+}
+
+TEST(SettingsRender, ConnectionsPaneQuietAndBusy) {
+    for (SettingsScheme scheme : {SettingsScheme::light, SettingsScheme::dark}) {
+        StudioHarness h;
+        ConnectionsSettingsPane pane(*h.studio);
+        render(pane, scheme, QStringLiteral("connections-%1").arg(schemeName(scheme)), {620, 700});
+        h.usb->denied = true;
+        h.usb->attach({{"a", "Ada’s iPhone"}, {"b", "Kitchen iPad"}});
+        h.phone->setKnown(true);
+        h.phone->become(WirelessPhase::ready);
+        h.listToolDevices("json:list-two-usb");
+        render(pane, scheme, QStringLiteral("connections-busy-%1").arg(schemeName(scheme)), {620, 1000});
+    }
+}
+
+TEST(SettingsRender, StoragePaneWithBothToasts) {
+    for (SettingsScheme scheme : {SettingsScheme::light, SettingsScheme::dark}) {
+        StudioHarness h;
+        for (int i = 0; i < 3; ++i)
+            h.shelf().add(h.png(QStringLiteral("s%1.png").arg(i), {400, 800}), std::nullopt, ThoughtBucket::shelf);
+        StorageSettingsPane pane(*h.studio, [](const QString&) { return false; });
+        pane.resize(620, 860);
+        pane.show();
+        ASSERT_TRUE(waitUntil([&] { return !pane.loading(); }));
+        pane.cleanUpNow();
+        ASSERT_TRUE(waitUntil([&] { return pane.toast().has_value(); }));
+        render(pane, scheme, QStringLiteral("storage-%1").arg(schemeName(scheme)), {620, 860});
+        pane.openCapturesFolder();
+        render(pane, scheme, QStringLiteral("storage-failed-%1").arg(schemeName(scheme)), {620, 860});
     }
 }

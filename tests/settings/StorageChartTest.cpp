@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include "support/SteppedAnimator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -113,6 +115,7 @@ QImage render(StorageChart& chart, const QString& name) {
     chart.resize(420, 170);
     chart.show();
     spinFor(100);
+    waitUntil([&] { return !chart.isMoving(); }, 5000);
     const QImage image = chart.grab().toImage();
     const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/settings/renders");
     QDir().mkpath(folder);
@@ -150,4 +153,30 @@ TEST(StorageChart, RingAtZeroWholeAndWithTrashHovered) {
     EXPECT_NE(ringPixel(hovered, chart, 0.25, 65 + 7.5).rgb(), GlimmetColor::amber().rgb());
     // The others are dimmed.
     EXPECT_NE(ringPixel(hovered, chart, 0.25, 65).rgb(), GlimmetColor::amber().rgb());
+}
+
+TEST(StorageChart, SegmentsMoveToANewSummaryAndHoverSprings) {
+    for (bool reduce : {false, true}) {
+        test::SteppedAnimator animator(reduce);
+        StorageChart chart;
+        chart.setSummary(summaryOf(1'000'000, 0, 0, 0));
+        animator.run(1);
+        ASSERT_DOUBLE_EQ(chart.look(0).arc.to, 1.0);
+
+        chart.setSummary(summaryOf(1'000'000, 1'000'000, 0, 0));
+        chart.rowEntered(1);
+        if (!reduce) {
+            animator.run(0.16);
+            // Half way in time, the ease-in-out is half way in value.
+            EXPECT_NEAR(chart.look(0).arc.to, 0.75 - 0.003 / 2, 0.02);
+            EXPECT_GT(chart.look(1).width, 13);
+            EXPECT_LT(chart.look(1).width, 17.5);
+            animator.run(1);
+        }
+        EXPECT_FALSE(chart.isMoving()) << reduce;
+        EXPECT_DOUBLE_EQ(chart.look(0).arc.to, 0.5 - 0.003);
+        EXPECT_NEAR(chart.look(1).width, 17, 1e-3);
+        EXPECT_NEAR(chart.look(0).opacity, 0.28, 1e-3);
+        EXPECT_NEAR(chart.look(1).tint, 0.11, 1e-4);
+    }
 }

@@ -1,11 +1,16 @@
 #include "shell/SettingsWindow.h"
 
+#include "settings/AboutGlimmetCard.h"
+#include "settings/ConnectionsSettingsPane.h"
 #include "settings/GeneralSettingsPane.h"
 #include "settings/PrivacyPolicyView.h"
 #include "settings/ShortcutRecorder.h"
 #include "settings/ShortcutsSettingsPane.h"
+#include "settings/StorageSettingsPane.h"
+#include "shell/GlimmetSettingsView.h"
 #include "studio/StudioHarness.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -42,12 +47,49 @@ TEST(SettingsWindow, IsAnOrdinaryWindowThatSwitchesPanes) {
     EXPECT_EQ(window.findChild<QListWidget*>()->currentRow(), 3);
     EXPECT_TRUE(qobject_cast<ShortcutsSettingsPane*>(window.pane()));
 
-    // Choosing a pane in the list opens it too; Storage shows only its title so far.
+    // Choosing a pane in the list opens it too.
     window.findChild<QListWidget*>()->setCurrentRow(2);
     EXPECT_EQ(window.section(), SettingsSection::storage);
-    QStringList titles;
-    for (QLabel* label : window.pane()->findChildren<QLabel*>()) titles << label->text();
-    EXPECT_EQ(titles, QStringList{QStringLiteral("Storage")});
+    EXPECT_TRUE(qobject_cast<StorageSettingsPane*>(window.pane()));
+    window.findChild<QListWidget*>()->setCurrentRow(1);
+    EXPECT_TRUE(qobject_cast<ConnectionsSettingsPane*>(window.pane()));
+}
+
+TEST(SettingsWindow, VersionTextFallsBackPerEntry) {
+    const struct {
+        QVariantMap information;
+        const char* text;
+    } cases[] = {
+        {{}, "Version 0.1.0 (1)"},
+        {{{"build", QStringLiteral("42")}}, "Version 0.1.0 (42)"},
+        {{{"version", 2}, {"build", QStringLiteral("7")}}, "Version 0.1.0 (7)"},
+        {{{"version", QStringLiteral("1.2.3")}, {"build", 9}}, "Version 1.2.3 (1)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(aboutVersionText(c.information), QString::fromUtf8(c.text));
+    EXPECT_EQ(aboutVersionText(applicationInformation()), QStringLiteral("Version 0.1.0 (1)"));
+}
+
+TEST(SettingsWindow, PanesSwapWithAFadeUnlessMotionIsReduced) {
+    for (bool reduce : {false, true}) {
+        StudioHarness h;
+        h.motion->reduce = reduce;
+        SettingsWindow window(*h.studio);
+        window.show();
+        GlimmetSettingsView* view = window.view();
+        QPointer<QWidget> general = window.pane();
+        view->sidebar()->setCurrentRow(3);
+        // The old pane goes at once either way; only its picture lingers for the fade.
+        EXPECT_FALSE(general) << reduce;
+        EXPECT_EQ(view->transitioning(), !reduce);
+        EXPECT_TRUE(qobject_cast<ShortcutsSettingsPane*>(window.pane()));
+        if (!reduce) {
+            EXPECT_GT(window.pane()->y(), 0);
+            ASSERT_TRUE(waitUntil([&] { return !view->transitioning(); }, 5000));
+        }
+        EXPECT_EQ(window.pane()->y(), 0);
+        EXPECT_EQ(window.pane()->size(), window.pane()->parentWidget()->size());
+        EXPECT_EQ(view->pane()->graphicsEffect(), nullptr);
+    }
 }
 
 TEST(SettingsWindow, ReopeningAPaneBuildsItAnewAndStopsTheRecorder) {
@@ -85,4 +127,20 @@ TEST(SettingsWindow, ThePrivacyLinkOpensThePrivacyText) {
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->shownParagraphs().value(0), QStringLiteral("Glimmet Privacy Policy"));
+}
+
+TEST(SettingsWindow, RendersTheSidebarTilesAndTheAboutCard) {
+    StudioHarness h;
+    h.motion->reduce = true;
+    SettingsWindow window(*h.studio);
+    window.show();
+    window.openAt(SettingsSection::storage);
+    spinFor(400);
+    const QImage image = window.grab().toImage();
+    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/shell/renders");
+    QDir().mkpath(folder);
+    image.save(folder + QStringLiteral("/settings-window.png"));
+    EXPECT_EQ(window.view()->sidebar()->count(), 4);
+    EXPECT_GE(window.view()->sidebar()->parentWidget()->width(), 184);
+    EXPECT_LE(window.view()->sidebar()->parentWidget()->width(), 230);
 }

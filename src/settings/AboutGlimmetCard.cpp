@@ -1,0 +1,85 @@
+#include "settings/AboutGlimmetCard.h"
+
+#include "kit/ContinuousShapes.h"
+#include "kit/GlimmetColor.h"
+#include "kit/GlimmetIcon.h"
+#include "settings/SettingsStyle.h"
+#include "settings/SettingsText.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#ifndef GLIMMET_VERSION
+#define GLIMMET_VERSION "0.1.0"
+#endif
+#ifndef GLIMMET_BUILD
+#define GLIMMET_BUILD "1"
+#endif
+
+namespace glimmet {
+
+QVariantMap applicationInformation() {
+    return {{QStringLiteral("version"), QStringLiteral(GLIMMET_VERSION)},
+            {QStringLiteral("build"), QStringLiteral(GLIMMET_BUILD)}};
+}
+
+QString aboutVersionText(const QVariantMap& information) {
+    auto text = [&](const QString& key, const QString& fallback) {
+        const QVariant value = information.value(key);
+        return value.typeId() == QMetaType::QString ? value.toString() : fallback;
+    };
+    return QStringLiteral("Version ") + text(QStringLiteral("version"), QStringLiteral("0.1.0")) +
+           QStringLiteral(" (") + text(QStringLiteral("build"), QStringLiteral("1")) + u')';
+}
+
+QPixmap applicationIconPixmap(int size, qreal devicePixelRatio) {
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull()) return icon.pixmap(QSize(size, size), devicePixelRatio);
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF square(0, 0, size, size);
+    painter.fillPath(continuousRoundedRectPath(square, size * 0.225), GlimmetColor::amber());
+    GlimmetIcon::paint(painter, square.adjusted(size * 0.2, size * 0.2, -size * 0.2, -size * 0.2),
+                       GlimmetGlyph::brandMark, GlimmetColor::amberInk());
+    return pixmap;
+}
+
+AboutGlimmetCard::AboutGlimmetCard(QWidget* parent) : QWidget(parent) {
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(16, 16, 16, 16);
+    line->setSpacing(7);
+    auto* icon = new QLabel;
+    icon->setPixmap(applicationIconPixmap(40, devicePixelRatioF()));
+    icon->setFixedSize(40, 40);
+    line->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(new SettingsText(QStringLiteral("Glimmet"), SettingsStyle::headline()));
+    auto* version = new QLabel(versionText());
+    version->setFont(SettingsStyle::caption());
+    QPalette secondary = version->palette();
+    secondary.setColor(QPalette::WindowText, SettingsStyle::secondary(settingsScheme(palette())));
+    version->setPalette(secondary);
+    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(version);
+    auto* privacy = new QPushButton(QStringLiteral("Privacy Policy"));
+    privacy->setFlat(true);
+    privacy->setCursor(Qt::PointingHandCursor);
+    privacy->setFont(SettingsStyle::caption());
+    privacy->setStyleSheet(
+        QStringLiteral("QPushButton { color: palette(link); border: none; padding: 0; text-align: left; }"
+                       "QPushButton:hover { text-decoration: underline; }"));
+    column->addWidget(privacy, 0, Qt::AlignLeft);
+    line->addLayout(column);
+    line->addStretch();
+    connect(privacy, &QPushButton::clicked, this, &AboutGlimmetCard::privacyRequested);
+}
+
+}  // namespace glimmet

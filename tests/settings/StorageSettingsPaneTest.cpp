@@ -1,0 +1,212 @@
+#include "settings/StorageSettingsPane.h"
+
+#include "kit/GlassActionButton.h"
+#include "settings/SettingsGroup.h"
+#include "settings/StorageChart.h"
+#include "studio/StudioHarness.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace glimmet;
+
+TEST(StorageToast, TheFirstRuleThatAppliesSpeaks) {
+    StorageSummary small;
+    small.cacheBytes = 1000;
+    StorageSummary large;
+    large.shelfBytes = 5000;
+    large.cacheBytes = 1000;
+    StorageSummary cached;
+    cached.cacheCount = 2;
+    const struct {
+        const char* name;
+        StorageSummary before, after;
+        CleanupResult result;
+        bool retention;
+        const char* message;
+        bool failed;
+    } cases[] = {
+        {"failure wins", large, small, {3, true}, false, "Couldn’t finish cleanup. Check the Captures folder.", true},
+        {"freed without removing", large, small, {0, false}, false, "Freed 5 KB", false},
+        {"grew, removed", small, large, {1, false}, true, "Cleanup complete", false},
+        {"grew, retention", small, large, {0, false}, true, "Updated Shared retention", false},
+        {"cache kept", {}, cached, {0, false}, false, "Recent files and active renders were kept", false},
+        {"nothing", {}, {}, {0, false}, false, "No cached renders or expired files", false},
+    };
+    for (const auto& c : cases) {
+        const StorageToast toast = storageToastFor(c.before, c.after, c.result, c.retention);
+        EXPECT_EQ(toast.message, QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(toast.failed, c.failed) << c.name;
+        EXPECT_EQ(toast.lifetimeMs(), c.failed ? 5000 : 3000) << c.name;
+    }
+    EXPECT_NE(storageToastFor({}, {}, {}, false).id, storageToastFor({}, {}, {}, false).id);
+}
+
+TEST(StorageSettingsPane, ClearingNeedsSomethingToClear) {
+    StorageSummary shelfOnly;
+    shelfOnly.shelfCount = 1;
+    shelfOnly.shelfBytes = 10;
+    StorageSummary draftOnly;
+    draftOnly.draftCount = 1;
+    StorageSummary cacheOnly;
+    cacheOnly.cacheCount = 1;
+    StorageSummary trashFiles;
+    trashFiles.trashFiles = 1;
+    const struct {
+        const char* name;
+        StorageSummary summary;
+        bool shared, all;
+    } cases[] = {
+        {"empty", {}, false, false},
+        {"shelf only", shelfOnly, false, true},
+        {"draft only", draftOnly, false, true},
+        {"cache", cacheOnly, true, true},
+        {"trash files", trashFiles, true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StorageSettingsPane::canClearShared(c.summary), c.shared) << c.name;
+        EXPECT_EQ(StorageSettingsPane::canClearAll(c.summary), c.all) << c.name;
+    }
+}
+
+namespace {
+
+constexpr double kDay = 86400;
+
+class StoragePaneTest : public ::testing::Test {
+protected:
+    StudioHarness h;
+    std::unique_ptr<StorageSettingsPane> pane;
+    QStringList opened;
+    bool opens = true;
+    int counter = 0;
+
+    QUuid thought(ThoughtBucket bucket, double daysAgo = 0) {
+        const QString name = QStringLiteral("c%1.png").arg(++counter);
+        const QUuid id = h.shelf().add(h.png(name, {300, 300}), std::nullopt, ThoughtBucket::draft);
+        if (bucket != ThoughtBucket::draft) h.shelf().move({id}, bucket, h.shelf().now().plus(-daysAgo * kDay));
+        return id;
+    }
+    void open() {
+        pane = std::make_unique<StorageSettingsPane>(*h.studio, [this](const QString& folder) {
+            opened << folder;
+            return opens;
+        });
+        pane->resize(620, 900);
+        pane->show();
+    }
+    void settle() {
+        ASSERT_TRUE(waitUntil([this] { return !pane->loading(); }));
+    }
+    QString toastText() const { return pane->toast() ? pane->toast()->message : QString(); }
+};
+
+}  // namespace
+
+TEST_F(StoragePaneTest, WaitsForTheFirstMeasurementWithItsControlsOff) {
+    thought(ThoughtBucket::shelf);
+    open();
+    EXPECT_TRUE(pane->loading());
+    EXPECT_EQ(pane->chart()->summary(), StorageSummary{});
+    EXPECT_TRUE(pane->cleanUpButton()->isLoading());
+    EXPECT_FALSE(pane->cleanUpButton()->isEnabled());
+    EXPECT_FALSE(pane->retentionPicker()->isEnabled());
+    EXPECT_FALSE(pane->deleteGroup()->isEnabled());
+    settle();
+    EXPECT_EQ(pane->chart()->summary().shelfCount, 1);
+    EXPECT_FALSE(pane->cleanUpButton()->isLoading());
+    EXPECT_TRUE(pane->retentionPicker()->isEnabled());
+    // Only Shelf thoughts: nothing shared to clear, but everything can go.
+    EXPECT_FALSE(pane->clearSharedButton()->isEnabled());
+    EXPECT_TRUE(pane->clearAllButton()->isEnabled());
+}
+
+TEST_F(StoragePaneTest, OnlyTheUsersRetentionChoicePurges) {
+    h.settings->setRetention(CaptureRetention::forever);
+    const QUuid old = thought(ThoughtBucket::shared, 8);
+    open();
+    settle();
+    EXPECT_EQ(pane->retentionPicker()->currentText(), QStringLiteral("Forever"));
+    // Following the setting moves the picker and purges nothing.
+    h.settings->setRetention(CaptureRetention::sevenDays);
+    EXPECT_EQ(pane->retentionPicker()->currentText(), QStringLiteral("7 Days"));
+    spinFor(100);
+    EXPECT_TRUE(h.shelf().item(old));
+
+    emit pane->retentionPicker()->activated(1);
+    EXPECT_TRUE(pane->loading());
+    settle();
+    EXPECT_FALSE(h.shelf().item(old));
+    EXPECT_TRUE(toastText().startsWith(QStringLiteral("Freed "))) << toastText().toStdString();
+
+    emit pane->retentionPicker()->activated(2);
+    settle();
+    EXPECT_EQ(h.settings->retention(), CaptureRetention::thirtyDays);
+    EXPECT_EQ(toastText(), QStringLiteral("Updated Shared retention"));
+}
+
+TEST_F(StoragePaneTest, ClearingAsksFirstAndReportsWhatWasFreed) {
+    const QUuid shelf = thought(ThoughtBucket::shelf);
+    const QUuid shared = thought(ThoughtBucket::shared);
+    open();
+    settle();
+    ASSERT_TRUE(pane->clearSharedButton()->isEnabled());
+    QTest::mouseClick(pane->clearSharedButton(), Qt::LeftButton);
+    ASSERT_EQ(h.alerts->asked.size(), 1);
+    EXPECT_EQ(h.alerts->asked[0].title, QStringLiteral("Clear Shared, Trash & cache?"));
+    std::exchange(h.alerts->pending, {})(0);
+    EXPECT_FALSE(pane->loading());
+    EXPECT_TRUE(h.shelf().item(shared));
+
+    QTest::mouseClick(pane->clearSharedButton(), Qt::LeftButton);
+    std::exchange(h.alerts->pending, {})(1);
+    settle();
+    EXPECT_FALSE(h.shelf().item(shared));
+    EXPECT_TRUE(h.shelf().item(shelf));
+    EXPECT_TRUE(toastText().startsWith(QStringLiteral("Freed "))) << toastText().toStdString();
+    EXPECT_FALSE(pane->toast()->failed);
+    EXPECT_FALSE(pane->clearSharedButton()->isEnabled());
+
+    // The toast lets clicks through, and a newer one replaces it at once.
+    ASSERT_TRUE(pane->toastView());
+    EXPECT_TRUE(pane->toastView()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QUuid first = pane->toast()->id;
+    QTest::mouseClick(pane->cleanUpButton(), Qt::LeftButton);
+    settle();
+    EXPECT_NE(pane->toast()->id, first);
+    EXPECT_EQ(pane->toastView()->toast().id, pane->toast()->id);
+    EXPECT_EQ(toastText(), QStringLiteral("No cached renders or expired files"));
+    ASSERT_TRUE(waitUntil([&] { return !pane->toast(); }, 10000));
+    EXPECT_FALSE(pane->toastView());
+}
+
+TEST_F(StoragePaneTest, AClosedPaneStillFinishesItsOperation) {
+    const QUuid shared = thought(ThoughtBucket::shared);
+    open();
+    settle();
+    Studio* studio = h.studio.get();
+    bool ran = false;
+    pane->perform(false, [studio, &ran] {
+        ran = true;
+        return studio->clearSharedStorage();
+    });
+    pane.reset();
+    ASSERT_TRUE(waitUntil([&] { return ran; }));
+    EXPECT_FALSE(h.shelf().item(shared));
+    // The second measurement lands on no pane.
+    spinFor(300);
+}
+
+TEST_F(StoragePaneTest, AFolderThatWontOpenSaysSoWithoutMeasuring) {
+    open();
+    settle();
+    opens = false;
+    pane->openCapturesFolder();
+    EXPECT_EQ(opened, QStringList{h.shelf().root()});
+    EXPECT_EQ(toastText(), QStringLiteral("Couldn’t open the Captures folder"));
+    EXPECT_TRUE(pane->toast()->failed);
+    EXPECT_FALSE(pane->loading());
+}
