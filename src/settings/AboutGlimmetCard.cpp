@@ -1,15 +1,13 @@
 #include "settings/AboutGlimmetCard.h"
 
-#include "kit/ContinuousShapes.h"
 #include "kit/GlimmetColor.h"
-#include "kit/GlimmetIcon.h"
+#include "settings/GlyphTile.h"
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsText.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,16 +37,8 @@ QString aboutVersionText(const QVariantMap& information) {
 QPixmap applicationIconPixmap(int size, qreal devicePixelRatio) {
     const QIcon icon = QApplication::windowIcon();
     if (!icon.isNull()) return icon.pixmap(QSize(size, size), devicePixelRatio);
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF square(0, 0, size, size);
-    painter.fillPath(continuousRoundedRectPath(square, size * 0.225), GlimmetColor::amber());
-    GlimmetIcon::paint(painter, square.adjusted(size * 0.2, size * 0.2, -size * 0.2, -size * 0.2),
-                       GlimmetGlyph::brandMark, GlimmetColor::amberInk());
-    return pixmap;
+    return glyphTilePixmap(size, size * 0.225, GlimmetColor::amber(), GlimmetGlyph::brandMark, size * 0.6,
+                           GlimmetColor::amberInk(), devicePixelRatio);
 }
 
 AboutGlimmetCard::AboutGlimmetCard(QWidget* parent) : QWidget(parent) {

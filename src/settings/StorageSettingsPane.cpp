@@ -173,37 +173,34 @@ void StorageSettingsPane::chooseRetention(int index) {
 }
 
 void StorageSettingsPane::askToClearShared() {
-    if (m_confirmClearShared || m_loading) return;
-    m_confirmClearShared = true;
-    QPointer<StorageSettingsPane> self(this);
-    m_studio.alerts().ask(
-        AlertRequest{QStringLiteral("Clear Shared, Trash & cache?"),
-                     QStringLiteral("Permanently delete Shared captures, exports, Trash and cached files? Your Shelf "
-                                    "and open draft will stay."),
-                     {QStringLiteral("Cancel"), QStringLiteral("Clear Shared, Trash & Cache")}},
-        [self](int button) {
-            if (!self) return;
-            self->m_confirmClearShared = false;
-            Studio* studio = &self->m_studio;
-            if (button == 1) self->perform(false, [studio] { return studio->clearSharedStorage(); });
-        });
+    askToClear(m_confirmClearShared,
+               AlertRequest{QStringLiteral("Clear Shared, Trash & cache?"),
+                            QStringLiteral("Permanently delete Shared captures, exports, Trash and cached files? Your "
+                                           "Shelf and open draft will stay."),
+                            {QStringLiteral("Cancel"), QStringLiteral("Clear Shared, Trash & Cache")}},
+               &Studio::clearSharedStorage);
 }
 
 void StorageSettingsPane::askToClearAll() {
-    if (m_confirmClearAll || m_loading) return;
-    m_confirmClearAll = true;
+    askToClear(m_confirmClearAll,
+               AlertRequest{QStringLiteral("Clear all captures?"),
+                            QStringLiteral("This permanently deletes all captures, including your Shelf, open draft, "
+                                           "Shared exports and Trash. This cannot be undone."),
+                            {QStringLiteral("Cancel"), QStringLiteral("Clear Everything")}},
+               &Studio::clearAllStorage);
+}
+
+void StorageSettingsPane::askToClear(bool& asking, const AlertRequest& question, CleanupResult (Studio::*clear)()) {
+    if (asking || m_loading) return;
+    asking = true;
     QPointer<StorageSettingsPane> self(this);
-    m_studio.alerts().ask(
-        AlertRequest{QStringLiteral("Clear all captures?"),
-                     QStringLiteral("This permanently deletes all captures, including your Shelf, open draft, Shared "
-                                    "exports and Trash. This cannot be undone."),
-                     {QStringLiteral("Cancel"), QStringLiteral("Clear Everything")}},
-        [self](int button) {
-            if (!self) return;
-            self->m_confirmClearAll = false;
-            Studio* studio = &self->m_studio;
-            if (button == 1) self->perform(false, [studio] { return studio->clearAllStorage(); });
-        });
+    bool* flag = &asking;
+    m_studio.alerts().ask(question, [self, flag, clear](int button) {
+        if (!self) return;
+        *flag = false;
+        Studio* studio = &self->m_studio;
+        if (button == 1) self->perform(false, [studio, clear] { return (studio->*clear)(); });
+    });
 }
 
 void StorageSettingsPane::openCapturesFolder() {

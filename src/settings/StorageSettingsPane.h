@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Alerts.h"
 #include "settings/SettingsForm.h"
 #include "settings/StorageToast.h"
 #include "store/CleanupResult.h"
@@ -64,6 +65,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void askToClear(bool& asking, const AlertRequest& question, CleanupResult (Studio::*clear)());
     void measured(const StorageSummary& summary);
     void showToast(StorageToast toast);
     void hideToast();

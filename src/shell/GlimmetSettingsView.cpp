@@ -1,12 +1,11 @@
 #include "shell/GlimmetSettingsView.h"
 
 #include "kit/Animation.h"
-#include "kit/ContinuousShapes.h"
 #include "kit/GlimmetColor.h"
-#include "kit/GlimmetIcon.h"
 #include "settings/AboutGlimmetCard.h"
 #include "settings/ConnectionsSettingsPane.h"
 #include "settings/GeneralSettingsPane.h"
+#include "settings/GlyphTile.h"
 #include "settings/SettingsStyle.h"
 #include "settings/ShortcutsSettingsPane.h"
 #include "studio/Studio.h"
@@ -16,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -49,16 +47,8 @@ Tile sectionTile(SettingsSection section) {
 
 QIcon tileIcon(SettingsSection section, qreal devicePixelRatio) {
     const Tile tile = sectionTile(section);
-    QPixmap pixmap(QSize(kTile, kTile) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF square(0, 0, kTile, kTile);
-    painter.fillPath(continuousRoundedRectPath(square, kTileRadius), tile.fill);
-    const qreal inset = (kTile - kTileGlyph) / 2.0;
-    GlimmetIcon::paint(painter, square.adjusted(inset, inset, -inset, -inset), tile.glyph, tile.ink);
-    painter.end();
+    const QPixmap pixmap =
+        glyphTilePixmap(kTile, kTileRadius, tile.fill, tile.glyph, kTileGlyph, tile.ink, devicePixelRatio);
     QIcon icon;
     // The same picture selected or not: the tile keeps its colours on the highlight.
     icon.addPixmap(pixmap, QIcon::Normal);
