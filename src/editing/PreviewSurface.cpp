@@ -2,6 +2,8 @@
 
 #include "devices/preview/LivePreview.h"
 #include "editing/InkInput.h"
+#include "editing/PanelFrame.h"
+#include "editing/ProgressSpinner.h"
 #include "kit/ContinuousShapes.h"
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
@@ -11,7 +13,6 @@
 #include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimerEvent>
 
 #include <cmath>
 
@@ -23,31 +24,6 @@ constexpr qreal kGlyphSize = 32;
 constexpr qreal kStackSpacing = 10;
 constexpr qreal kStackPadding = 20;
 constexpr qreal kWaitingPadding = 24;
-constexpr qreal kShadowRadius = 12;
-constexpr qreal kShadowY = 5;
-
-QRectF aspectFit(const QRectF& room, QSize aspect) {
-    if (aspect.width() <= 0 || aspect.height() <= 0 || room.isEmpty()) return room;
-    const qreal scale = std::min(room.width() / aspect.width(), room.height() / aspect.height());
-    const QSizeF fitted(aspect.width() * scale, aspect.height() * scale);
-    return QRectF(room.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-}
-
-// A soft shadow under `shape`: stacked rings of falling opacity approximate the blur.
-void paintShadow(QPainter& painter, const QRectF& rect) {
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    const int steps = 6;
-    for (int i = steps; i >= 1; --i) {
-        const qreal spread = kShadowRadius * i / steps;
-        painter.setBrush(QColor(0, 0, 0, int(255 * 0.32 / steps)));
-        painter.drawPath(continuousRoundedRectPath(
-            rect.translated(0, kShadowY).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
-            PreviewSurface::kRadius + spread / 2));
-    }
-    painter.restore();
-}
-
 }  // namespace
 
 class DirectSampleBufferLayerView::Renderer : public SampleBufferRenderer {
@@ -120,7 +96,8 @@ PreviewSurface::PreviewSurface(LivePreview* preview, QString deviceName, std::op
       m_delay(std::move(delay)),
       m_recording(recording),
       m_take(std::move(take)),
-      m_capturing(capturing) {
+      m_capturing(capturing),
+      m_spinner(new ProgressSpinner(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     if (m_preview) {
@@ -177,9 +154,9 @@ PreviewContent PreviewSurface::content() const {
 
 QRectF PreviewSurface::contentRect() const {
     const PreviewContent shown = content();
-    const QRectF room = QRectF(rect()).adjusted(0, 0, 0, -kShadowY);
+    const QRectF room = QRectF(rect()).adjusted(0, 0, 0, -PanelFrame::kShadowY);
     if (shown.kind == PreviewContent::Kind::card) return room;
-    return aspectFit(room, shown.aspect);
+    return PanelFrame::aspectFit(room, shown.aspect);
 }
 
 void PreviewSurface::refresh() {
@@ -210,28 +187,13 @@ void PreviewSurface::refresh() {
     } else {
         setAccessibleName(m_deviceName + QStringLiteral(" screen preview"));
     }
-    updateSpinner(shown.card == PreviewContent::Card::opening);
+    m_spinner->setRunning(shown.card == PreviewContent::Card::opening);
     update();
 }
 
 void PreviewSurface::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_inkLayer) m_inkLayer->setGeometry(contentRect().toAlignedRect());
-}
-
-void PreviewSurface::updateSpinner(bool opening) {
-    const bool spin = opening && !MotionSettings::reduceMotion();
-    if (spin && !m_spinnerTimer) m_spinnerTimer = startTimer(83);
-    if (!spin && m_spinnerTimer) {
-        killTimer(m_spinnerTimer);
-        m_spinnerTimer = 0;
-    }
-}
-
-void PreviewSurface::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != m_spinnerTimer) return QWidget::timerEvent(event);
-    m_spinnerStep = (m_spinnerStep + 1) % 8;
-    update();
 }
 
 void PreviewSurface::paintEvent(QPaintEvent*) {
@@ -243,7 +205,7 @@ void PreviewSurface::paintEvent(QPaintEvent*) {
     if (frame.isEmpty()) return;
     const QPainterPath shape = continuousRoundedRectPath(frame, kRadius);
 
-    paintShadow(painter, frame);
+    PanelFrame::paintShadow(painter, frame);
     painter.save();
     painter.setClipPath(shape);
     if (shown.kind == PreviewContent::Kind::card) {
@@ -253,16 +215,13 @@ void PreviewSurface::paintEvent(QPaintEvent*) {
         painter.fillPath(shape, Qt::black);
         const QImage picture =
             shown.kind == PreviewContent::Kind::picture ? shown.picture : (m_direct ? m_direct->image() : QImage());
-        if (!picture.isNull()) painter.drawImage(aspectFit(frame, picture.size()), picture);
+        if (!picture.isNull()) painter.drawImage(PanelFrame::aspectFit(frame, picture.size()), picture);
         if (m_capturing) painter.fillPath(shape, withOpacity(Qt::white, 0.14));
     }
     painter.restore();
 
     const PreviewBorder border = previewBorder(m_recording, m_capturing);
-    painter.setPen(QPen(border.color, border.width));
-    painter.setBrush(Qt::NoBrush);
-    const qreal half = border.width / 2;
-    painter.drawPath(continuousRoundedRectPath(frame.adjusted(half, half, -half, -half), kRadius - half));
+    PanelFrame::paintBorder(painter, frame, border.color, border.width);
 }
 
 void PreviewSurface::paintCard(QPainter& painter, const QRectF& rect, const PreviewContent& content) {
@@ -320,7 +279,7 @@ void PreviewSurface::paintCard(QPainter& painter, const QRectF& rect, const Prev
         GlimmetIcon::paint(painter, glyphRect, *glyph, glyphColor);
         y += kGlyphSize + kStackSpacing;
     } else if (spinner) {
-        paintSpinner(painter, glyphRect.center());
+        m_spinner->paint(painter, glyphRect.center());
         y += kGlyphSize + kStackSpacing;
     }
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -330,20 +289,6 @@ void PreviewSurface::paintCard(QPainter& painter, const QRectF& rect, const Prev
                          Qt::AlignHCenter | Qt::TextWordWrap, lines[i].text);
         y += boxes[i].height() + kStackSpacing;
     }
-}
-
-// The indeterminate progress indicator of the dark scheme: eight spokes, the leading one brightest.
-void PreviewSurface::paintSpinner(QPainter& painter, QPointF center) {
-    painter.save();
-    painter.translate(center);
-    for (int i = 0; i < 8; ++i) {
-        const int age = (m_spinnerStep - i + 8) % 8;
-        painter.setPen(QPen(withOpacity(Qt::white, 0.9 - age * 0.1), 2.5, Qt::SolidLine, Qt::RoundCap));
-        const qreal angle = i * M_PI / 4;
-        painter.drawLine(QPointF(std::sin(angle) * 6, -std::cos(angle) * 6),
-                         QPointF(std::sin(angle) * 11, -std::cos(angle) * 11));
-    }
-    painter.restore();
 }
 
 }  // namespace glimmet

@@ -18,6 +18,7 @@ class InkInput;
 class Ink;
 class LivePreview;
 class LiveSampleBufferSink;
+class ProgressSpinner;
 
 // The display layer of a direct stream: a renderer the sink feeds from the capture thread, keeping the
 // latest picture and asking its view to repaint on the main thread.
@@ -72,13 +73,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     void refresh();
     void paintCard(QPainter& painter, const QRectF& rect, const PreviewContent& content);
-    void paintSpinner(QPainter& painter, QPointF center);
-    void updateSpinner(bool opening);
 
     QPointer<LivePreview> m_preview;
     QString m_deviceName;
@@ -88,8 +86,7 @@ private:
     bool m_capturing = false;
     std::unique_ptr<DirectSampleBufferLayerView> m_direct;
     InkInput* m_inkLayer = nullptr;
-    int m_spinnerTimer = 0;
-    int m_spinnerStep = 0;
+    ProgressSpinner* m_spinner;
 };
 
 }  // namespace glimmet

@@ -81,6 +81,23 @@ std::optional<QPainterPath> SystemSymbol::path(const QString& name) {
         p.lineTo(18, 19.9);
         return p;
     }
+    if (name == QLatin1String("film")) {
+        // A strip of film: a frame with a row of perforations down each side and one picture between.
+        p.addRoundedRect(QRectF(3.5, 3, 17, 18), 2.5, 2.5);
+        p.moveTo(7.5, 3);
+        p.lineTo(7.5, 21);
+        p.moveTo(16.5, 3);
+        p.lineTo(16.5, 21);
+        p.moveTo(7.5, 12);
+        p.lineTo(16.5, 12);
+        for (const qreal y : {7.0, 12.0, 17.0}) {
+            p.moveTo(3.5, y);
+            p.lineTo(7.5, y);
+            p.moveTo(16.5, y);
+            p.lineTo(20.5, y);
+        }
+        return p;
+    }
     if (name == QLatin1String("exclamationmark.triangle.fill")) {
         // A solid triangle with the mark cut out of it.
         p.setFillRule(Qt::OddEvenFill);

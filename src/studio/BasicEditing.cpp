@@ -4,22 +4,9 @@
 #include "editing/ClipRecording.h"
 #include "store/ClipTimeline.h"
 
-#include <QTimer>
-
 namespace glimmet {
 
 namespace {
-
-// Until the review picture runs the editor's loads itself: one load as soon as the controller has set
-// the editor up (a first take over a still starts speaking right after creation), and a new one for
-// every new loading id, never while a take runs.
-void driveLoads(ClipEditor* editor) {
-    const auto loadWhenQuiet = [editor] {
-        if (!editor->speaking()) editor->load();
-    };
-    QTimer::singleShot(0, editor, loadWhenQuiet);
-    QObject::connect(editor, &ClipEditor::loadingIDChanged, editor, loadWhenQuiet);
-}
 
 class BasicLiveTake final : public LiveTakePort {
 public:
@@ -76,9 +63,7 @@ private:
 }  // namespace
 
 std::unique_ptr<ClipEditorPort> BasicEditingFactory::makeEditor(const QString& file, const ClipTimeline& timeline) {
-    auto editor = std::make_unique<ClipEditor>(file, timeline);
-    driveLoads(editor.get());
-    return editor;
+    return std::make_unique<ClipEditor>(file, timeline);
 }
 
 std::unique_ptr<LiveTakePort> BasicEditingFactory::makeLiveTake(const QString& movie, double start,

@@ -1,7 +1,6 @@
 #include "workspace/OriginalUnavailableView.h"
 
-#include "kit/KitFont.h"
-#include "kit/SystemSymbol.h"
+#include "kit/ContentUnavailable.h"
 
 #include <QPainter>
 
@@ -14,16 +13,7 @@ OriginalUnavailableView::OriginalUnavailableView(QWidget* parent) : QWidget(pare
 
 void OriginalUnavailableView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QFont font = KitFont::font(20, QFont::Bold, this);
-    const qreal symbolSide = 44, gap = 12;
-    const qreal textHeight = QFontMetricsF(font).height();
-    const qreal top = height() / 2.0 - (symbolSide + gap + textHeight) / 2;
-    SystemSymbol::paint(painter, QRectF(width() / 2.0 - symbolSide / 2, top, symbolSide, symbolSide), kSymbol,
-                        symbolSide, QFont::Normal, QColor(255, 255, 255, 140));
-    painter.setFont(font);
-    painter.setPen(QColor(255, 255, 255, 235));
-    painter.drawText(QRectF(0, top + symbolSide + gap, width(), textHeight), Qt::AlignCenter, kTitle);
+    ContentUnavailable::paint(painter, rect(), kSymbol, kTitle, this);
 }
 
 }  // namespace glimmet

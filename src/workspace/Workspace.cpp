@@ -1,6 +1,8 @@
 #include "workspace/Workspace.h"
 
 #include "devices/preview/LivePreview.h"
+#include "editing/ClipEditor.h"
+#include "editing/ClipPlaybackLoader.h"
 #include "kit/Animation.h"
 #include "kit/ContentTransition.h"
 #include "kit/SoftEdges.h"
@@ -130,6 +132,12 @@ Workspace::Workspace(Studio& studio, QWidget* parent)
     connect(&studio, &Studio::showImportChanged, this, &Workspace::showImporter);
     connect(&studio.barSprings(), &BarSpringState::headerChanged, m_header, &QWidget::updateGeometry);
     connect(&studio.barSprings(), &BarSpringState::dockChanged, m_bottomBar, &QWidget::updateGeometry);
+
+    // The clip of the open editor loads while the island shows, whichever canvas shows it.
+    auto* loader = new ClipPlaybackLoader(this);
+    const auto followEditor = [loader, &studio] { loader->setEditor(dynamic_cast<ClipEditor*>(studio.editor())); };
+    connect(&studio, &Studio::editorChanged, loader, followEditor);
+    followEditor();
 
     refresh();
 }

@@ -1,10 +1,12 @@
 #include "StudioHarness.h"
 #include "editing/ClipEditor.h"
+#include "editing/ClipPlaybackLoader.h"
 #include "studio/KeyPress.h"
 #include "support/FfmpegRun.h"
 #include "support/ScopedEnv.h"
 
 #include <QSignalSpy>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,11 @@ TEST(StudioClipEditorTest, TheDispatcherDrivesTheRealEditor) {
     auto* editor = dynamic_cast<ClipEditor*>(s.editor());
     ASSERT_TRUE(editor);
     QSignalSpy views(&s, &Studio::editorStateChanged);
-    // The factory's editor loads by itself.
+    // Loaded as the island loads it, while a view shows it.
+    QWidget island;
+    ClipPlaybackLoader loader(&island);
+    loader.setEditor(editor);
+    island.show();
     ASSERT_TRUE(waitUntil([&] { return editor->ready() || editor->failed(); }));
     ASSERT_TRUE(editor->ready());
     // The island follows the clip's size once it is known.

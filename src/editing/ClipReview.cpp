@@ -1,0 +1,153 @@
+#include "editing/ClipReview.h"
+
+#include "editing/ClipEditor.h"
+#include "editing/InkInput.h"
+#include "editing/PanelFrame.h"
+#include "editing/PreviewContent.h"
+#include "editing/ProgressSpinner.h"
+#include "kit/ContentUnavailable.h"
+#include "kit/ContinuousShapes.h"
+#include "kit/GlimmetColor.h"
+#include "media/ClipPlayer.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <cstdint>
+
+namespace glimmet {
+
+ClipReview::Content ClipReview::content(bool failed, QSize size) {
+    if (failed) return Content::failed;
+    if (size.width() > 0) return Content::movie;
+    return Content::progress;
+}
+
+QString ClipReview::formatClock(double seconds) {
+    const double s = std::floor(seconds);
+    // Not a number and out-of-range values read as nothing played.
+    const std::int64_t n = s > 0 && s < 9.0e18 ? static_cast<std::int64_t>(s) : 0;
+    return QString::asprintf("%lld:%02lld", static_cast<long long>(n / 60), static_cast<long long>(n % 60));
+}
+
+ClipReview::ClipReview(ClipEditor* editor, bool narrating, QWidget* parent)
+    : QWidget(parent),
+      m_editor(editor),
+      m_narrating(narrating),
+      m_narratingAmount(narrating ? 1 : 0),
+      m_spinner(new ProgressSpinner(this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(&m_narratingAmount, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
+    if (m_editor) {
+        for (auto signal : {&ClipEditor::failedChanged, &ClipEditor::sizeChanged, &ClipEditor::showMarksChanged,
+                            &ClipEditor::readyChanged, &ClipEditor::narrationChanged, &ClipEditor::playingChanged})
+            connect(m_editor, signal, this, &ClipReview::refresh);
+        // The marks follow the playhead.
+        connect(m_editor, &ClipEditor::positionChanged, this, [this] {
+            if (m_inkLayer) m_inkLayer->update();
+        });
+        if (media::ClipPlayer* player = m_editor->player().picture())
+            connect(player, &media::ClipPlayer::frameChanged, this, &ClipReview::takeFrame);
+        takeFrame();
+    }
+    refresh();
+}
+
+ClipReview::~ClipReview() = default;
+
+void ClipReview::setNarrating(bool narrating) {
+    if (narrating == m_narrating) return;
+    m_narrating = narrating;
+    m_narratingAmount.animateTo(narrating ? 1 : 0, Animation::easeOut(0.2));
+    refresh();
+}
+
+ClipReview::Content ClipReview::content() const {
+    if (!m_editor) return Content::progress;
+    return content(m_editor->failed(), m_editor->size());
+}
+
+QRectF ClipReview::panelRect() const {
+    const QRectF room = QRectF(rect()).adjusted(0, 0, 0, -PanelFrame::kShadowY);
+    if (content() != Content::movie) return room;
+    return PanelFrame::aspectFit(room, m_editor->size());
+}
+
+// A new item starts without a picture; the last one stays until the new item shows its own.
+void ClipReview::takeFrame() {
+    media::ClipPlayer* player = m_editor ? m_editor->player().picture() : nullptr;
+    if (!player || player->frame().isNull()) return;
+    m_picture = player->frame();
+    update();
+}
+
+void ClipReview::refresh() {
+    const Content shown = content();
+    const bool movie = shown == Content::movie;
+    // Without marks on show there is nothing to draw and nothing to draw on.
+    const bool wantsInk = movie && m_editor->showMarks();
+    if (m_inkLayer && !wantsInk) {
+        delete m_inkLayer;
+        m_inkLayer = nullptr;
+    }
+    if (wantsInk && !m_inkLayer) {
+        m_inkLayer = new InkInput(&m_editor->ink(), this);
+        connect(m_inkLayer, &InkInput::began, m_editor, &ClipEditor::beginStroke);
+        connect(m_inkLayer, &InkInput::changed, m_editor, &ClipEditor::endStroke);
+        m_inkLayer->show();
+    }
+    if (m_inkLayer) {
+        m_inkLayer->setNarrating(m_editor->speaking());
+        m_inkLayer->setPlaybackActive(m_editor->playing());
+        m_inkLayer->setAttribute(Qt::WA_TransparentForMouseEvents, !m_editor->ready());
+    }
+    layoutLayers();
+    m_spinner->setRunning(shown == Content::progress);
+    setAccessibleName(shown == Content::failed ? kFailure : QString());
+    update();
+}
+
+void ClipReview::layoutLayers() {
+    const QRect fitted = panelRect().toAlignedRect();
+    if (m_inkLayer) m_inkLayer->setGeometry(fitted);
+}
+
+void ClipReview::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutLayers();
+}
+
+void ClipReview::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF panel = panelRect();
+    if (panel.isEmpty()) return;
+    const QPainterPath shape = continuousRoundedRectPath(panel, PanelFrame::kRadius);
+    PanelFrame::paintShadow(painter, panel);
+
+    painter.save();
+    painter.setClipPath(shape);
+    switch (content()) {
+        case Content::failed:
+            painter.fillPath(shape, QColor(0, 0, 0, int(std::lround(255 * 0.5))));
+            ContentUnavailable::paint(painter, panel, kFailureSymbol, kFailure, this);
+            break;
+        case Content::movie:
+            painter.fillPath(shape, Qt::black);
+            if (!m_picture.isNull()) painter.drawImage(PanelFrame::aspectFit(panel, m_picture.size()), m_picture);
+            break;
+        case Content::progress: m_spinner->paint(painter, panel.center()); break;
+    }
+    painter.restore();
+
+    const PreviewBorder still = previewBorder(false, false);
+    const PreviewBorder narrating = previewBorder(true, false);
+    const qreal t = m_narratingAmount.value();
+    PanelFrame::paintBorder(painter, panel, blendColors(still.color, narrating.color, t),
+                            still.width + (narrating.width - still.width) * t);
+}
+
+}  // namespace glimmet

@@ -1,0 +1,249 @@
+#include "ReviewFixture.h"
+#include "editing/ClipPlaybackLoader.h"
+#include "editing/ClipReview.h"
+#include "editing/InkInput.h"
+#include "kit/KitFont.h"
+#include "support/SteppedAnimator.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace glimmet;
+using namespace glimmet::test;
+
+namespace {
+
+class ClipReviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(ReviewMovies::shared().error(), QString());
+        ASSERT_TRUE(KitFont::ensureLoaded());
+    }
+};
+
+// Drags over `view`'s window as the pointer would, so the event lands on whatever child lies there.
+void drag(QWidget& view, QPoint from, QPoint to) {
+    QWindow* window = view.window()->windowHandle();
+    const QPoint offset = view.mapTo(view.window(), QPoint());
+    QTest::mousePress(window, Qt::LeftButton, {}, from + offset);
+    QTest::mouseMove(window, (from + to) / 2 + offset);
+    QTest::mouseMove(window, to + offset);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to + offset);
+}
+
+}  // namespace
+
+TEST(ClipReviewClock, MinutesAndTwoDigitSecondsFloored) {
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0:00"},    {59.99, "0:59"}, {61, "1:01"},    {-3, "0:00"},
+        {-0.5, "0:00"}, {600, "10:00"},  {3725, "62:05"}, {std::numeric_limits<double>::quiet_NaN(), "0:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ClipReview::formatClock(c.seconds), QString(c.text)) << c.seconds;
+}
+
+TEST(ClipReviewContent, FailureWinsThenTheSize) {
+    using Content = ClipReview::Content;
+    const struct {
+        bool failed;
+        QSize size;
+        Content content;
+    } cases[] = {
+        {false, {}, Content::progress},      {false, {0, 260}, Content::progress}, {false, {120, 260}, Content::movie},
+        {true, {120, 260}, Content::failed}, {true, {}, Content::failed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipReview::content(c.failed, c.size), c.content) << c.failed << c.size.width();
+}
+
+TEST_F(ClipReviewTest, TheLoaderLoadsWhileItsViewShowsAndPausesWhenItLeaves) {
+    ReviewEditor r;
+    QWidget island;
+    ClipPlaybackLoader loader(&island);
+    loader.setEditor(r.editor.get());
+    spinFor(50);
+    EXPECT_FALSE(r.editor->loading()) << "nothing runs off screen";
+
+    island.show();
+    ASSERT_TRUE(waitUntil([&] { return r.editor->ready() || r.editor->failed(); }));
+    ASSERT_TRUE(r.editor->ready());
+    EXPECT_TRUE(r.editor->loading()) << "the load lives while the clip shows";
+    r.editor->toggle();
+    ASSERT_TRUE(r.editor->playing());
+
+    island.hide();
+    EXPECT_FALSE(r.editor->playing());
+    EXPECT_FALSE(r.editor->loading());
+
+    // Back on screen it loads again; without an editor nothing runs.
+    island.show();
+    EXPECT_TRUE(waitUntil([&] { return r.editor->loading(); }));
+    loader.setEditor(nullptr);
+    EXPECT_FALSE(r.editor->loading());
+    island.hide();
+}
+
+TEST_F(ClipReviewTest, ASpeakingEditorLoadsOnlyAfterTheSaveThatEndsItsTake) {
+    ReviewEditor r;
+    // A take that runs from the start, as the first take over a screenshot does.
+    r.editor->beginVoice();
+    QWidget island;
+    ClipPlaybackLoader loader(&island);
+    loader.setEditor(r.editor.get());
+    island.show();
+    spinFor(100);
+    EXPECT_FALSE(r.editor->loading());
+
+    QSignalSpy reloads(r.editor.get(), &ClipEditor::loadingIDChanged);
+    r.editor->finishVoice(r.voice(), 1.5);
+    ASSERT_EQ(reloads.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return r.editor->ready() || r.editor->failed(); }));
+    EXPECT_TRUE(r.editor->ready());
+    EXPECT_EQ(r.editor->timeline().voice.size(), 1);
+}
+
+TEST_F(ClipReviewTest, ANewLoadingIdCancelsTheLoadAndStartsAnother) {
+    double clock = 100;
+    ReviewEditor r(QStringLiteral("phone.mp4"), &clock);
+    QWidget island;
+    ClipPlaybackLoader loader(&island);
+    loader.setEditor(r.editor.get());
+    island.show();
+    ASSERT_TRUE(waitUntil([&] { return r.editor->ready(); }));
+
+    // A stroke drawn on the paused clip takes a second: a hold, saved, and the clip composed again.
+    QSignalSpy readiness(r.editor.get(), &ClipEditor::readyChanged);
+    r.editor->beginStroke();
+    r.editor->ink().begin({0.2, 0.2});
+    r.editor->ink().extend({0.6, 0.5});
+    clock += 1;
+    r.editor->ink().finish();
+    r.editor->endStroke();
+    EXPECT_FALSE(r.editor->ready());
+    ASSERT_TRUE(waitUntil([&] { return r.editor->ready(); }));
+    EXPECT_GE(readiness.size(), 2);
+    EXPECT_NEAR(r.editor->duration(), 5, 0.05) << "the hold is in the composed clip";
+}
+
+TEST_F(ClipReviewTest, InkOnlyWhileMarksShowAndInputOnlyWhenReady) {
+    SteppedAnimator animator(true);
+    double clock = 100;
+    ReviewEditor r(QStringLiteral("phone.mp4"), &clock);
+    ClipReview review(r.editor.get(), false);
+    review.resize(420, 520);
+    review.show();
+    EXPECT_EQ(review.content(), ClipReview::Content::progress);
+    EXPECT_EQ(review.inkLayer(), nullptr);
+
+    ASSERT_TRUE(r.load());
+    ASSERT_EQ(review.content(), ClipReview::Content::movie);
+    ASSERT_NE(review.inkLayer(), nullptr);
+    const QRectF fitted = review.panelRect();
+    EXPECT_NEAR(fitted.width() / fitted.height(), 120.0 / 260.0, 1e-3);
+    EXPECT_EQ(review.inkLayer()->geometry(), fitted.toAlignedRect());
+
+    // A drag on the ready picture draws a mark and ends the editor's stroke.
+    drag(review, fitted.center().toPoint(), fitted.center().toPoint() + QPoint(60, 40));
+    ASSERT_EQ(r.editor->ink().marks().size(), 1);
+    EXPECT_FALSE(r.editor->beforeStroke());
+
+    // The stroke took no time on the clock, so no reload; hide the marks and nothing is drawable.
+    r.editor->setShowMarks(false);
+    EXPECT_EQ(review.inkLayer(), nullptr);
+    drag(review, fitted.center().toPoint(), fitted.topLeft().toPoint() + QPoint(20, 20));
+    EXPECT_EQ(r.editor->ink().marks().size(), 1);
+
+    // While the editor composes again, the picture stays and refuses input.
+    r.editor->setShowMarks(true);
+    r.editor->beginStroke();
+    r.editor->ink().begin({0.5, 0.5});
+    r.editor->ink().extend({0.7, 0.6});
+    clock += 1;
+    r.editor->ink().finish();
+    r.editor->endStroke();
+    ASSERT_FALSE(r.editor->ready());
+    EXPECT_EQ(review.content(), ClipReview::Content::movie);
+    EXPECT_FALSE(review.picture().isNull());
+    drag(review, fitted.center().toPoint(), fitted.center().toPoint() + QPoint(-50, 30));
+    EXPECT_EQ(r.editor->ink().marks().size(), 2);
+    review.hide();
+}
+
+TEST_F(ClipReviewTest, AFailureShowsEvenOverAKnownSize) {
+    ReviewEditor r;
+    ClipReview review(r.editor.get(), false);
+    ASSERT_TRUE(r.load());
+    ASSERT_EQ(review.content(), ClipReview::Content::movie);
+    // The movie goes away under the editor: the next load fails.
+    QFile::remove(r.movie);
+    QFile::copy(ReviewMovies::shared().path("broken.mp4"), r.movie);
+    r.editor->load();
+    ASSERT_TRUE(waitUntil([&] { return r.editor->failed(); }));
+    EXPECT_GT(r.editor->size().width(), 0);
+    EXPECT_EQ(review.content(), ClipReview::Content::failed);
+    EXPECT_EQ(review.inkLayer(), nullptr);
+    EXPECT_EQ(review.panelRect(), QRectF(review.rect()).adjusted(0, 0, 0, -5));
+}
+
+TEST_F(ClipReviewTest, TheNarratingBorderEasesOutUnlessMotionIsReduced) {
+    ReviewEditor r;
+    {
+        SteppedAnimator animator(false);
+        ClipReview review(r.editor.get(), false);
+        review.setNarrating(true);
+        EXPECT_EQ(review.narratingAmount(), 0);
+        animator.run(0.1);
+        EXPECT_GT(review.narratingAmount(), 0.3);
+        EXPECT_LT(review.narratingAmount(), 1);
+        animator.run(0.15);
+        EXPECT_EQ(review.narratingAmount(), 1);
+    }
+    SteppedAnimator reduced(true);
+    ClipReview review(r.editor.get(), true);
+    EXPECT_EQ(review.narratingAmount(), 1);
+    review.setNarrating(false);
+    EXPECT_EQ(review.narratingAmount(), 0);
+}
+
+TEST_F(ClipReviewTest, Renders) {
+    SteppedAnimator animator(true);
+    double clock = 100;
+    ReviewEditor r(QStringLiteral("phone.mp4"), &clock);
+    ClipReview review(r.editor.get(), false);
+    const QSize size(360, 520);
+    EXPECT_TRUE(savePicture(renderView(review, size), "review-waiting"));
+
+    ASSERT_TRUE(r.load());
+    r.editor->seek(1.5);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(r.editor->player().picture()->frameTime().seconds() - 1.5) < 0.05; }));
+    r.editor->ink().begin({0.25, 0.3});
+    for (int i = 1; i <= 12; ++i) r.editor->ink().extend({0.25 + i * 0.04, 0.3 + std::sin(i / 2.0) * 0.08});
+    r.editor->ink().finish();
+    EXPECT_TRUE(savePicture(renderView(review, size), "review-movie"));
+
+    review.setNarrating(true);
+    EXPECT_TRUE(savePicture(renderView(review, size), "review-narrating"));
+    review.setNarrating(false);
+
+    r.editor->beginStroke();
+    r.editor->ink().begin({0.6, 0.7});
+    r.editor->ink().extend({0.75, 0.8});
+    clock += 1;
+    r.editor->ink().finish();
+    r.editor->endStroke();
+    ASSERT_FALSE(r.editor->ready());
+    EXPECT_TRUE(savePicture(renderView(review, size), "review-reloading"));
+
+    ReviewEditor broken(QStringLiteral("broken.mp4"));
+    ClipReview failed(broken.editor.get(), false);
+    ASSERT_TRUE(broken.load());
+    ASSERT_TRUE(broken.editor->failed());
+    EXPECT_TRUE(savePicture(renderView(failed, size), "review-failed"));
+}
