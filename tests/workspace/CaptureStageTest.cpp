@@ -210,6 +210,8 @@ TEST(CaptureStage, NarratedStillWhoseClipFailsShowsTheReview) {
     const QUuid id = h.shelf().add(file, std::nullopt, ThoughtBucket::draft);
     Workspace workspace(*h.studio);
     workspace.resize(400, 600);
+    // The island loads the editor's clip while it shows.
+    workspace.show();
     h.studio->open(id, true, 0);
     ASSERT_TRUE(waitUntil([&] { return !h.studio->picture().isNull(); }));
 
