@@ -118,6 +118,7 @@ public:
     void clear() override;
     bool inkHasMarks() const override { return !m_ink->marks().isEmpty(); }
     int voiceCount() const override { return static_cast<int>(m_timeline.voice.size()); }
+    int freezeCount() const override { return m_timeline.freezes ? static_cast<int>(m_timeline.freezes->size()) : 0; }
     void setChanged(std::function<void()> changed) override { m_changed = std::move(changed); }
 
     // Around every ink gesture: past the narrated part a paused frame runs a stroke clock, and the
@@ -132,7 +133,7 @@ public:
     // Ends the take with its recording, or discards it without a file or a positive length.
     void finishVoice(std::optional<QString> file, double duration);
     void removeNarration();
-    void restoreLiveMotion();
+    void restoreLiveMotion() override;
 
 signals:
     void playingChanged();

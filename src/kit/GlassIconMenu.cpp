@@ -23,7 +23,8 @@ GlassIconMenu::GlassIconMenu(const QString& title, GlimmetGlyph glyph, qreal siz
       m_title(title),
       m_glyph(glyph),
       m_size(size),
-      m_menu(new QMenu(this)) {
+      m_ownMenu(new QMenu(this)),
+      m_menu(m_ownMenu) {
     setAccessibleName(m_title);
     connect(this, &QAbstractButton::clicked, this, &GlassIconMenu::popUp);
 }
@@ -48,8 +49,10 @@ void GlassIconMenu::paintLabel(QPainter& painter, const QRectF& bounds) {
     GlimmetIcon::paint(painter, centredSquare(bounds, 18), m_glyph, labelColor());
 }
 
+void GlassIconMenu::setMenu(QMenu* menu) { m_menu = menu ? menu : m_ownMenu; }
+
 void GlassIconMenu::popUp() {
-    if (m_menu->isEmpty()) return;
+    if (!m_menu || m_menu->isEmpty()) return;
     m_menu->popup(mapToGlobal(QPoint(0, height())));
 }
 

@@ -3,7 +3,8 @@
 #include "kit/GlassButtonBase.h"
 #include "kit/GlimmetGlyph.h"
 
-class QMenu;
+#include <QMenu>
+#include <QPointer>
 
 namespace glimmet {
 
@@ -16,6 +17,8 @@ public:
     QString title() const { return m_title; }
     GlimmetGlyph glyph() const { return m_glyph; }
     QMenu* menu() const { return m_menu; }
+    // Opens `menu` instead of its own, for a menu that outlives the button; the button does not own it.
+    void setMenu(QMenu* menu);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -33,7 +36,8 @@ private:
     QString m_title;
     GlimmetGlyph m_glyph;
     qreal m_size;
-    QMenu* m_menu;
+    QMenu* m_ownMenu;
+    QPointer<QMenu> m_menu;
 };
 
 }  // namespace glimmet

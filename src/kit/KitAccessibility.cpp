@@ -72,9 +72,9 @@ void KitAccessibility::setValue(QWidget* widget, const QString& value) {
 
 QString KitAccessibility::value(const QWidget* widget) { return widget->property(kValueProperty).toString(); }
 
-void KitAccessibility::hide(QWidget* widget) {
+void KitAccessibility::setHidden(QWidget* widget, bool hidden) {
     manage(widget);
-    widget->setProperty(kHiddenProperty, true);
+    widget->setProperty(kHiddenProperty, hidden);
 }
 
 bool KitAccessibility::isHidden(const QWidget* widget) { return widget->property(kHiddenProperty).toBool(); }

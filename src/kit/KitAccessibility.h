@@ -17,7 +17,8 @@ struct KitAccessibility {
     static void setValue(QWidget* widget, const QString& value);
     static QString value(const QWidget* widget);
     // The widget is left out of the accessibility tree's visible elements.
-    static void hide(QWidget* widget);
+    static void hide(QWidget* widget) { setHidden(widget, true); }
+    static void setHidden(QWidget* widget, bool hidden);
     static bool isHidden(const QWidget* widget);
 };
 

@@ -42,6 +42,9 @@ public:
     virtual bool inkHasMarks() const = 0;
     // Voice segments of the timeline being edited.
     virtual int voiceCount() const = 0;
+    // Frozen stretches of the recording's live motion, and bringing the motion back.
+    virtual int freezeCount() const = 0;
+    virtual void restoreLiveMotion() = 0;
     // Pixel size of the clip; empty until known.
     virtual QSize size() const = 0;
     // A voice-over take runs.

@@ -130,7 +130,6 @@ Workspace::Workspace(Studio& studio, QWidget* parent)
     connect(&studio, &Studio::pageChanged, this, &Workspace::pageHook);
     connect(&studio.phone(), &WirelessLink::stateChanged, this, &Workspace::phaseHook);
     connect(&studio, &Studio::showImportChanged, this, &Workspace::showImporter);
-    connect(&studio.barSprings(), &BarSpringState::headerChanged, m_header, &QWidget::updateGeometry);
     connect(&studio.barSprings(), &BarSpringState::dockChanged, m_bottomBar, &QWidget::updateGeometry);
 
     // The clip of the open editor loads while the island shows, whichever canvas shows it.

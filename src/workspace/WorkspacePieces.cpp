@@ -3,13 +3,18 @@
 #include "workspace/BottomBarStandIn.h"
 #include "workspace/CaptureStage.h"
 #include "workspace/DeviceChooserStage.h"
-#include "workspace/HeaderBarStandIn.h"
+#include "workspace/MoreMenu.h"
 #include "workspace/OriginalUnavailableView.h"
 #include "workspace/PairingStage.h"
 #include "workspace/PillBarStandIn.h"
 #include "workspace/ShelfViewStandIn.h"
 #include "workspace/ShortcutsStage.h"
+#include "workspace/SpringHeaderBar.h"
+#include "workspace/StandardHeader.h"
 #include "workspace/StatusBanners.h"
+#include "workspace/Workspace.h"
+
+#include "studio/Studio.h"
 
 namespace glimmet::workspacePieces {
 
@@ -26,7 +31,19 @@ QWidget* stage(StageMode mode, Workspace& workspace) {
     return new OriginalUnavailableView;
 }
 
-QWidget* header(Workspace& workspace) { return new HeaderBarStandIn(workspace); }
+QWidget* header(Workspace& workspace) {
+    Studio& studio = workspace.studio();
+    auto* bar = new SpringHeaderBar(studio.barSprings(), {});
+    // The menu lives as long as the bar, so its keys work while the row is collapsed or rebuilt.
+    auto* menu = new MoreMenu(workspace, bar);
+    bar->setContentFactory([&workspace, menu] { return new StandardHeader(workspace, menu); });
+    const auto follow = [bar, &workspace, &studio] {
+        bar->setTarget(workspace.layout().header, studio.recording() || studio.isNarrating(), studio.inGallery());
+    };
+    QObject::connect(&workspace, &Workspace::changed, bar, follow);
+    follow();
+    return bar;
+}
 QWidget* bottomBar(Workspace& workspace) { return new BottomBarStandIn(workspace); }
 QWidget* statusBanners(Workspace& workspace) { return new StatusBanners(workspace); }
 QWidget* pill(Workspace& workspace) { return new PillBarStandIn(workspace); }

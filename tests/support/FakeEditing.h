@@ -14,6 +14,7 @@ public:
     FakeClipEditor(QString file, const glimmet::ClipTimeline& timeline)
         : hasMarks(!timeline.marks.isEmpty()),
           voices(static_cast<int>(timeline.voice.size())),
+          freezes(timeline.freezes ? static_cast<int>(timeline.freezes->size()) : 0),
           m_file(std::move(file)) {}
 
     QString file() const override { return m_file; }
@@ -37,6 +38,11 @@ public:
     void setShowMarks(bool shows) override { marks = shows; }
     bool inkHasMarks() const override { return hasMarks; }
     int voiceCount() const override { return voices; }
+    int freezeCount() const override { return freezes; }
+    void restoreLiveMotion() override {
+        calls.append("restoreLiveMotion");
+        freezes = 0;
+    }
     QSize size() const override { return pixels; }
     bool speaking() const override { return talking; }
     void setChanged(std::function<void()> hook) override { changed = std::move(hook); }
@@ -44,6 +50,7 @@ public:
     QStringList calls;
     bool hasMarks = false;
     int voices = 0;
+    int freezes = 0;
     bool undoable = false;
     double at = 2.5;
     bool isReady = true;
