@@ -163,18 +163,36 @@ void AppShell::updateIcon() {
 bool AppShell::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     // Each key event reaches the window first and then its widgets; look at it once, at the window.
-    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWindowType() || !m_studio.opened()) {
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) ||
+        !watched->isWindowType() || !m_studio.opened()) {
         return QObject::eventFilter(watched, event);
     }
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers changed = modifierOfKey(key->key());
     if (changed != Qt::NoModifier) {
+        if (type == QEvent::ShortcutOverride) return false;
         Qt::KeyboardModifiers held = key->modifiers();
         held = type == QEvent::KeyPress ? (held | changed) : (held & ~changed);
         m_studio.previewModifier(modifierFlagsForQt(held));
         return false;
     }
-    return m_studio.key(KeyPress::fromEvent(*key));
+    const KeyPress press = KeyPress::fromEvent(*key);
+    if (type == QEvent::ShortcutOverride) {
+        // Shortcuts are looked up before the key is delivered. The island answers first: a key it takes is
+        // kept from every shortcut (and its press swallowed below), a key it passes may run a menu row.
+        const bool consumed = m_studio.key(press);
+        m_decided = Decided{press, consumed};
+        if (!consumed) return false;
+        event->accept();
+        return true;
+    }
+    if (type == QEvent::KeyPress && m_decided && m_decided->press == press) {
+        const bool consumed = m_decided->consumed;
+        m_decided.reset();
+        return consumed;
+    }
+    if (type == QEvent::KeyRelease) m_decided.reset();
+    return m_studio.key(press);
 }
 
 }  // namespace glimmet

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "shell/TrayMenuRows.h"
+#include "studio/KeyPress.h"
 
 #include <QIcon>
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -15,7 +17,8 @@ namespace glimmet {
 class Studio;
 
 // The outermost shell around the controller: the tray icon with its menu (rebuilt from the controller's
-// state each time it opens), the local key monitor that feeds the island's key handling, and the
+// state each time it opens), the local key monitor that feeds the island's key handling (before any menu
+// key equivalent: a row only ever sees a key the island passed on), and the
 // application's lifecycle hooks (launch, resign and become active, termination). Where the desktop has no
 // tray the app still runs and the island carries the same commands. Main thread only.
 class AppShell : public QObject {
@@ -50,6 +53,13 @@ private:
 
     Studio& m_studio;
     std::unique_ptr<QMenu> m_menu;
+    // The island's answer to the key whose shortcut check came last: its press reuses the answer, so the
+    // key is handled once.
+    struct Decided {
+        KeyPress press;
+        bool consumed = false;
+    };
+    std::optional<Decided> m_decided;
     QSystemTrayIcon* m_tray = nullptr;
 };
 

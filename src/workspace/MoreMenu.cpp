@@ -18,7 +18,8 @@ MoreMenu::MoreMenu(Workspace& workspace, QWidget* owner)
     connect(m_menu, &QMenu::aboutToShow, this, &MoreMenu::refill);
     connect(&workspace, &Workspace::changed, this, &MoreMenu::refill);
     Studio& studio = workspace.studio();
-    for (auto signal : {&Studio::writingChanged, &Studio::pickedChanged, &Studio::selectedChanged})
+    for (auto signal :
+         {&Studio::writingChanged, &Studio::pickedChanged, &Studio::selectedChanged, &Studio::openThoughtIDChanged})
         connect(&studio, signal, this, &MoreMenu::refill);
     connect(&studio.shelf(), &ThoughtShelf::thoughtsChanged, this, &MoreMenu::refill);
     connect(&studio.shelf(), &ThoughtShelf::canUndoChanged, this, &MoreMenu::refill);

@@ -156,6 +156,8 @@ StandardHeader::StandardHeader(Workspace& workspace, MoreMenu* moreMenu, QWidget
         connect(&shelf, signal, this, &StandardHeader::refresh);
     connect(&studio.usb(), &UsbScreens::stateChanged, this, &StandardHeader::refresh);
     connect(&studio, &Studio::writingChanged, this, &StandardHeader::refresh);
+    connect(&studio, &Studio::openThoughtIDChanged, this, &StandardHeader::refresh);
+    connect(&shelf, &ThoughtShelf::thoughtsChanged, this, &StandardHeader::refresh);
     refresh();
 }
 
