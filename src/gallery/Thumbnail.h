@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/AnimatedValue.h"
+#include "gallery/ThumbnailPicture.h"
 #include "platform/CancelToken.h"
 
 #include <QImage>
@@ -25,20 +25,19 @@ public:
     static constexpr QSize kLargestMovieSize{520, 360};
 
     explicit Thumbnail(const QString& path = {}, bool fill = true, QWidget* parent = nullptr);
-    ~Thumbnail() override;
 
-    QString path() const { return m_path; }
+    QString path() const { return m_picture.path(); }
     // Keeps showing the previous picture while the new one loads.
-    void setPath(const QString& path);
+    void setPath(const QString& path) { m_picture.setPath(path); }
     // True: the picture fills the tile and is cropped; false: it fits inside it.
     bool fill() const { return m_fill; }
     void setFill(bool fill);
     // The tile's corners; half the shorter side or more makes a capsule or circle.
     void setCornerRadius(qreal radius);
 
-    std::optional<QImage> picture() const { return m_image; }
-    bool failed() const { return m_failed; }
-    bool isLoading() const { return m_loading; }
+    std::optional<QImage> picture() const { return m_picture.picture(); }
+    bool failed() const { return m_picture.failed(); }
+    bool isLoading() const { return m_picture.isLoading(); }
 
     // A picture of the file, or none for anything that is not a readable regular file of a picture or
     // an MP4 movie with a first frame. Any thread; never blocks on a pipe or a device.
@@ -57,23 +56,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void startLoad();
-    void dropLoad();
-    void finishLoad(quint64 generation, std::optional<QImage> image);
+    friend class ThumbnailPicture;
+    static void watchLoad(const QString& path);
 
-    QString m_path;
     bool m_fill;
     qreal m_cornerRadius = 0;
-    std::optional<QImage> m_image;
-    // What showed before the current picture, under its fade.
-    std::optional<QImage> m_previous;
-    bool m_failed = false;
-    bool m_loading = false;
-    // The current path was looked up or loaded, so painting starts nothing more.
-    bool m_settled = false;
-    quint64 m_generation = 0;
-    CancelToken m_cancel;
-    AnimatedValue m_fade{1};
+    ThumbnailPicture m_picture;
 };
 
 }  // namespace glimmet

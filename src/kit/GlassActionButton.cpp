@@ -8,6 +8,7 @@
 #include "kit/KitAccessibility.h"
 #include "kit/KitFont.h"
 #include "kit/KitText.h"
+#include "kit/Spinner.h"
 #include "kit/SystemSymbol.h"
 
 #include <QFontMetricsF>
@@ -341,18 +342,7 @@ void GlassActionButton::paintPart(QPainter& painter, Part& part) {
     painter.setTransform(frame.transform, true);
     switch (part.content.kind) {
         case PartKind::spinner: {
-            // Twelve spokes, the brightest one stepping round once a second.
-            const int lead = int(std::floor(m_spinnerTime * 12)) % 12;
-            const QPointF c = r.center();
-            QPen pen(content, 1.6, Qt::SolidLine, Qt::RoundCap);
-            for (int i = 0; i < 12; ++i) {
-                const int age = (lead - i + 12) % 12;
-                pen.setColor(withOpacity(content, 1.0 - age * 0.07));
-                painter.setPen(pen);
-                const qreal angle = i * std::numbers::pi / 6 - std::numbers::pi / 2;
-                const QPointF dir(std::cos(angle), std::sin(angle));
-                painter.drawLine(c + dir * (r.width() * 0.24), c + dir * (r.width() * 0.46));
-            }
+            paintSpinner(painter, r, m_spinnerTime, content);
             break;
         }
         case PartKind::glyph: {

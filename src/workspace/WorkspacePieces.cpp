@@ -1,5 +1,6 @@
 #include "workspace/WorkspacePieces.h"
 
+#include "gallery/ShelfView.h"
 #include "workspace/BottomBarStandIn.h"
 #include "workspace/CaptureStage.h"
 #include "workspace/DeviceChooserStage.h"
@@ -7,7 +8,6 @@
 #include "workspace/OriginalUnavailableView.h"
 #include "workspace/PairingStage.h"
 #include "workspace/PillBarStandIn.h"
-#include "workspace/ShelfViewStandIn.h"
 #include "workspace/ShortcutsStage.h"
 #include "workspace/SpringHeaderBar.h"
 #include "workspace/StandardHeader.h"
@@ -25,7 +25,7 @@ QWidget* stage(StageMode mode, Workspace& workspace) {
         case StageMode::connect: return new PairingStage(workspace);
         case StageMode::live:
         case StageMode::editor: return new CaptureStage(workspace);
-        case StageMode::shelf: return new ShelfViewStandIn(workspace);
+        case StageMode::shelf: return new ShelfView(workspace.studio());
         case StageMode::empty: return new OriginalUnavailableView;
     }
     return new OriginalUnavailableView;

@@ -57,7 +57,9 @@ QByteArray encoded(const QImage& image, const char* format) {
 // Top half red, bottom half blue, so a turn or a flip shows.
 QImage twoToned(int width, int height, bool alpha = false) {
     QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.fill(Qt::transparent);
     QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(0, 0, width, height / 2, Qt::red);
     painter.fillRect(0, height / 2, width, height - height / 2, alpha ? QColor(0, 0, 255, 128) : QColor(Qt::blue));
     return image;

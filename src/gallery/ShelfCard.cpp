@@ -1,0 +1,279 @@
+#include "gallery/ShelfCard.h"
+
+#include "gallery/CardLook.h"
+#include "gallery/DragSource.h"
+#include "gallery/ShelfView.h"
+#include "kit/Animator.h"
+#include "kit/ContinuousShapes.h"
+#include "kit/GlimmetColor.h"
+#include "kit/GlimmetIcon.h"
+#include "kit/KitFont.h"
+#include "kit/KitText.h"
+#include "kit/Spinner.h"
+#include "platform/SafeName.h"
+#include "store/ThoughtShelf.h"
+#include "studio/Studio.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+
+namespace glimmet {
+
+namespace {
+
+constexpr qreal kColumnSpacing = 7;
+constexpr qreal kTextInset = 3;
+constexpr qreal kTitleSpacing = 4;
+constexpr qreal kRowSpacing = 7;
+constexpr qreal kBadgeGlyph = 14;
+constexpr qreal kSpinnerSide = 12;
+constexpr qreal kThumbnailRadius = 10;
+constexpr qreal kCapsuleInset = 6;
+constexpr qreal kCheckGlyph = 18;
+constexpr qreal kCheckPadding = 3;
+constexpr qreal kCheckInset = 11;
+
+QFont titleFont() { return KitFont::font(13, QFont::DemiBold); }
+QFont detailFont() { return KitFont::font(11.5, QFont::Medium); }
+QFont capsuleFont() { return KitFont::font(11, QFont::DemiBold); }
+
+qreal titleHeight() { return QFontMetricsF(titleFont()).height(); }
+qreal detailHeight() { return std::max(QFontMetricsF(detailFont()).height(), kBadgeGlyph); }
+
+QColor secondaryColor() { return QColor(255, 255, 255, 140); }
+
+const Animation& hoverSpring() {
+    static const Animation spring = Animation::spring(0.22, 0.78);
+    return spring;
+}
+
+}  // namespace
+
+ShelfCard::ShelfCard(Studio& studio, ShelfView& view, const Thought& thought, QWidget* parent)
+    : QWidget(parent), m_studio(&studio), m_view(view), m_drag(new DragSource(this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    m_drag->setStudio(&studio);
+    m_drag->setQuick(false);
+    connect(&m_thumbnail, &ThumbnailPicture::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_hover, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_presence, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
+    setThought(thought);
+}
+
+ShelfCard::~ShelfCard() {
+    if (m_ticker && m_hover.animator()) m_hover.animator()->removeTicker(m_ticker);
+}
+
+qreal ShelfCard::height() {
+    return kPadding + kThumbnailHeight + kColumnSpacing + titleHeight() + kTitleSpacing + detailHeight() + kPadding;
+}
+
+QString ShelfCard::thumbnailPath(const QString& root, const Thought& thought) {
+    if (thought.files.isEmpty()) return {};
+    const std::optional<QString> name = bareFileName(thought.files.first());
+    if (!name) return {};
+    return root + u'/' + *name;
+}
+
+void ShelfCard::setThought(const Thought& thought) {
+    m_thought = thought;
+    if (!m_studio) return;
+    m_badges = m_studio->shelf().badges(m_thought);
+    // A thought without files (a damaged manifest) keeps a card of its own id, with nothing to drag.
+    m_drag->setId(m_thought.files.isEmpty() ? QUuid() : m_thought.id);
+    const QString path = thumbnailPath(m_studio->shelf().root(), m_thought);
+    // The missing picture shows for a path that can't be named: the load refuses the empty path.
+    m_thumbnail.setPath(path);
+    setAccessibleName(title());
+    refresh();
+}
+
+QString ShelfCard::title() const { return cardLook::title(m_thought, m_badges); }
+
+bool ShelfCard::preparing() const {
+    if (!m_studio) return false;
+    const QSet<QString>& running = m_studio->shelf().preparing();
+    return std::any_of(m_thought.files.begin(), m_thought.files.end(),
+                       [&](const QString& file) { return running.contains(file); });
+}
+
+void ShelfCard::refresh() {
+    updateSpinner();
+    updateHover();
+    update();
+}
+
+void ShelfCard::enter() {
+    m_presence.set(0);
+    m_presence.animateTo(1, Animation::spring(0.24, 0.85));
+}
+
+void ShelfCard::updateHover() {
+    const bool hovered = m_view.hoveredID() == m_thought.id;
+    m_hover.animateTo(hovered ? 1 : 0, hoverSpring());
+}
+
+void ShelfCard::updateSpinner() {
+    Animator* animator = m_hover.animator();
+    if (!animator) return;
+    const bool spinning = preparing() && isVisible();
+    if (spinning && !m_ticker) {
+        m_ticker = animator->addTicker(this, [this](double now) {
+            m_spinnerTime = now;
+            update();
+        });
+    } else if (!spinning && m_ticker) {
+        animator->removeTicker(m_ticker);
+        m_ticker = 0;
+    }
+}
+
+QRectF ShelfCard::cardRect() const { return QRectF(rect()).adjusted(kOverflow, kOverflow, -kOverflow, -kOverflow); }
+
+void ShelfCard::resizeEvent(QResizeEvent*) { m_drag->setGeometry(cardRect().toRect()); }
+
+void ShelfCard::enterEvent(QEnterEvent*) { m_view.setHoveredID(m_thought.id); }
+
+void ShelfCard::leaveEvent(QEvent*) {
+    if (m_view.hoveredID() == m_thought.id) m_view.setHoveredID(QUuid());
+}
+
+void ShelfCard::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_thumbnail.hidden();
+    updateSpinner();
+}
+
+void ShelfCard::contextMenuEvent(QContextMenuEvent* event) {
+    if (!m_studio) return;
+    event->accept();
+    const Page page = m_studio->page();
+    QMenu menu(this);
+    for (const cardLook::MenuItem& item : cardLook::menu(page)) {
+        if (item.action == cardLook::MenuAction::divider) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(item.text);
+        // The destructive role, as a mark the menu style and accessibility read.
+        if (item.destructive) action->setProperty("destructive", true);
+        connect(action, &QAction::triggered, this, [this, item] { runMenuItem(item); });
+    }
+    menu.exec(event->globalPos());
+}
+
+void ShelfCard::runMenuItem(const cardLook::MenuItem& item) {
+    if (!m_studio) return;
+    Studio& studio = *m_studio;
+    const QUuid id = m_thought.id;
+    if (item.selectsFirst && !studio.picked().contains(id)) studio.selectCard(id, false, false);
+    switch (item.action) {
+        case cardLook::MenuAction::saveToShelf:
+        case cardLook::MenuAction::restoreToShelf: studio.saveToShelf(); break;
+        case cardLook::MenuAction::copy: studio.shareAndCollapse(std::nullopt, true, false); break;
+        case cardLook::MenuAction::openInEditor: studio.open(id, false, 0); break;
+        case cardLook::MenuAction::showInFinder: studio.revealInFinder(); break;
+        case cardLook::MenuAction::moveToTrash:
+        case cardLook::MenuAction::deletePermanently: studio.deleteThoughts({id}); break;
+        case cardLook::MenuAction::divider: break;
+    }
+}
+
+void ShelfCard::paintEvent(QPaintEvent*) {
+    if (!m_studio) return;
+    Studio& studio = *m_studio;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    const QRectF bounds = cardRect();
+    const QPointF origin = bounds.topLeft();
+    const bool picked = studio.picked().contains(m_thought.id);
+    const bool selected = picked || studio.selected() == m_thought.id;
+    const bool hovered = m_view.hoveredID() == m_thought.id;
+    const int pickedCount = int(studio.picked().size());
+    const cardLook::Frame frame = cardLook::frame(cardLook::state(picked, selected, hovered, pickedCount));
+
+    // Hover and entry scale the whole card about its centre.
+    const qreal presence = std::clamp(m_presence.value(), 0.0, 1.0);
+    const qreal scale = (1 + (kHoverScale - 1) * m_hover.value()) * (0.9 + 0.1 * presence);
+    painter.setOpacity(presence);
+    painter.translate(bounds.center());
+    painter.scale(scale, scale);
+    painter.translate(-bounds.center());
+
+    const QPainterPath shape = continuousRoundedRectPath(bounds, kRadius);
+    painter.fillPath(shape, QColor::fromRgbF(1, 1, 1, float(frame.fillOpacity)));
+
+    const QRectF thumb(origin + QPointF(kPadding, kPadding), QSizeF(bounds.width() - 2 * kPadding, kThumbnailHeight));
+    m_thumbnail.paint(painter, thumb, true, kThumbnailRadius);
+
+    const cardLook::Capsule capsule = cardLook::capsule(m_thought, m_badges);
+    if (capsule.content != cardLook::Capsule::Content::none) {
+        const QFont font = capsuleFont();
+        const qreal contentWidth =
+            capsule.content == cardLook::Capsule::Content::count ? monospacedDigitsWidth(font, capsule.text) : 11;
+        const qreal contentHeight =
+            capsule.content == cardLook::Capsule::Content::count ? QFontMetricsF(font).height() : 11;
+        const QSizeF size(contentWidth + 16, contentHeight + 8);
+        const QRectF pill(thumb.right() - kCapsuleInset - size.width(), thumb.bottom() - kCapsuleInset - size.height(),
+                          size.width(), size.height());
+        painter.fillPath(capsulePath(pill), QColor::fromRgbF(0.06f, 0.065f, 0.08f, 0.86f));
+        const QRectF inner = pill.adjusted(8, 4, -8, -4);
+        if (capsule.content == cardLook::Capsule::Content::count) {
+            painter.setPen(Qt::white);
+            painter.setFont(font);
+            drawMonospacedDigits(painter, inner, capsule.text, Qt::AlignLeft);
+        } else {
+            GlimmetIcon::paint(painter, inner, GlimmetGlyph::play, Qt::white);
+        }
+    }
+
+    qreal y = thumb.bottom() + kColumnSpacing;
+    const QRectF titleRect(origin.x() + kTextInset + kPadding, y, bounds.width() - 2 * (kPadding + kTextInset),
+                           titleHeight());
+    painter.setFont(titleFont());
+    painter.setPen(Qt::white);
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(titleFont()).elidedText(title(), Qt::ElideRight, titleRect.width()));
+    y = titleRect.bottom() + kTitleSpacing;
+
+    const QRectF row(titleRect.left(), y, titleRect.width(), detailHeight());
+    const QFont detail = detailFont();
+    const QString time = cardLook::timeText(m_thought, studio.page());
+    painter.setFont(detail);
+    painter.setPen(secondaryColor());
+    const qreal timeWidth = monospacedDigitsWidth(detail, time);
+    drawMonospacedDigits(painter, QRectF(row.left(), row.top(), timeWidth, row.height()), time, Qt::AlignLeft);
+    qreal x = row.left() + timeWidth + kRowSpacing;
+    const auto glyph = [&](GlimmetGlyph which) {
+        GlimmetIcon::paint(painter, QRectF(x, row.center().y() - kBadgeGlyph / 2, kBadgeGlyph, kBadgeGlyph), which,
+                           GlimmetColor::amber());
+        x += kBadgeGlyph + kRowSpacing;
+    };
+    if (m_badges.hasMarks) glyph(GlimmetGlyph::scribble);
+    if (m_badges.hasVoice) glyph(GlimmetGlyph::narrate);
+    if (preparing())
+        paintSpinner(painter, QRectF(x, row.center().y() - kSpinnerSide / 2, kSpinnerSide, kSpinnerSide), m_spinnerTime,
+                     secondaryColor());
+
+    if (picked && pickedCount >= 2) {
+        const qreal side = kCheckGlyph + 2 * kCheckPadding;
+        const QRectF circle(bounds.right() - kCheckInset - side, bounds.top() + kCheckInset, side, side);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(0.08f, 0.085f, 0.11f));
+        painter.drawEllipse(circle);
+        GlimmetIcon::paint(painter, circle.adjusted(kCheckPadding, kCheckPadding, -kCheckPadding, -kCheckPadding),
+                           GlimmetGlyph::check, GlimmetColor::amber());
+    }
+
+    // The border lies inside the shape and takes no clicks.
+    const qreal inset = frame.borderWidth / 2;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(frame.border, frame.borderWidth));
+    painter.drawPath(continuousRoundedRectPath(bounds.adjusted(inset, inset, -inset, -inset), kRadius - inset));
+}
+
+}  // namespace glimmet

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "gallery/CardLook.h"
+#include "gallery/ThumbnailPicture.h"
+#include "kit/AnimatedValue.h"
+#include "store/CaptureBadges.h"
+#include "store/Thought.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace glimmet {
+
+class DragSource;
+class ShelfView;
+class Studio;
+
+// One card of the gallery: the first capture's thumbnail with its badge, the title, the page's time
+// and the mark, narration and preparing signs, framed by the card's selection state. The card paints
+// itself whole, so hover can scale it as one; the drag source over it takes the clicks and drags.
+class ShelfCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal kPadding = 8;
+    static constexpr qreal kThumbnailHeight = 112;
+    static constexpr qreal kRadius = 15;
+    static constexpr qreal kHoverScale = 1.015;
+    // Room around the card, inside the widget, that the hover scale grows into.
+    static constexpr int kOverflow = 3;
+
+    ShelfCard(Studio& studio, ShelfView& view, const Thought& thought, QWidget* parent);
+    ~ShelfCard() override;
+
+    const Thought& thought() const { return m_thought; }
+    QUuid id() const { return m_thought.id; }
+    void setThought(const Thought& thought);
+    // The controller's selection or the store's preparing files changed.
+    void refresh();
+    // Appears with opacity and a scale of 0.9 about the centre.
+    void enter();
+
+    // Where the card itself lies in the widget.
+    QRectF cardRect() const;
+    // Height of a card of the kit's fonts.
+    static qreal height();
+    // The first file's picture; empty when the thought has no file or its name is refused.
+    static QString thumbnailPath(const QString& root, const Thought& thought);
+
+    ThumbnailPicture& thumbnail() { return m_thumbnail; }
+    DragSource* dragSource() const { return m_drag; }
+    QString title() const;
+    // What a context menu command does from this card.
+    void runMenuItem(const cardLook::MenuItem& item);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void updateHover();
+    void updateSpinner();
+    bool preparing() const;
+
+    QPointer<Studio> m_studio;
+    ShelfView& m_view;
+    Thought m_thought;
+    CaptureBadges m_badges;
+    ThumbnailPicture m_thumbnail;
+    DragSource* m_drag;
+    AnimatedValue m_hover{0};
+    AnimatedValue m_presence{1};
+    int m_ticker = 0;
+    double m_spinnerTime = 0;
+};
+
+}  // namespace glimmet

@@ -1,0 +1,292 @@
+#include "gallery/ShelfView.h"
+
+#include "gallery/CardLook.h"
+#include "gallery/ShelfCard.h"
+#include "kit/ContentTransition.h"
+#include "kit/GlimmetIcon.h"
+#include "kit/KitFont.h"
+#include "kit/MotionSettings.h"
+#include "kit/SoftEdges.h"
+#include "kit/Animator.h"
+#include "kit/TransitionHost.h"
+#include "store/ThoughtShelf.h"
+#include "studio/Studio.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace glimmet {
+
+namespace {
+
+QColor secondaryColor() { return QColor(255, 255, 255, 140); }
+
+bool reducesMotion() {
+    Animator* animator = Animator::shared();
+    return animator ? animator->reduceMotion() : MotionSettings::reduceMotion();
+}
+
+// The page's glyph, title and caption, centred in the stage.
+class EmptyShelfPage final : public QWidget {
+public:
+    explicit EmptyShelfPage(Page page) : m_look(cardLook::emptyPage(page)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAccessibleName(m_look.title);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        constexpr qreal kGlyph = 40;
+        constexpr qreal kGap = 12;
+        constexpr qreal kSide = 28;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFont title = KitFont::font(15, QFont::DemiBold);
+        const QFont caption = KitFont::font(12, QFont::Normal);
+        const qreal width = std::max<qreal>(10, this->width() - 2 * kSide);
+        const QRectF captionBox = QFontMetricsF(caption).boundingRect(
+            QRectF(0, 0, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap, m_look.caption);
+        const qreal titleHeight = QFontMetricsF(title).height();
+        const qreal total = kGlyph + kGap + titleHeight + kGap + captionBox.height();
+        qreal y = (height() - total) / 2;
+        GlimmetIcon::paint(painter, QRectF((this->width() - kGlyph) / 2, y, kGlyph, kGlyph), m_look.glyph,
+                           secondaryColor());
+        y += kGlyph + kGap;
+        painter.setPen(Qt::white);
+        painter.setFont(title);
+        painter.drawText(QRectF(kSide, y, width, titleHeight), Qt::AlignCenter, m_look.title);
+        y += titleHeight + kGap;
+        painter.setPen(secondaryColor());
+        painter.setFont(caption);
+        painter.drawText(QRectF(kSide, y, width, captionBox.height()), Qt::AlignHCenter | Qt::TextWordWrap,
+                         m_look.caption);
+    }
+
+private:
+    cardLook::EmptyPage m_look;
+};
+
+}  // namespace
+
+// The scrolling grid. Cards are made as their rows come within one row of the viewport and deleted
+// as they leave it.
+class ShelfView::Grid final : public QAbstractScrollArea {
+public:
+    Grid(Studio& studio, ShelfView& view) : m_studio(studio), m_view(view) {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setAttribute(Qt::WA_TranslucentBackground);
+        viewport()->setAttribute(Qt::WA_TranslucentBackground);
+        viewport()->setAutoFillBackground(false);
+        verticalScrollBar()->setStyleSheet(QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: 7px; margin: 2px 1px 2px 0; }"
+            "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 90); border-radius: 3px; min-height: "
+            "24px; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+        verticalScrollBar()->setSingleStep(24);
+        applySoftScrollEdges(this);
+        m_cardHeight = ShelfCard::height();
+        connect(&m_scroll, &AnimatedValue::valueChanged, this,
+                [this](double value) { verticalScrollBar()->setValue(int(std::lround(value))); });
+    }
+
+    const QList<Thought>& thoughts() const { return m_thoughts; }
+    const QHash<QUuid, ShelfCard*>& cards() const { return m_cards; }
+
+    void setThoughts(QList<Thought> thoughts, bool animate) {
+        QHash<QUuid, int> order;
+        for (int i = 0; i < thoughts.size(); ++i) order.insert(thoughts[i].id, i);
+        for (auto it = m_cards.begin(); it != m_cards.end();) {
+            if (!order.contains(it.key())) {
+                delete it.value();
+                it = m_cards.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        QSet<QUuid> before;
+        for (const Thought& t : m_thoughts) before.insert(t.id);
+        m_thoughts = std::move(thoughts);
+        for (const Thought& t : m_thoughts)
+            if (ShelfCard* existing = m_cards.value(t.id); existing && !(existing->thought() == t))
+                existing->setThought(t);
+        m_entering.clear();
+        if (animate)
+            for (const Thought& t : m_thoughts)
+                if (!before.contains(t.id)) m_entering.insert(t.id);
+        updateRange();
+        place();
+        m_entering.clear();
+    }
+
+    void refresh() {
+        for (ShelfCard* card : std::as_const(m_cards)) card->refresh();
+    }
+
+    // Scrolls the card of `id` into view by the least movement.
+    void reveal(const QUuid& id, bool animate) {
+        int index = -1;
+        for (int i = 0; i < m_thoughts.size(); ++i)
+            if (m_thoughts[i].id == id) index = i;
+        if (index < 0) return;
+        const QRectF frame = cardFrame(index, viewport()->width(), m_cardHeight);
+        const int top = verticalScrollBar()->value();
+        const int visible = viewport()->height();
+        int target = top;
+        if (frame.top() - kEndPadding < top)
+            target = int(std::floor(frame.top() - kEndPadding));
+        else if (frame.bottom() + kEndPadding > top + visible)
+            target = int(std::ceil(frame.bottom() + kEndPadding - visible));
+        target = std::clamp(target, 0, verticalScrollBar()->maximum());
+        if (target == top) return;
+        if (!animate || reducesMotion()) {
+            m_scroll.set(target);
+            verticalScrollBar()->setValue(target);
+            return;
+        }
+        m_scroll.set(top);
+        m_scroll.animateTo(target, Animation::easeOut(kRevealSeconds));
+    }
+
+protected:
+    void scrollContentsBy(int, int) override { place(); }
+    void resizeEvent(QResizeEvent* event) override {
+        QAbstractScrollArea::resizeEvent(event);
+        updateRange();
+        place();
+    }
+
+private:
+    void updateRange() {
+        const int content = int(std::ceil(contentHeight(int(m_thoughts.size()), m_cardHeight)));
+        QScrollBar* bar = verticalScrollBar();
+        bar->setRange(0, std::max(0, content - viewport()->height()));
+        bar->setPageStep(viewport()->height());
+    }
+
+    void place() {
+        const qreal width = viewport()->width();
+        const int top = verticalScrollBar()->value();
+        const qreal pitch = m_cardHeight + kSpacing;
+        // One row beyond each edge exists already, so a row scrolling in has its card and picture.
+        const int firstRow = std::max(0, int(std::floor((top - kEndPadding) / pitch)) - 1);
+        const int lastRow = int(std::floor((top + viewport()->height() - kEndPadding) / pitch)) + 1;
+        const int first = firstRow * kColumns;
+        const int last = std::min(int(m_thoughts.size()) - 1, (lastRow + 1) * kColumns - 1);
+        QSet<QUuid> wanted;
+        for (int i = first; i <= last; ++i) wanted.insert(m_thoughts[i].id);
+        for (auto it = m_cards.begin(); it != m_cards.end();) {
+            if (!wanted.contains(it.key())) {
+                delete it.value();
+                it = m_cards.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (int i = first; i <= last; ++i) {
+            const Thought& thought = m_thoughts[i];
+            ShelfCard*& card = m_cards[thought.id];
+            const bool made = !card;
+            if (made) card = new ShelfCard(m_studio, m_view, thought, viewport());
+            const QRectF frame = cardFrame(i, width, m_cardHeight).translated(0, -top);
+            card->setGeometry(frame.toAlignedRect().adjusted(-ShelfCard::kOverflow, -ShelfCard::kOverflow,
+                                                             ShelfCard::kOverflow, ShelfCard::kOverflow));
+            if (made) {
+                if (m_entering.contains(thought.id)) card->enter();
+                card->show();
+                card->refresh();
+            }
+        }
+    }
+
+    Studio& m_studio;
+    ShelfView& m_view;
+    QList<Thought> m_thoughts;
+    QHash<QUuid, ShelfCard*> m_cards;
+    QSet<QUuid> m_entering;
+    qreal m_cardHeight = 0;
+    AnimatedValue m_scroll{0};
+};
+
+ShelfView::ShelfView(Studio& studio, QWidget* parent)
+    : QWidget(parent), m_studio(studio), m_grid(new Grid(studio, *this)), m_host(new TransitionHost(this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_host);
+    m_grid->setParent(this);
+    m_grid->hide();
+
+    ThoughtShelf& shelf = studio.shelf();
+    connect(&studio, &Studio::pageChanged, this, &ShelfView::reload);
+    connect(&shelf, &ThoughtShelf::thoughtsChanged, this, &ShelfView::reload);
+    connect(&shelf, &ThoughtShelf::preparingChanged, this, [this] { m_grid->refresh(); });
+    connect(&studio, &Studio::pickedChanged, this, [this] { m_grid->refresh(); });
+    connect(&studio, &Studio::selectedChanged, this, [this] {
+        m_grid->refresh();
+        if (!m_studio.selected().isNull()) m_grid->reveal(m_studio.selected(), true);
+    });
+    m_grid->setThoughts(studio.displayed(), false);
+    showContent();
+    // Once when the grid first shows.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_studio.selected().isNull()) m_grid->reveal(m_studio.selected(), false);
+        },
+        Qt::QueuedConnection);
+}
+
+ShelfView::~ShelfView() = default;
+
+void ShelfView::setHoveredID(const QUuid& id) {
+    if (id == m_hoveredID) return;
+    m_hoveredID = id;
+    m_grid->refresh();
+}
+
+ShelfCard* ShelfView::card(const QUuid& id) const { return m_grid->cards().value(id); }
+QList<ShelfCard*> ShelfView::cards() const { return m_grid->cards().values(); }
+bool ShelfView::showsEmptyPage() const { return m_emptyShown.has_value(); }
+QAbstractScrollArea* ShelfView::grid() const { return m_grid; }
+
+QRectF ShelfView::cardFrame(int index, qreal width, qreal cardHeight) {
+    const qreal cardWidth = std::max<qreal>(10, (width - 2 * kSidePadding - (kColumns - 1) * kSpacing) / kColumns);
+    const int row = index / kColumns;
+    const int column = index % kColumns;
+    return QRectF(kSidePadding + column * (cardWidth + kSpacing), kEndPadding + row * (cardHeight + kSpacing),
+                  cardWidth, cardHeight);
+}
+
+qreal ShelfView::contentHeight(int count, qreal cardHeight) {
+    if (count <= 0) return 2 * kEndPadding;
+    const int rows = (count + kColumns - 1) / kColumns;
+    return 2 * kEndPadding + rows * cardHeight + (rows - 1) * kSpacing;
+}
+
+void ShelfView::reload() {
+    if (!m_studio.inGallery()) return;
+    m_grid->setThoughts(m_studio.displayed(), !reducesMotion());
+    showContent();
+}
+
+void ShelfView::showContent() {
+    const bool empty = m_grid->thoughts().isEmpty();
+    const Page page = m_studio.page();
+    if (!empty && m_gridShown) return;
+    if (empty && m_emptyShown == page) return;
+    const ContentTransition reveal = ContentTransition::controlReveal(reducesMotion());
+    QWidget* next = empty ? static_cast<QWidget*>(new EmptyShelfPage(page)) : m_grid;
+    QWidget* previous = m_host->setContent(next, reveal, Animation::standard());
+    if (previous && previous != m_grid) previous->deleteLater();
+    m_gridShown = !empty;
+    m_emptyShown = empty ? std::optional<Page>(page) : std::nullopt;
+}
+
+}  // namespace glimmet

@@ -1,0 +1,203 @@
+#include "gallery/ShelfView.h"
+
+#include "gallery/DragSource.h"
+#include "gallery/ShelfCard.h"
+#include "gallery/ThumbnailCache.h"
+#include "kit/KitFont.h"
+#include "studio/StudioHarness.h"
+#include "support/FfmpegRun.h"
+#include "support/SteppedAnimator.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+using namespace glimmet;
+
+namespace {
+
+const QColor kShellTint(28, 28, 32);
+
+QImage render(QWidget& view) {
+    QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(kShellTint);
+    view.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+class ShelfViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KitFont::ensureLoaded();
+        ThumbnailCache::shared().clear();
+    }
+
+    // Screenshots on the Shelf, each of its own colour; the newest shows first.
+    QList<QUuid> addShots(int count, QSize size = {30, 60}) {
+        QList<QUuid> ids;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("shot-%1.png").arg(i, 4, 10, QChar(u'0'));
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv((i * 37) % 360, 160, 220));
+            QDir().mkpath(h.captures);
+            image.save(h.file(name));
+            ids << h.shelf().add(h.file(name), std::nullopt, ThoughtBucket::shelf);
+        }
+        return ids;
+    }
+    std::unique_ptr<ShelfView> shownView(QSize size = {492, 600}) {
+        auto view = std::make_unique<ShelfView>(*h.studio);
+        view->resize(size);
+        view->show();
+        return view;
+    }
+    bool thumbnailsSettled(ShelfView& view) {
+        const QList<ShelfCard*> cards = view.cards();
+        return std::all_of(cards.begin(), cards.end(),
+                           [](ShelfCard* card) { return card->thumbnail().picture() || card->thumbnail().failed(); });
+    }
+
+    test::SteppedAnimator animator{true};
+    StudioHarness h;
+};
+
+}  // namespace
+
+TEST_F(ShelfViewTest, OnlyCardsNearTheVisibleRowsExist) {
+    const QList<QUuid> ids = addShots(300);
+    h.studio->browse(Page::shelf);
+    auto view = shownView();
+    const QList<Thought> shown = h.studio->displayed();
+    ASSERT_EQ(shown.size(), 300);
+    const int visibleRows = int(std::ceil(600 / (ShelfCard::height() + ShelfView::kSpacing)));
+    EXPECT_LE(view->cards().size(), (visibleRows + 2) * ShelfView::kColumns);
+    EXPECT_TRUE(view->card(shown.first().id));
+    EXPECT_FALSE(view->card(shown.last().id));
+
+    QScrollBar* bar = view->grid()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(view->card(shown.last().id));
+    EXPECT_FALSE(view->card(shown.first().id));
+    EXPECT_LE(view->cards().size(), (visibleRows + 2) * ShelfView::kColumns);
+    // Every card lies within a row of the viewport.
+    for (ShelfCard* card : view->cards()) {
+        EXPECT_GT(card->geometry().bottom(), -ShelfCard::height() - 2 * ShelfView::kSpacing);
+        EXPECT_LT(card->geometry().top(), 600 + ShelfCard::height() + 2 * ShelfView::kSpacing);
+    }
+}
+
+TEST_F(ShelfViewTest, TheSelectedCardIsScrolledIntoViewByTheLeastMovement) {
+    addShots(60);
+    h.studio->browse(Page::shelf);
+    auto view = shownView();
+    const QList<Thought> shown = h.studio->displayed();
+    h.studio->selectCard(shown[40].id, false, false);
+    ShelfCard* card = view->card(shown[40].id);
+    ASSERT_TRUE(card);
+    // The least movement puts it at the bottom edge.
+    const int bottom = view->grid()->viewport()->height();
+    const int cardBottom = card->geometry().bottom() - ShelfCard::kOverflow;
+    EXPECT_LE(cardBottom, bottom);
+    EXPECT_GE(cardBottom, bottom - ShelfView::kEndPadding - 2);
+    // Already in view: no movement.
+    const int at = view->grid()->verticalScrollBar()->value();
+    h.studio->selectCard(shown[37].id, false, false);
+    EXPECT_EQ(view->grid()->verticalScrollBar()->value(), at);
+    h.studio->selectCard(shown[1].id, false, false);
+    EXPECT_EQ(view->card(shown[1].id)->geometry().top() + ShelfCard::kOverflow, int(ShelfView::kEndPadding));
+}
+
+TEST_F(ShelfViewTest, MenuCommandsActOnTheirCardOrTheGroupAsTheirRowSays) {
+    const QList<QUuid> ids = addShots(3);
+    h.studio->browse(Page::shelf);
+    auto view = shownView();
+    const auto item = [](cardLook::MenuAction action) {
+        for (const cardLook::MenuItem& i : cardLook::menu(Page::shelf))
+            if (i.action == action) return i;
+        return cardLook::MenuItem{};
+    };
+    h.studio->selectCard(ids[0], false, false);
+    h.studio->selectCard(ids[1], false, true);
+    // Move to Trash takes only the card it was asked on.
+    view->card(ids[1])->runMenuItem(item(cardLook::MenuAction::moveToTrash));
+    EXPECT_EQ(h.shelf().item(ids[1])->bucket, ThoughtBucket::trash);
+    EXPECT_EQ(h.shelf().item(ids[0])->bucket, ThoughtBucket::shelf);
+    // Copy from a card outside the group selects it alone and copies it.
+    h.studio->browse(Page::shelf);
+    h.studio->selectCard(ids[0], false, false);
+    view->card(ids[2])->runMenuItem(item(cardLook::MenuAction::copy));
+    EXPECT_EQ(h.shelf().item(ids[2])->bucket, ThoughtBucket::shared);
+    EXPECT_EQ(h.shelf().item(ids[0])->bucket, ThoughtBucket::shelf);
+    EXPECT_FALSE(h.pasteboard->items.isEmpty());
+}
+
+TEST_F(ShelfViewTest, AThoughtWithoutFilesGetsAMissingPictureCardAndNothingToDrag) {
+    const QList<QUuid> ids = addShots(2);
+    h.shelf().edit(ids[0], [](Thought& t) { t.files.clear(); });
+    h.shelf().edit(ids[1], [](Thought& t) { t.files = QStringList{"Shelf.json"}; });
+    h.studio->browse(Page::shelf);
+    auto view = shownView();
+    for (const QUuid& id : ids) {
+        ShelfCard* card = view->card(id);
+        ASSERT_TRUE(card);
+        render(*view);
+        ASSERT_TRUE(waitUntil([&] { return card->thumbnail().failed(); }));
+    }
+    EXPECT_TRUE(view->card(ids[0])->dragSource()->id().isNull());
+    EXPECT_EQ(ShelfCard::thumbnailPath(h.captures, *h.shelf().item(ids[1])), QString());
+}
+
+TEST_F(ShelfViewTest, RendersOfEmptyPages) {
+    const Page pages[] = {Page::shelf, Page::recent, Page::trash};
+    for (const Page page : pages) {
+        h.studio->browse(page);
+        auto view = shownView({492, 420});
+        ASSERT_TRUE(view->showsEmptyPage());
+        const QImage image = render(*view);
+        image.save(QStringLiteral("/tmp/gallery-empty-%1.png").arg(pageName(page)));
+        int light = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) light += qGray(image.pixel(x, y)) > 150;
+        EXPECT_GT(light, 100) << pageName(page).toStdString();
+    }
+}
+
+TEST_F(ShelfViewTest, RendersOfCardsInEveryState) {
+    const QList<QUuid> ids = addShots(6, {1179, 2556});
+    // ids[0]: picked, ids[1]: picked and focused, ids[2]: hovered, ids[3]: preparing and narrated,
+    // ids[4]: its picture gone, ids[5]: four captures with a note.
+    ASSERT_EQ(runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1170x2532:rate=30", "-t", "0.3", "-pix_fmt", "yuv420p",
+                         "-c:v", "libx264", h.file("rec.mp4")}),
+              QString());
+    h.shelf().edit(ids[3], [](Thought& t) {
+        t.files = QStringList{"rec.mp4"};
+        t.voice = QStringList{"memo.m4a"};
+    });
+    QFile::remove(h.file("shot-0004.png"));
+    h.shelf().edit(ids[5], [](Thought& t) {
+        t.files << "shot-0001.png"
+                << "shot-0002.png"
+                << "shot-0003.png";
+        t.note = QStringLiteral("Checkout button overlaps the price");
+    });
+    h.shelf().setPreparing({QStringLiteral("rec.mp4")});
+    h.studio->browse(Page::shelf);
+    h.studio->selectCard(ids[0], false, false);
+    h.studio->selectCard(ids[1], false, true);
+    auto view = shownView({492, 430});
+    view->setHoveredID(ids[2]);
+    render(*view);
+    ASSERT_TRUE(waitUntil([&] { return thumbnailsSettled(*view); }));
+    render(*view).save(QStringLiteral("/tmp/gallery-cards.png"));
+    EXPECT_TRUE(view->card(ids[4])->thumbnail().failed());
+    EXPECT_EQ(view->card(ids[3])->title(), QStringLiteral("Narrated Clip"));
+    EXPECT_EQ(view->card(ids[5])->title(), QStringLiteral("Checkout button overlaps the price"));
+
+    // One card alone selected: white border, no check.
+    h.studio->selectCard(ids[2], false, false);
+    view->setHoveredID(QUuid());
+    render(*view).save(QStringLiteral("/tmp/gallery-cards-selected.png"));
+}
