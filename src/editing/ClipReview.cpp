@@ -5,6 +5,7 @@
 #include "editing/PanelFrame.h"
 #include "editing/PreviewContent.h"
 #include "editing/ProgressSpinner.h"
+#include "editing/RecordingTimeline.h"
 #include "kit/ContentUnavailable.h"
 #include "kit/ContinuousShapes.h"
 #include "kit/GlimmetColor.h"
@@ -98,7 +99,18 @@ void ClipReview::refresh() {
         connect(m_inkLayer, &InkInput::changed, m_editor, &ClipEditor::endStroke);
         m_inkLayer->show();
     }
+    // Over the movie only, each time with fresh drag state.
+    if (m_timeline && !movie) {
+        delete m_timeline;
+        m_timeline = nullptr;
+    }
+    if (movie && !m_timeline) {
+        m_timeline = new RecordingTimeline(m_editor, m_narrating, this);
+    }
+    if (m_timeline) m_timeline->setNarrating(m_narrating);
     if (m_inkLayer) {
+        // Under the strip, which passes the pointer through outside its panel.
+        m_inkLayer->lower();
         m_inkLayer->setNarrating(m_editor->speaking());
         m_inkLayer->setPlaybackActive(m_editor->playing());
         m_inkLayer->setAttribute(Qt::WA_TransparentForMouseEvents, !m_editor->ready());
@@ -112,6 +124,7 @@ void ClipReview::refresh() {
 void ClipReview::layoutLayers() {
     const QRect fitted = panelRect().toAlignedRect();
     if (m_inkLayer) m_inkLayer->setGeometry(fitted);
+    if (m_timeline) m_timeline->setGeometry(fitted);
 }
 
 void ClipReview::resizeEvent(QResizeEvent* event) {

@@ -11,6 +11,7 @@ namespace {
 constexpr char kValueProperty[] = "glimmetAccessibleValue";
 constexpr char kHiddenProperty[] = "glimmetAccessibleHidden";
 constexpr char kManagedProperty[] = "glimmetAccessible";
+constexpr char kAdjustableProperty[] = "glimmetAccessibleAdjustable";
 
 class KitAccessibleWidget : public QAccessibleWidget {
 public:
@@ -32,13 +33,19 @@ public:
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
         if (qobject_cast<QAbstractButton*>(widget()) && widget()->isEnabled()) names.prepend(pressAction());
+        if (widget()->property(kAdjustableProperty).toBool()) names << increaseAction() << decreaseAction();
         return names;
     }
 
     void doAction(const QString& action) override {
         auto* button = qobject_cast<QAbstractButton*>(widget());
+        const bool adjustable = widget()->property(kAdjustableProperty).toBool();
         if (button && action == pressAction() && button->isEnabled())
             button->click();
+        else if (adjustable && action == increaseAction())
+            QMetaObject::invokeMethod(widget(), "accessibilityIncrement");
+        else if (adjustable && action == decreaseAction())
+            QMetaObject::invokeMethod(widget(), "accessibilityDecrement");
         else
             QAccessibleWidget::doAction(action);
     }
@@ -48,6 +55,7 @@ QAccessibleInterface* kitFactory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget || !widget->property(kManagedProperty).toBool()) return nullptr;
     const bool button = qobject_cast<QAbstractButton*>(widget) != nullptr;
+    if (widget->property(kAdjustableProperty).toBool()) return new KitAccessibleWidget(widget, QAccessible::Slider);
     return new KitAccessibleWidget(widget, button ? QAccessible::Button : QAccessible::Graphic);
 }
 
@@ -60,6 +68,11 @@ void KitAccessibility::manage(QWidget* widget) {
     }();
     (void)installed;
     widget->setProperty(kManagedProperty, true);
+}
+
+void KitAccessibility::manageAdjustable(QWidget* widget) {
+    widget->setProperty(kAdjustableProperty, true);
+    manage(widget);
 }
 
 void KitAccessibility::setValue(QWidget* widget, const QString& value) {

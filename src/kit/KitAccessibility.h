@@ -14,6 +14,9 @@ struct KitAccessibility {
     // Call first thing in the constructor, before a name is set: Qt keeps the first accessible interface it
     // makes for a widget.
     static void manage(QWidget* widget);
+    // As `manage`, for a slider-like element whose increase and decrease actions call the widget's invokable
+    // `accessibilityIncrement()` and `accessibilityDecrement()`.
+    static void manageAdjustable(QWidget* widget);
     static void setValue(QWidget* widget, const QString& value);
     static QString value(const QWidget* widget);
     // The widget is left out of the accessibility tree's visible elements.

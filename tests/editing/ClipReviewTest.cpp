@@ -2,6 +2,7 @@
 #include "editing/ClipPlaybackLoader.h"
 #include "editing/ClipReview.h"
 #include "editing/InkInput.h"
+#include "editing/RecordingTimeline.h"
 #include "kit/KitFont.h"
 #include "support/SteppedAnimator.h"
 
@@ -228,13 +229,33 @@ TEST_F(ClipReviewTest, Renders) {
     r.editor->ink().finish();
     EXPECT_TRUE(savePicture(renderView(review, size), "review-movie"));
 
+    // A voice over the start: its waveform in the strip, played up to the playhead.
+    r.editor->seek(0);
+    ASSERT_TRUE(r.editor->canNarrate());
+    r.editor->beginVoice();
     review.setNarrating(true);
     EXPECT_TRUE(savePicture(renderView(review, size), "review-narrating"));
     review.setNarrating(false);
+    r.editor->finishVoice(r.voice(), 1.5);
+    ASSERT_TRUE(r.load());
+    ASSERT_TRUE(waitUntil([&] { return !r.editor->waveform().isEmpty(); }));
+    r.editor->trim(0.4, 3.4);
+    r.editor->seek(1.2);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(r.editor->player().picture()->frameTime().seconds() - 1.2) < 0.05; }));
+    EXPECT_TRUE(savePicture(renderView(review, size), "review-trimmed"));
 
+    r.editor->ink().begin({0.3, 0.75});
+    r.editor->ink().extend({0.5, 0.85});
+    r.editor->ink().extend({0.7, 0.8});
+    ASSERT_TRUE(review.timeline()->drawing());
+    EXPECT_TRUE(savePicture(renderView(review, size), "review-drawing"));
+    r.editor->ink().finish();
+
+    // Past the narrated part a stroke's drawing time becomes a hold, and the clip composes again.
+    r.editor->seek(3);
     r.editor->beginStroke();
-    r.editor->ink().begin({0.6, 0.7});
-    r.editor->ink().extend({0.75, 0.8});
+    r.editor->ink().begin({0.6, 0.3});
+    r.editor->ink().extend({0.75, 0.4});
     clock += 1;
     r.editor->ink().finish();
     r.editor->endStroke();
