@@ -124,9 +124,7 @@ void Studio::rememberUnfiled(const QString& file) {
 void Studio::setPage(Page page) {
     const Page old = m_page;
     assign(m_page, page, &Studio::pageChanged);
-    if (old == Page::pill && page != Page::pill) {
-        setAgentIDs({});
-    }
+    if (old == Page::pill && page != Page::pill) cancelAgentCopy();
 }
 
 void Studio::setWriting(bool writing) {
@@ -185,6 +183,9 @@ void Studio::setLiveTake(std::unique_ptr<LiveTakePort> take) {
 }
 
 void Studio::setAgentIDs(const QSet<QUuid>& value) { assign(m_agentIDs, value, &Studio::agentIDsChanged); }
+void Studio::setAgentPackage(std::optional<AgentPackage> package) {
+    assign(m_agentPackage, std::move(package), &Studio::agentPackageChanged);
+}
 void Studio::setOpenThoughtID(const QUuid& value) { assign(m_openThoughtID, value, &Studio::openThoughtIDChanged); }
 void Studio::setSelected(const QUuid& value) { assign(m_selected, value, &Studio::selectedChanged); }
 void Studio::setPicked(const QSet<QUuid>& value) { assign(m_picked, value, &Studio::pickedChanged); }

@@ -9,7 +9,9 @@
 #include "platform/BarSpringState.h"
 #include "platform/IslandLayout.h"
 #include "platform/RunningApps.h"
+#include "platform/Result.h"
 #include "platform/Screens.h"
+#include "sharing/AgentPackage.h"
 #include "store/CleanupResult.h"
 #include "store/ClipTimeline.h"
 #include "store/Ink.h"
@@ -166,6 +168,10 @@ public:
 
     const QSet<QUuid>& agentIDs() const { return m_agentIDs; }
     void setAgentIDs(const QSet<QUuid>& value);
+    // The package of the current copy for an agent, once it is built; what the pill drags out.
+    const std::optional<AgentPackage>& agentPackage() const { return m_agentPackage; }
+    // Building the package failed (rather than a built package not reaching the pasteboard).
+    bool agentCopyFailed() const { return !m_agentIDs.isEmpty() && m_pillRetryCopy && !m_agentPackage; }
     const QUuid& openThoughtID() const { return m_openThoughtID; }
     void setOpenThoughtID(const QUuid& value);
     const QUuid& selected() const { return m_selected; }
@@ -374,6 +380,7 @@ signals:
     // The open capture or the selection's thought may have changed.
     void selectionChanged();
     void agentIDsChanged();
+    void agentPackageChanged();
     void openThoughtIDChanged();
     void selectedChanged();
     void pickedChanged();
@@ -473,6 +480,13 @@ private:
     void shareAndCollapse(bool alternate);
     void writeSingleFile(int index, const QUuid& of);
     void collapseForPill();
+    // Builds the agent package for `agentIDs` once their renders are done and puts it on the
+    // pasteboard unless something else was copied meanwhile; a newer start cancels the older.
+    void prepareAgentCopy();
+    // Stops the preparation, silently, and forgets the agent copy.
+    void cancelAgentCopy();
+    void setAgentPackage(std::optional<AgentPackage> package);
+    Result<void> writeAgentPackage(const AgentPackage& package, bool noteAsPlainText);
     QUuid firstInStoreOrder(const QSet<QUuid>& ids) const;
     void moveShortcut(int step);
     void runHighlightedShortcut();
@@ -529,6 +543,9 @@ private:
     std::optional<RunningApp> m_previousApp;
     std::unique_ptr<ScheduledCall> m_pendingShift;
     QSet<QUuid> m_agentIDs{};
+    std::optional<AgentPackage> m_agentPackage;
+    struct AgentCopyTask;
+    std::shared_ptr<AgentCopyTask> m_agentTask;
     QUuid m_openThoughtID{};
     QUuid m_selected{};
     QSet<QUuid> m_picked{};

@@ -1,5 +1,6 @@
 #include "studio/Studio.h"
 
+#include "platform/FileErrors.h"
 #include "platform/IslandShell.h"
 #include "platform/Pasteboard.h"
 #include "platform/RunningApps.h"
@@ -88,9 +89,8 @@ void Studio::shareAndCollapse(const std::optional<QSet<QUuid>>& targets, bool re
     if (isNarrating()) return;
     const QSet<QUuid> chosen = targets ? *targets : copyTargets();
     if (chosen.isEmpty()) return;
-    // Agent details would apply here (alternate != includeAgentDetails with marks); until the agent
-    // package exists every share is a plain copy.
-    (void)alternate;
+    // Option turns the preference around for one copy; a copy without marks never carries details.
+    const bool details = alternate != m_settings->includeAgentDetails() && hasMarks(chosen);
     const QUuid pillID = chosen.contains(m_selected) ? m_selected : firstInStoreOrder(chosen);
     const auto thought = m_shelf->item(pillID);
     if (!thought || thought->files.isEmpty()) return;
@@ -109,22 +109,27 @@ void Studio::shareAndCollapse(const std::optional<QSet<QUuid>>& targets, bool re
 
     m_shelf->move(chosen, ThoughtBucket::shared, m_clock->date());
     if (chosen.contains(m_openThoughtID)) setOpenThoughtID({});
-    const bool usePill = m_settings->showCopiedPill() || rendering;
+    const bool usePill = m_settings->showCopiedPill() || rendering || details;
     if (usePill) m_shell->prepareForPill();
 
     collapseForPill();
     setSavedID(usePill ? pillID : QUuid());
     setSavedFile(usePill ? pillFile : QString());
-    setAgentIDs({});
-    setPillPreparing(rendering);
-    setPillCopied(!rendering);
+    // This share replaces any agent copy still being prepared for the pill.
+    cancelAgentCopy();
+    setAgentIDs(details ? chosen : QSet<QUuid>());
+    const bool preparing = details || rendering;
+    setPillPreparing(preparing);
+    setPillCopied(!preparing);
     setPillShelved(false);
     setPillRetryCopy(false);
     if (usePill) setPage(Page::pill);
     updatePreview();
 
     const bool plainText = m_settings->copyNoteAsPlainText();
-    if (rendering) {
+    if (details) {
+        prepareAgentCopy();
+    } else if (rendering) {
         // The copy waits for the renders, and then writes only if the pill still stands for this
         // thought and nobody copied anything else meanwhile.
         const long long changeCount = m_pasteboard->changeCount();
@@ -155,7 +160,20 @@ void Studio::shareAndCollapse(const std::optional<QSet<QUuid>>& targets, bool re
 
 void Studio::copyPillThought() {
     if (m_savedID.isNull()) return;
-    const Result<void> copied = m_shelf->copyFiles({m_savedID}, *m_pasteboard, m_settings->copyNoteAsPlainText());
+    const bool plainText = m_settings->copyNoteAsPlainText();
+    Result<void> copied;
+    if (m_agentPackage) {
+        copied = writeAgentPackage(*m_agentPackage, plainText);
+    } else if (!m_agentIDs.isEmpty()) {
+        // The package was never built: build it again from fresh renders.
+        setPillRetryCopy(false);
+        setPillPreparing(true);
+        m_shelf->queueClips(m_agentIDs);
+        prepareAgentCopy();
+        return;
+    } else {
+        copied = m_shelf->copyFiles({m_savedID}, *m_pasteboard, plainText);
+    }
     if (!copied) {
         setInfo(copied.failure().message);
         return;
@@ -163,6 +181,70 @@ void Studio::copyPillThought() {
     setPillRetryCopy(false);
     setPillCopied(true);
     if (!m_pillHovered) schedulePillAutoHide();
+}
+
+// One agent copy under way: the wait for renders, then the package.
+struct Studio::AgentCopyTask {
+    bool cancelled = false;
+    std::shared_ptr<AgentPackageTask> package;
+
+    void cancel() {
+        cancelled = true;
+        if (package) package->cancel();
+    }
+};
+
+void Studio::cancelAgentCopy() {
+    if (m_agentTask) m_agentTask->cancel();
+    m_agentTask.reset();
+    setAgentPackage(std::nullopt);
+    setAgentIDs({});
+}
+
+Result<void> Studio::writeAgentPackage(const AgentPackage& package, bool noteAsPlainText) {
+    // Without plain text the agent texts go as files, first, as a plain copy leads with its note file.
+    if (noteAsPlainText) return ShareShelf::write(package.files, package.text, *m_pasteboard);
+    return ShareShelf::write(package.notes + package.files, QString(), *m_pasteboard);
+}
+
+void Studio::prepareAgentCopy() {
+    const QSet<QUuid> ids = m_agentIDs;
+    // Both fixed for this preparation: a late package never overwrites what the user copied since.
+    const long long changeCount = m_pasteboard->changeCount();
+    const bool plainText = m_settings->copyNoteAsPlainText();
+    if (m_agentTask) m_agentTask->cancel();
+    const auto task = std::make_shared<AgentCopyTask>();
+    m_agentTask = task;
+    QPointer<Studio> weak(this);
+    m_shelf->waitForClips(ids, [weak, task, ids, changeCount, plainText] {
+        if (!weak || task->cancelled) return;
+        const auto finish = [weak, task, changeCount, plainText](const Result<AgentPackage>& built) {
+            if (!weak || task->cancelled) return;
+            Studio& s = *weak;
+            if (!built) {
+                // A thought removed or edited meanwhile ends the package as cancelled: the pill offers
+                // the retry, with nothing to read.
+                if (!fileErrors::isCancelled(built.failure())) s.setInfo(built.failure().message);
+            } else {
+                s.setAgentPackage(*built);
+                if (s.m_pasteboard->changeCount() == changeCount) {
+                    const Result<void> written = s.writeAgentPackage(*built, plainText);
+                    if (written)
+                        s.setPillCopied(true);
+                    else
+                        s.setInfo(written.failure().message);
+                }
+            }
+            s.setPillPreparing(false);
+            s.setPillRetryCopy(!s.m_pillCopied);
+            if (s.m_pillCopied && !s.m_settings->showCopiedPill())
+                s.hideCompletely(true, false);
+            else if (!s.m_pillHovered)
+                s.schedulePillAutoHide();
+        };
+        std::shared_ptr<AgentPackageTask> building = weak->m_shelf->agentPackage(ids, finish);
+        if (!task->cancelled) task->package = std::move(building);
+    });
 }
 
 void Studio::reopenPillThought() {

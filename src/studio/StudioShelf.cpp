@@ -94,6 +94,8 @@ void Studio::saveToShelf() {
         collapseForPill();
         setSavedID(usePill ? id : QUuid());
         setSavedFile(usePill ? pillFile : QString());
+        // A save replaces any agent copy still being prepared for the pill.
+        cancelAgentCopy();
         setPillPreparing(preparing);
         setPillCopied(false);
         setPillShelved(usePill);

@@ -125,6 +125,8 @@ TEST_F(StudioCopy, ACopyThatWaitsForItsRenderWritesOnlyIfNothingMovedMeanwhile) 
         SCOPED_TRACE(static_cast<int>(meanwhile));
         StudioHarness local;
         Studio& st = *local.studio;
+        // A plain copy: the marks' details are asked for only by the other tests.
+        local.settings->setIncludeAgentDetails(false);
         const QString movie = markedRecording(local);
         const QUuid id = local.shelf().add(movie, std::nullopt, ThoughtBucket::draft);
         local.shelf().move({id}, ThoughtBucket::shelf, local.clock->date());
