@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QJsonValue>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
@@ -150,6 +151,18 @@ TEST(HeaderBar, MenuRowsStayCurrentAndRunTheirCommands) {
     EXPECT_EQ(h.studio->page(), Page::trash);
     EXPECT_TRUE(menu->action(QStringLiteral("Show Shelf")));
     EXPECT_EQ(menu->action(QStringLiteral("Show Trash")), nullptr);
+}
+
+TEST(HeaderBar, AutoLaunchFlipsTheWishAndStoresItsNewValue) {
+    test::SteppedAnimator animator(true);
+    StudioHarness h;
+    Workspace workspace(*h.studio);
+    MoreMenu* menu = barOf(workspace)->findChild<MoreMenu*>();
+    for (const bool expected : {true, false}) {
+        menu->run({MoreCommand::Kind::toggleAutoLaunch, {}, Page::home});
+        EXPECT_EQ(h.devBoost().autoLaunchCompanion(), expected);
+        EXPECT_EQ(h.defaults.value(DudodezevAzuze::kAutoLaunchKey), QJsonValue(expected));
+    }
 }
 
 TEST(HeaderBar, KeyTextsBecomeTheKeysOfThisDesktop) {
