@@ -120,8 +120,7 @@ void GallerySwitcher::setTabs(const QList<GalleryTab>& tabs, Page page) {
         m_buttons[i]->setSelected(tabs[i].target == page);
     }
     updateGeometry();
-    // A refresh while the highlight slides keeps it sliding.
-    layOut(!first && (moved || m_left.isMoving()));
+    layOut(!first && moved);
 }
 
 QSize GallerySwitcher::sizeHint() const {

@@ -182,10 +182,7 @@ void StandardHeader::refresh() {
 
 void StandardHeader::replace(QPointer<QWidget>& slot, QWidget* widget, int index) {
     if (slot) {
-        // The control may be the one whose click brought this change: it goes once its event is done.
-        slot->hide();
-        m_row->removeWidget(slot);
-        slot->deleteLater();
+        delete slot.data();
     }
     slot = widget;
     if (!widget) return;

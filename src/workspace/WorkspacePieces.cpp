@@ -7,11 +7,11 @@
 #include "workspace/MoreMenu.h"
 #include "workspace/OriginalUnavailableView.h"
 #include "workspace/PairingStage.h"
-#include "workspace/PillBarStandIn.h"
 #include "workspace/ShortcutsStage.h"
 #include "workspace/SpringHeaderBar.h"
 #include "workspace/StandardHeader.h"
 #include "workspace/StatusBanners.h"
+#include "workspace/UnifiedPillBar.h"
 #include "workspace/Workspace.h"
 
 #include "studio/Studio.h"
@@ -46,6 +46,6 @@ QWidget* header(Workspace& workspace) {
 }
 QWidget* bottomBar(Workspace& workspace) { return new BottomBarStandIn(workspace); }
 QWidget* statusBanners(Workspace& workspace) { return new StatusBanners(workspace); }
-QWidget* pill(Workspace& workspace) { return new PillBarStandIn(workspace); }
+QWidget* pill(Workspace& workspace) { return new UnifiedPillBar(workspace.studio()); }
 
 }  // namespace glimmet::workspacePieces

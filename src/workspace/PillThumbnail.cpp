@@ -1,0 +1,125 @@
+#include "workspace/PillThumbnail.h"
+
+#include "gallery/Thumbnail.h"
+#include "kit/Animator.h"
+#include "kit/ContinuousShapes.h"
+#include "kit/GlimmetColor.h"
+#include "kit/GlimmetIcon.h"
+#include "kit/KitFont.h"
+#include "kit/Spinner.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace glimmet {
+
+namespace {
+
+const QColor& badgeDisc() {
+    static const QColor color = QColor::fromRgbF(0.08f, 0.085f, 0.11f);
+    return color;
+}
+
+}  // namespace
+
+// Drawn above the picture: its white rim and the badge.
+class PillThumbnail::Overlay final : public QWidget {
+public:
+    explicit Overlay(PillThumbnail& owner) : QWidget(&owner), m_owner(owner) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal side = kSide;
+        painter.setPen(QPen(withOpacity(Qt::white, 0.65), 1.25));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(0, 0, side, side).adjusted(0.625, 0.625, -0.625, -0.625));
+
+        const PillState& state = m_owner.m_state;
+        const QPointF corner(side, side);
+        auto disc = [&](qreal size) {
+            // Pushed 2 points right and down past the picture's corner.
+            const QRectF r(corner.x() + 2 - size, corner.y() + 2 - size, size, size);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(badgeDisc());
+            painter.drawEllipse(r);
+            return r;
+        };
+        switch (pillBadge(state)) {
+            case PillBadge::spinner: {
+                const QRectF r = disc(17);
+                paintSpinner(painter, r.adjusted(2, 2, -2, -2), m_owner.m_spinnerTime, Qt::white);
+                break;
+            }
+            case PillBadge::shelf: {
+                const QRectF r = disc(18);
+                GlimmetIcon::paint(painter, r.adjusted(3, 3, -3, -3), GlimmetGlyph::shelf, GlimmetColor::amber());
+                break;
+            }
+            case PillBadge::check: {
+                const QRectF r = disc(15 + 3);
+                GlimmetIcon::paint(painter, r.adjusted(1.5, 1.5, -1.5, -1.5), GlimmetGlyph::check,
+                                   GlimmetColor::green());
+                break;
+            }
+            case PillBadge::count: {
+                const QFont font = KitFont::font(10, QFont::Bold, this);
+                const QString text = QString::number(state.count);
+                const qreal width = std::max(17.0, QFontMetricsF(font).horizontalAdvance(text) + 6);
+                const QRectF r(corner.x() + 3 - width, corner.y() + 2 - 17, width, 17);
+                painter.setPen(Qt::NoPen);
+                painter.fillPath(capsulePath(r), GlimmetColor::amber());
+                painter.setPen(GlimmetColor::amberInk());
+                painter.setFont(font);
+                painter.drawText(r, Qt::AlignCenter, text);
+                break;
+            }
+            case PillBadge::none: break;
+        }
+    }
+
+private:
+    PillThumbnail& m_owner;
+};
+
+PillThumbnail::PillThumbnail(QWidget* parent)
+    : QWidget(parent), m_thumbnail(new Thumbnail({}, true, this)), m_overlay(new Overlay(*this)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_thumbnail->setGeometry(0, 0, kSide, kSide);
+    m_thumbnail->setCornerRadius(kSide / 2.0);
+    m_overlay->setGeometry(0, 0, kSide + 4, kSide + 3);
+    m_overlay->raise();
+}
+
+PillThumbnail::~PillThumbnail() {
+    if (m_ticker) Animator::shared()->removeTicker(m_ticker);
+}
+
+void PillThumbnail::setFile(const QString& path) { m_thumbnail->setPath(path); }
+
+void PillThumbnail::setState(const PillState& state) {
+    m_state = state;
+    updateTicker();
+    m_overlay->update();
+}
+
+void PillThumbnail::updateTicker() {
+    Animator* animator = Animator::shared();
+    const bool spinning = pillBadge(m_state) == PillBadge::spinner && !animator->reduceMotion();
+    if (spinning && !m_ticker) {
+        m_ticker = animator->addTicker(this, [this](double now) {
+            m_spinnerTime = now;
+            m_overlay->update();
+        });
+    } else if (!spinning && m_ticker) {
+        animator->removeTicker(m_ticker);
+        m_ticker = 0;
+    }
+}
+
+}  // namespace glimmet

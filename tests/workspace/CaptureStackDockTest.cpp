@@ -1,0 +1,135 @@
+#include "workspace/CaptureStackDock.h"
+
+#include "gallery/Thumbnail.h"
+#include "kit/KitFont.h"
+#include "studio/StudioHarness.h"
+#include "support/SteppedAnimator.h"
+#include "workspace/DockRules.h"
+#include "workspace/DockTile.h"
+#include "workspace/WorkspacePicture.h"
+
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace glimmet;
+
+TEST(DockRules, MetricsHelpAndNames) {
+    EXPECT_EQ(dockRules::rowWidth(1), 56);
+    EXPECT_EQ(dockRules::rowWidth(3), 53 * 3 + 3);
+    EXPECT_EQ(dockRules::rowWidth(500), 53 * 500 + 3);
+    const struct {
+        bool current;
+        ThoughtBucket bucket;
+        int files;
+        const char* help;
+    } cases[] = {
+        {true, ThoughtBucket::draft, 3, "Delete capture  ⇧⌘⌫"},
+        {true, ThoughtBucket::draft, 1, "Delete capture  ⌘⌫"},
+        {true, ThoughtBucket::shelf, 3, "Delete capture  ⌘⌫"},
+        {false, ThoughtBucket::draft, 3, "Delete capture"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dockRules::deleteHelp(c.current, c.bucket, c.files), QString::fromUtf8(c.help)) << c.files;
+    EXPECT_EQ(dockRules::tileName(1, 3), QStringLiteral("Capture 2 of 3"));
+    EXPECT_TRUE(dockRules::showsAddTile(true, false));
+    EXPECT_FALSE(dockRules::showsAddTile(false, false));
+    EXPECT_FALSE(dockRules::showsAddTile(true, true));
+}
+
+namespace {
+
+class DockTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(KitFont::ensureLoaded()); }
+
+    Thought thoughtOf(int files, ThoughtBucket bucket = ThoughtBucket::draft) {
+        QUuid id;
+        for (int i = 0; i < files; ++i) {
+            const QString file = h.png(QStringLiteral("d%1.png").arg(i), {60 + 20 * i, 120});
+            id = i == 0 ? h.shelf().add(file, std::nullopt, bucket) : (h.shelf().add(file, id, bucket), id);
+        }
+        h.studio->show();
+        h.studio->open(id, false, 0);
+        return *h.shelf().item(id);
+    }
+
+    test::SteppedAnimator animator{true};
+    StudioHarness h;
+};
+
+}  // namespace
+
+TEST_F(DockTest, OneTileForEachCaptureWithTheRingOnTheCurrentOne) {
+    const Thought thought = thoughtOf(3);
+    CaptureStackDock dock(*h.studio, thought);
+    dock.resize(400, 68);
+    dock.show();
+    ASSERT_EQ(dock.tiles().size(), 3);
+    EXPECT_EQ(dock.scrollArea()->width(), dockRules::rowWidth(3));
+    EXPECT_TRUE(dock.tile(0)->isCurrent());
+    EXPECT_EQ(dock.tile(0)->accessibleName(), QStringLiteral("Capture 1 of 3"));
+    EXPECT_EQ(dock.ringRect().left(), 5);
+    EXPECT_EQ(dock.tile(0)->deleteBadge()->toolTip(), QStringLiteral("Delete capture  ⇧⌘⌫"));
+    EXPECT_EQ(dock.tile(1)->deleteBadge()->toolTip(), QStringLiteral("Delete capture"));
+    EXPECT_EQ(dock.menuTitles(0),
+              (QStringList{"Copy This Capture", "Copy Whole Thought", QString(), "Delete Capture"}));
+
+    QTest::mouseClick(dock.tile(2), Qt::LeftButton);
+    EXPECT_EQ(h.studio->index(), 2);
+    EXPECT_TRUE(dock.tile(2)->isCurrent());
+    EXPECT_EQ(dock.ringRect().left(), 5 + 2 * 53);
+}
+
+TEST_F(DockTest, HoverFollowsTheLastTileEnteredAndNotANarration) {
+    CaptureStackDock dock(*h.studio, thoughtOf(2));
+    dock.resize(400, 68);
+    dock.show();
+    dock.tileEntered(0);
+    dock.tileEntered(1);
+    // The first tile reports leaving after the second was entered.
+    dock.tileLeft(0);
+    EXPECT_EQ(dock.hoveredIndex(), 1);
+    EXPECT_TRUE(dock.tile(1)->deleteBadge()->isVisible());
+    EXPECT_FALSE(dock.tile(0)->deleteBadge()->isVisible());
+    QTest::mouseClick(dock.tile(1)->deleteBadge(), Qt::LeftButton);
+    ASSERT_EQ(h.shelf().item(dock.thought().id)->files.size(), 1);
+    // The dock follows the store: the removed capture's tile is gone.
+    EXPECT_EQ(dock.tiles().size(), 1);
+    EXPECT_EQ(dock.menuTitles(0), (QStringList{"Copy This Capture", QString(), "Delete Capture"}));
+    EXPECT_EQ(dock.scrollArea()->width(), 56);
+}
+
+TEST_F(DockTest, TheAddTileNeedsASourceAndManyCapturesScroll) {
+    const Thought thought = thoughtOf(12);
+    CaptureStackDock dock(*h.studio, thought);
+    dock.resize(300, 68);
+    dock.show();
+    EXPECT_EQ(dock.addTile()->isVisible(), h.studio->canCapture());
+    EXPECT_LT(dock.scrollArea()->width(), dockRules::rowWidth(12));
+    h.studio->selectCapture(11);
+    // The current tile is brought to the middle.
+    const int scrolled = dock.scrollArea()->horizontalScrollBar()->value();
+    EXPECT_EQ(scrolled, dock.scrollArea()->horizontalScrollBar()->maximum());
+}
+
+TEST_F(DockTest, Renders) {
+    const Thought thought = thoughtOf(4);
+    CaptureStackDock dock(*h.studio, thought);
+    dock.resize(420, 68);
+    dock.show();
+    dock.grab();
+    for (DockTile* tile : dock.tiles())
+        ASSERT_TRUE(waitUntil([&] { return tile->thumbnail()->picture().has_value(); }, 10000));
+    dock.tileEntered(1);
+    QImage image(QSize(420, 68) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(test::kShellTint);
+    dock.render(&image, {}, {}, QWidget::DrawChildren);
+    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/renders");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(image.save(folder + QStringLiteral("/dock-hover.png")));
+}

@@ -1,0 +1,152 @@
+#include "workspace/UnifiedPillBar.h"
+
+#include "gallery/DragSource.h"
+#include "gallery/Thumbnail.h"
+#include "kit/GlassActionButton.h"
+#include "kit/GlassIconButton.h"
+#include "kit/KitFont.h"
+#include "studio/StudioHarness.h"
+#include "support/SteppedAnimator.h"
+#include "workspace/PillLook.h"
+#include "workspace/PillThumbnail.h"
+#include "workspace/WorkspacePicture.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace glimmet;
+
+TEST(PillLook, TheBadgeIsTheFirstThatApplies) {
+    const struct {
+        const char* name;
+        PillState state;
+        PillBadge badge;
+    } cases[] = {
+        {"preparing and shelved", {.preparing = true, .shelved = true, .count = 3}, PillBadge::spinner},
+        {"shelved and copied", {.shelved = true, .copied = true}, PillBadge::shelf},
+        {"the check outranks the count", {.copied = true, .count = 3}, PillBadge::check},
+        {"ready with three", {.count = 3}, PillBadge::count},
+        {"ready with one", {}, PillBadge::none},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pillBadge(c.state), c.badge) << c.name;
+}
+
+namespace {
+
+class PillBarTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(KitFont::ensureLoaded()); }
+
+    QUuid thoughtOf(int files) {
+        QStringList names;
+        for (int i = 0; i < files; ++i) names << h.png(QStringLiteral("p%1-%2.png").arg(++counter).arg(i), {60, 120});
+        const QUuid id = h.shelf().add(names.first(), std::nullopt, ThoughtBucket::draft);
+        for (int i = 1; i < files; ++i) h.shelf().add(names[i], id, ThoughtBucket::draft);
+        return id;
+    }
+
+    test::SteppedAnimator animator{true};
+    StudioHarness h;
+    int counter = 0;
+};
+
+}  // namespace
+
+TEST_F(PillBarTest, CountsTheSavedThoughtsFilesAndAGoneThoughtAsOne) {
+    EXPECT_EQ(pillStateOf(*h.studio).count, 1);
+    const QUuid three = thoughtOf(3);
+    h.studio->setSavedID(three);
+    EXPECT_EQ(pillStateOf(*h.studio).count, 3);
+    h.studio->setSavedID(QUuid::createUuid());
+    EXPECT_EQ(pillStateOf(*h.studio).count, 1);
+}
+
+TEST_F(PillBarTest, WithoutAThoughtNothingClicksOrDragsAndWithoutAFileNoThumbnail) {
+    UnifiedPillBar pill(*h.studio);
+    pill.resize(316, 54);
+    pill.show();
+    EXPECT_TRUE(pill.dragSource()->isHidden());
+    EXPECT_TRUE(pill.thumbnail()->isHidden());
+    EXPECT_EQ(pill.texts(), (PillTexts{"Capture Ready", "Drag into any app or paste"}));
+
+    const QUuid id = thoughtOf(3);
+    h.studio->setSavedID(id);
+    h.studio->setSavedFile(h.file(h.shelf().item(id)->files.first()));
+    h.studio->setPillCopied(true);
+    EXPECT_FALSE(pill.dragSource()->isHidden());
+    EXPECT_EQ(pill.dragSource()->id(), id);
+    EXPECT_FALSE(pill.thumbnail()->isHidden());
+    EXPECT_EQ(pill.thumbnail()->badge(), PillBadge::check);
+    EXPECT_EQ(pill.texts().headline, QStringLiteral("Copied 3 · ⌘V"));
+    EXPECT_EQ(pill.mainArea()->accessibleName(), QStringLiteral("Copied 3 · ⌘V. Drag into any app or paste"));
+}
+
+TEST_F(PillBarTest, CopyStandsInForDismissWhileACopyMustBeRetried) {
+    UnifiedPillBar pill(*h.studio);
+    pill.resize(316, 54);
+    pill.show();
+    EXPECT_FALSE(pill.dismissButton()->isHidden());
+    EXPECT_TRUE(pill.copyButton()->isHidden());
+    h.studio->setPillRetryCopy(true);
+    EXPECT_TRUE(pill.dismissButton()->isHidden());
+    EXPECT_FALSE(pill.copyButton()->isHidden());
+    EXPECT_EQ(pill.texts(), (PillTexts{"Ready to copy", "Clipboard changed · Click to copy"}));
+
+    h.studio->setPillRetryCopy(false);
+    h.studio->show();
+    ASSERT_TRUE(h.shell->isVisible());
+    QTest::mouseClick(pill.dismissButton(), Qt::LeftButton, {}, pill.dismissButton()->rect().center());
+    EXPECT_FALSE(h.shell->isVisible());
+}
+
+TEST_F(PillBarTest, PointingAtThePillHoldsItOpen) {
+    UnifiedPillBar pill(*h.studio);
+    pill.resize(316, 54);
+    pill.show();
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(&pill, &enter);
+    EXPECT_TRUE(h.studio->pillHovered());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&pill, &leave);
+    EXPECT_FALSE(h.studio->pillHovered());
+}
+
+TEST_F(PillBarTest, RendersEachHeadline) {
+    const QUuid id = thoughtOf(3);
+    const QString file = h.file(h.shelf().item(id)->files.first());
+    struct Look {
+        const char* name;
+        std::function<void(Studio&)> set;
+    };
+    const Look looks[] = {
+        {"preparing", [](Studio& s) { s.setPillPreparing(true); }},
+        {"copied", [](Studio& s) { s.setPillCopied(true); }},
+        {"saved", [](Studio& s) { s.setPillShelved(true); }},
+        {"ready", [](Studio&) {}},
+        {"retry", [](Studio& s) { s.setPillRetryCopy(true); }},
+    };
+    QImage sheet(QSize(316, 54 * int(std::size(looks))) * 2, QImage::Format_ARGB32_Premultiplied);
+    sheet.setDevicePixelRatio(2);
+    sheet.fill(test::kShellTint);
+    for (std::size_t i = 0; i < std::size(looks); ++i) {
+        h.studio->setPillPreparing(false);
+        h.studio->setPillCopied(false);
+        h.studio->setPillShelved(false);
+        h.studio->setPillRetryCopy(false);
+        h.studio->setSavedID(id);
+        h.studio->setSavedFile(file);
+        looks[i].set(*h.studio);
+        UnifiedPillBar pill(*h.studio);
+        pill.resize(316, 54);
+        pill.show();
+        pill.grab();
+        ASSERT_TRUE(waitUntil([&] { return pill.thumbnail()->thumbnail()->picture().has_value(); }, 10000));
+        pill.render(&sheet, QPoint(0, 54 * int(i)), {}, QWidget::DrawChildren);
+    }
+    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/renders");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(sheet.save(folder + QStringLiteral("/pill-headlines.png")));
+}
