@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace glimmet {
@@ -97,7 +98,11 @@ PreviewSurface::PreviewSurface(LivePreview* preview, QString deviceName, std::op
       m_recording(recording),
       m_take(std::move(take)),
       m_capturing(capturing),
-      m_spinner(new ProgressSpinner(this)) {
+      m_spinner(new ProgressSpinner(this)),
+      m_recordingAmount(recording ? 1 : 0),
+      m_capturingAmount(capturing ? 1 : 0) {
+    for (AnimatedValue* value : {&m_recordingAmount, &m_capturingAmount})
+        connect(value, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     if (m_preview) {
@@ -125,6 +130,7 @@ void PreviewSurface::setDelay(const std::optional<PreviewDelay>& delay) {
 
 void PreviewSurface::setRecording(bool recording) {
     m_recording = recording;
+    m_recordingAmount.animateTo(recording ? 1 : 0, Animation::spring(0.28, 0.84));
     refresh();
 }
 
@@ -135,6 +141,7 @@ void PreviewSurface::setTake(const std::optional<PreviewTake>& take) {
 
 void PreviewSurface::setCapturing(bool capturing) {
     m_capturing = capturing;
+    m_capturingAmount.animateTo(capturing ? 1 : 0, Animation::easeOut(0.18));
     refresh();
 }
 
@@ -216,13 +223,26 @@ void PreviewSurface::paintEvent(QPaintEvent*) {
         const QImage picture =
             shown.kind == PreviewContent::Kind::picture ? shown.picture : (m_direct ? m_direct->image() : QImage());
         if (!picture.isNull()) painter.drawImage(PanelFrame::aspectFit(frame, picture.size()), picture);
-        if (m_capturing) painter.fillPath(shape, withOpacity(Qt::white, 0.14));
+        if (flashOpacity() > 0) painter.fillPath(shape, withOpacity(Qt::white, flashOpacity()));
     }
     painter.restore();
 
-    const PreviewBorder border = previewBorder(m_recording, m_capturing);
-    PanelFrame::paintBorder(painter, frame, border.color, border.width);
+    const PreviewBorder drawn = border();
+    PanelFrame::paintBorder(painter, frame, drawn.color, drawn.width);
 }
+
+// Red over amber over white, each blended in by its own amount, so the endpoints are the three borders.
+PreviewBorder PreviewSurface::border() const {
+    const qreal recording = std::clamp(m_recordingAmount.value(), 0.0, 1.0);
+    const qreal capturing = std::clamp(m_capturingAmount.value(), 0.0, 1.0);
+    const PreviewBorder still = previewBorder(false, false), amber = previewBorder(false, true),
+                        red = previewBorder(true, false);
+    const QColor under = blendColors(still.color, amber.color, capturing);
+    const qreal underWidth = still.width + (amber.width - still.width) * capturing;
+    return {blendColors(under, red.color, recording), underWidth + (red.width - underWidth) * recording};
+}
+
+qreal PreviewSurface::flashOpacity() const { return 0.14 * std::clamp(m_capturingAmount.value(), 0.0, 1.0); }
 
 void PreviewSurface::paintCard(QPainter& painter, const QRectF& rect, const PreviewContent& content) {
     const QColor primary = Qt::white;

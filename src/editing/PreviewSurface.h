@@ -3,6 +3,7 @@
 #include "devices/preview/SampleBufferRenderer.h"
 #include "devices/usb/PreviewDelay.h"
 #include "editing/PreviewContent.h"
+#include "kit/AnimatedValue.h"
 
 #include <QImage>
 #include <QPointer>
@@ -68,6 +69,10 @@ public:
     // Where the content lies: the picture fitted at its aspect, or all of the surface for the card.
     QRectF contentRect() const;
     InkInput* inkLayer() const { return m_inkLayer; }
+    // The frame as drawn now: the border between its states while it animates, and the capture flash's
+    // opacity (0.14 while capturing).
+    PreviewBorder border() const;
+    qreal flashOpacity() const;
     DirectSampleBufferLayerView* directLayer() const { return m_direct.get(); }
 
 protected:
@@ -87,6 +92,9 @@ private:
     std::unique_ptr<DirectSampleBufferLayerView> m_direct;
     InkInput* m_inkLayer = nullptr;
     ProgressSpinner* m_spinner;
+    // 0…1 towards recording and capturing; a spring for the one, an ease-out for the other.
+    AnimatedValue m_recordingAmount;
+    AnimatedValue m_capturingAmount;
 };
 
 }  // namespace glimmet

@@ -6,6 +6,7 @@
 #include "store/Ink.h"
 #include "support/FakeSampleBufferRenderer.h"
 #include "support/QtWait.h"
+#include "support/SteppedAnimator.h"
 
 #include <QDir>
 #include <QPainter>
@@ -180,6 +181,7 @@ TEST(PreviewSurface, DirectStreamAttachesItsLayerAndShowsTheLatestSample) {
 
 TEST(PreviewSurface, Renders) {
     ASSERT_TRUE(KitFont::ensureLoaded());
+    test::SteppedAnimator reduced(true);
     LivePreview preview;
     Ink ink(false);
     PreviewSurface surface(&preview, "My iPhone", std::nullopt, false, std::nullopt, false);
@@ -208,4 +210,39 @@ TEST(PreviewSurface, Renders) {
     preview.sampleSink().enqueue(VideoSample{picture, 0, true});
     preview.markDirectStreamActive(picture.size());
     save(render(surface), "preview-stream-capturing");
+}
+
+TEST(PreviewSurface, BorderAndFlashAnimateUnlessMotionIsReduced) {
+    LivePreview preview;
+    const PreviewBorder white = previewBorder(false, false), amber = previewBorder(false, true),
+                        red = previewBorder(true, true);
+    {
+        test::SteppedAnimator animator(false);
+        PreviewSurface surface(&preview, "iPhone", std::nullopt, false, std::nullopt, false);
+        surface.setCapturing(true);
+        EXPECT_EQ(surface.border(), white);
+        animator.run(0.09);
+        EXPECT_GT(surface.flashOpacity(), 0.02);
+        EXPECT_LT(surface.flashOpacity(), 0.14);
+        animator.run(0.1);
+        EXPECT_DOUBLE_EQ(surface.flashOpacity(), 0.14) << "an ease-out of 0.18 s";
+        EXPECT_EQ(surface.border(), amber);
+
+        // Recording wins over capturing, by a spring.
+        surface.setRecording(true);
+        animator.run(0.05);
+        EXPECT_NE(surface.border(), red);
+        EXPECT_GT(surface.border().width, 1.5 - 1e-9);
+        animator.run(1.5);
+        EXPECT_EQ(surface.border(), red);
+        EXPECT_DOUBLE_EQ(surface.flashOpacity(), 0.14) << "the flash still shows";
+    }
+    test::SteppedAnimator reduced(true);
+    PreviewSurface surface(&preview, "iPhone", std::nullopt, false, std::nullopt, false);
+    surface.setRecording(true);
+    EXPECT_EQ(surface.border(), previewBorder(true, false));
+    surface.setRecording(false);
+    surface.setCapturing(true);
+    EXPECT_EQ(surface.border(), amber);
+    EXPECT_DOUBLE_EQ(surface.flashOpacity(), 0.14);
 }
