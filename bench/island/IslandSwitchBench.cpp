@@ -1,3 +1,4 @@
+#include "PaintTiming.h"
 #include "kit/KitFont.h"
 #include "studio/StudioHarness.h"
 #include "support/SteppedAnimator.h"
@@ -8,30 +9,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <vector>
 
 using namespace glimmet;
+using glimmet::bench::percentile;
+using glimmet::bench::threadMilliseconds;
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kFramesPerSwitch = 30;
-
-// The paint's own cost: the thread's CPU time, which a busy machine's other work does not inflate.
-double threadMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> samples, int percent) {
-    if (samples.empty()) return 0;
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1, samples.size() * percent / 100)];
-}
 
 // The island at 980 × 840 with its animations stepped by hand, one paint per 60 Hz frame.
 struct Island {

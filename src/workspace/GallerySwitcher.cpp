@@ -120,7 +120,8 @@ void GallerySwitcher::setTabs(const QList<GalleryTab>& tabs, Page page) {
         m_buttons[i]->setSelected(tabs[i].target == page);
     }
     updateGeometry();
-    layOut(!first && moved);
+    // A refresh while the highlight slides keeps it sliding.
+    layOut(!first && (moved || m_left.isMoving()));
 }
 
 QSize GallerySwitcher::sizeHint() const {

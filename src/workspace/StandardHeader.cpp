@@ -182,7 +182,10 @@ void StandardHeader::refresh() {
 
 void StandardHeader::replace(QPointer<QWidget>& slot, QWidget* widget, int index) {
     if (slot) {
-        delete slot.data();
+        // The control may be the one whose click brought this change: it goes once its event is done.
+        slot->hide();
+        m_row->removeWidget(slot);
+        slot->deleteLater();
     }
     slot = widget;
     if (!widget) return;
