@@ -121,12 +121,7 @@ TEST_F(ClipReviewTest, ANewLoadingIdCancelsTheLoadAndStartsAnother) {
 
     // A stroke drawn on the paused clip takes a second: a hold, saved, and the clip composed again.
     QSignalSpy readiness(r.editor.get(), &ClipEditor::readyChanged);
-    r.editor->beginStroke();
-    r.editor->ink().begin({0.2, 0.2});
-    r.editor->ink().extend({0.6, 0.5});
-    clock += 1;
-    r.editor->ink().finish();
-    r.editor->endStroke();
+    r.strokeTakingASecond(clock, {0.2, 0.2}, {0.6, 0.5});
     EXPECT_FALSE(r.editor->ready());
     ASSERT_TRUE(waitUntil([&] { return r.editor->ready(); }));
     EXPECT_GE(readiness.size(), 2);
@@ -163,17 +158,17 @@ TEST_F(ClipReviewTest, InkOnlyWhileMarksShowAndInputOnlyWhenReady) {
 
     // While the editor composes again, the picture stays and refuses input.
     r.editor->setShowMarks(true);
-    r.editor->beginStroke();
-    r.editor->ink().begin({0.5, 0.5});
-    r.editor->ink().extend({0.7, 0.6});
-    clock += 1;
-    r.editor->ink().finish();
-    r.editor->endStroke();
+    r.strokeTakingASecond(clock, {0.5, 0.5}, {0.7, 0.6});
     ASSERT_FALSE(r.editor->ready());
     EXPECT_EQ(review.content(), ClipReview::Content::movie);
     EXPECT_FALSE(review.picture().isNull());
     drag(review, fitted.center().toPoint(), fitted.center().toPoint() + QPoint(-50, 30));
     EXPECT_EQ(r.editor->ink().marks().size(), 2);
+    ASSERT_NE(review.timeline(), nullptr);
+    const QPoint track = review.timeline()->track()->mapTo(&review, QPoint(30, 20));
+    const double position = r.editor->position();
+    drag(review, track, track + QPoint(40, 0));
+    EXPECT_DOUBLE_EQ(r.editor->position(), position) << "nor does the strip scrub";
     review.hide();
 }
 
@@ -253,12 +248,7 @@ TEST_F(ClipReviewTest, Renders) {
 
     // Past the narrated part a stroke's drawing time becomes a hold, and the clip composes again.
     r.editor->seek(3);
-    r.editor->beginStroke();
-    r.editor->ink().begin({0.6, 0.3});
-    r.editor->ink().extend({0.75, 0.4});
-    clock += 1;
-    r.editor->ink().finish();
-    r.editor->endStroke();
+    r.strokeTakingASecond(clock, {0.6, 0.3}, {0.75, 0.4});
     ASSERT_FALSE(r.editor->ready());
     EXPECT_TRUE(savePicture(renderView(review, size), "review-reloading"));
 

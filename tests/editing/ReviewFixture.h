@@ -58,6 +58,16 @@ struct ReviewEditor {
         media::ClipPlayer* player = editor->player().picture();
         return player && !player->frame().isNull();
     }
+    // A stroke on the paused clip that takes a second of the editor's clock (`clock`): past the narrated
+    // part that second becomes a hold, and the editor composes the clip again.
+    void strokeTakingASecond(double& clock, QPointF from, QPointF to) {
+        editor->beginStroke();
+        editor->ink().begin(from);
+        editor->ink().extend(to);
+        clock += 1;
+        editor->ink().finish();
+        editor->endStroke();
+    }
     // A voice file beside the movie, named as the recorder names it.
     QString voice() const {
         const QString name = QFileInfo(movie).completeBaseName() + QStringLiteral("-voice-") +
