@@ -38,6 +38,25 @@ ClipEditor::ClipEditor(QString movie, ClipTimeline timeline, Now now, std::uniqu
     };
     connect(this, &ClipEditor::sizeChanged, this, announce);
     connect(this, &ClipEditor::narrationChanged, this, announce);
+    connect(this, &ClipEditor::timelineChanged, this, &ClipEditor::holdNamedVoices);
+    connect(this, &ClipEditor::historyChanged, this, &ClipEditor::holdNamedVoices);
+    connect(this, &ClipEditor::beforeVoiceChanged, this, &ClipEditor::holdNamedVoices);
+}
+
+void ClipEditor::holdVoiceFiles(std::shared_ptr<ActiveWriters> writers) {
+    m_voiceHolds.setWriters(std::move(writers));
+    holdNamedVoices();
+}
+
+void ClipEditor::holdNamedVoices() {
+    QSet<QString> names;
+    const auto collect = [&names](const ClipTimeline& timeline) {
+        for (const ClipTimeline::Voice& voice : timeline.voice) names.insert(voice.file);
+    };
+    collect(m_timeline);
+    if (m_beforeVoice) collect(*m_beforeVoice);
+    for (const ClipTimeline& entry : std::as_const(m_history)) collect(entry);
+    m_voiceHolds.holdOnly(names);
 }
 
 ClipEditor::~ClipEditor() {

@@ -2,6 +2,7 @@
 
 #include "editing/ClipEditorPlayer.h"
 #include "editing/ClipPlayback.h"
+#include "editing/VoiceFileHolds.h"
 #include "platform/CancelToken.h"
 #include "store/ClipTimeline.h"
 #include "store/Ink.h"
@@ -62,7 +63,7 @@ public:
     ~ClipEditor() override;
 
     const QString& movie() const { return m_movie; }
-    Ink& ink() { return *m_ink; }
+    Ink& ink() override { return *m_ink; }
     const Ink& ink() const { return *m_ink; }
     ClipEditorPlayer& player() { return *m_player; }
 
@@ -120,19 +121,22 @@ public:
     int voiceCount() const override { return static_cast<int>(m_timeline.voice.size()); }
     int freezeCount() const override { return m_timeline.freezes ? static_cast<int>(m_timeline.freezes->size()) : 0; }
     void setChanged(std::function<void()> changed) override { m_changed = std::move(changed); }
+    // Holds in `writers` every voice file the timeline, the take's starting point and the undo
+    // history name, so the sweep never takes the file of a narration an undo would bring back.
+    void holdVoiceFiles(std::shared_ptr<ActiveWriters> writers);
 
     // Around every ink gesture: past the narrated part a paused frame runs a stroke clock, and the
     // time the drawing took becomes a hold.
     void beginStroke();
     void endStroke();
     // Checks and prepares a new voice-over take; false refuses it.
-    bool canNarrate();
-    void beginVoice();
+    bool canNarrate() override;
+    void beginVoice() override;
     // The first take over a screenshot, with the still's marks.
-    void narrateStill(QList<ClipTimeline::Mark> marks);
+    void narrateStill(QList<ClipTimeline::Mark> marks) override;
     // Ends the take with its recording, or discards it without a file or a positive length.
-    void finishVoice(std::optional<QString> file, double duration);
-    void removeNarration();
+    void finishVoice(std::optional<QString> file, double duration) override;
+    void removeNarration() override;
     void restoreLiveMotion() override;
 
 signals:
@@ -165,6 +169,7 @@ private:
     // Marks from the ink, a fresh revision, then the sidecar; `changed` runs only when it was written.
     void save(bool reload);
     void pushHistory();
+    void holdNamedVoices();
 
     void setPosition(double position);
     void setTimeline(ClipTimeline timeline);
@@ -228,6 +233,7 @@ private:
     // The running load and its waveform; cancelled when the load ends.
     std::optional<CancelToken> m_loadCancel;
     std::optional<CancelToken> m_waveformCancel;
+    VoiceFileHolds m_voiceHolds;
 };
 
 }  // namespace glimmet

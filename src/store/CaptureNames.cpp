@@ -24,6 +24,10 @@ std::optional<QString> sidecarName(const QString& fileName) {
     return derived(fileName, baseName(fileName) + QStringLiteral(".json"));
 }
 
+std::optional<QString> unreadableSidecarName(const QString& fileName) {
+    return derived(fileName, baseName(fileName) + QStringLiteral(".json.unreadable"));
+}
+
 std::optional<QString> stillFrameMovieName(const QString& fileName) {
     return derived(fileName, fileName + QStringLiteral(".mp4"));
 }

@@ -21,6 +21,9 @@ inline constexpr char kRenderedFolder[] = "Rendered";
 QString baseName(const QString& fileName);
 // The timeline sidecar beside a capture: "a.png" and "a.mp4" both give "a.json".
 std::optional<QString> sidecarName(const QString& fileName);
+// Where a sidecar that could not be read is set aside before a new one takes its place:
+// "a.png" gives "a.json.unreadable".
+std::optional<QString> unreadableSidecarName(const QString& fileName);
 // The still-frame movie made from a picture: "a.png" gives "a.png.mp4".
 std::optional<QString> stillFrameMovieName(const QString& fileName);
 // A narration take of a capture: "a.mp4" gives "a-voice-<UUID>.wav".

@@ -5,6 +5,7 @@
 #include "platform/Uuid.h"
 #include "store/CaptureNames.h"
 
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +15,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
 
 namespace glimmet {
 
@@ -251,6 +256,20 @@ Result<ClipTimeline> ClipTimeline::load(const QString& mediaPath) {
         case Status::failed: break;
     }
     return Failure{kDomain, 3, QString::fromLocal8Bit(std::strerror(file.error))};
+}
+
+Result<void> ClipTimeline::setAsideUnreadable(const QString& mediaPath) {
+    if (load(mediaPath).ok()) return {};
+    const auto path = sidecarPath(mediaPath);
+    const qsizetype slash = mediaPath.lastIndexOf(u'/');
+    const auto aside = captureNames::unreadableSidecarName(mediaPath.mid(slash + 1));
+    if (!path || !aside) return {};
+    const QString target = mediaPath.left(slash + 1) + *aside;
+    // Never over an earlier copy: that one may hold narration names too.
+    if (::renameat2(AT_FDCWD, QFile::encodeName(*path).constData(), AT_FDCWD, QFile::encodeName(target).constData(),
+                    RENAME_NOREPLACE) != 0)
+        return Failure{kDomain, 5, QString::fromLocal8Bit(std::strerror(errno))};
+    return {};
 }
 
 Result<void> ClipTimeline::save(const QString& mediaPath) const {

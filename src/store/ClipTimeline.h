@@ -84,6 +84,10 @@ struct ClipTimeline {
     // The timeline of a media file: the empty timeline when it has no sidecar (or can have none), a
     // failure when the sidecar exists but cannot be read or decoded. Safe on any thread.
     static Result<ClipTimeline> load(const QString& mediaPath);
+    // A sidecar that exists but cannot be read is moved aside (captureNames::unreadableSidecarName)
+    // before anything overwrites it, so whatever it held is never lost. Nothing happens for a missing
+    // or readable sidecar; fails when the move fails or an earlier set-aside copy is still there.
+    static Result<void> setAsideUnreadable(const QString& mediaPath);
     // Writes the sidecar atomically, then counts one more generation. Nothing is written and the
     // generation stays when the media can have no sidecar or encoding or writing fails.
     Result<void> save(const QString& mediaPath) const;

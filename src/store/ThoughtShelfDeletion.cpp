@@ -22,11 +22,13 @@ void removeCaptureFiles(const HeldFolder& root, const QString& rootPath, const Q
     // A sidecar still shared with a kept capture (a.png and a.mp4) keeps its narration too.
     if (sidecar && !use.usesRootFile(*sidecar)) {
         if (const auto timeline = ClipTimeline::load(rootPath + u'/' + name)) {
-            for (const ClipTimeline::Voice& v : timeline->voice) removeUnused(bareFileName(v.file));
+            for (const ClipTimeline::Voice& v : timeline->voice)
+                if (isSafeBareName(v.file)) removeUnused(v.file);
         }
     }
     removeUnused(name);
     removeUnused(sidecar);
+    removeUnused(captureNames::unreadableSidecarName(name));
     removeUnused(captureNames::stillFrameMovieName(name));
 
     const QString rendered = QLatin1String(captureNames::kRenderedFolder);

@@ -52,10 +52,12 @@ void ThoughtShelf::sweepExpiredFiles(const HeldFolder& folder, const QString& ro
             const auto name = bareFileName(file);
             if (!name) continue;
             if (const auto timeline = ClipTimeline::load(root + u'/' + *name)) {
-                for (const ClipTimeline::Voice& voice : timeline->voice) remove(bareFileName(voice.file));
+                for (const ClipTimeline::Voice& voice : timeline->voice)
+                    if (isSafeBareName(voice.file)) remove(voice.file);
             }
             remove(*name);
             remove(captureNames::sidecarName(*name));
+            remove(captureNames::unreadableSidecarName(*name));
             remove(captureNames::stillFrameMovieName(*name));
             for (const FolderEntry& entry : renders)
                 if (captureNames::isRenderOf(entry.name, *name)) removeInside(rendered, entry.name);

@@ -4,6 +4,8 @@
 #include "store/CaptureNames.h"
 #include "store/ClipTimeline.h"
 
+#include <QFileInfo>
+
 namespace glimmet {
 
 WorkingFileUse::WorkingFileUse(QString root, const QList<Thought>& kept) : m_root(std::move(root)) {
@@ -15,6 +17,7 @@ WorkingFileUse::WorkingFileUse(QString root, const QList<Thought>& kept) : m_roo
             m_named.insert(*name);
             if (const auto sidecar = captureNames::sidecarName(*name)) m_named.insert(*sidecar);
             if (const auto movie = captureNames::stillFrameMovieName(*name)) m_named.insert(*movie);
+            if (const auto aside = captureNames::unreadableSidecarName(*name)) m_named.insert(*aside);
         }
         for (const QString& memo : t.voice) {
             if (const auto name = bareFileName(memo)) m_named.insert(*name);
@@ -48,10 +51,11 @@ void WorkingFileUse::readSidecars() {
         if (!sidecar || sidecars.contains(*sidecar)) continue;
         sidecars.insert(*sidecar);
         const auto timeline = ClipTimeline::load(m_root + u'/' + capture);
-        if (!timeline) {
+        const auto aside = captureNames::unreadableSidecarName(capture);
+        // A sidecar set aside unread may name takes of this capture that the new one does not.
+        if (!timeline || (aside && QFileInfo::exists(m_root + u'/' + *aside)))
             m_unreadTakePrefixes.append(captureNames::baseName(capture) + QStringLiteral("-voice-"));
-            continue;
-        }
+        if (!timeline) continue;
         for (const ClipTimeline::Voice& v : timeline->voice)
             if (const auto name = bareFileName(v.file)) m_narration->insert(*name);
     }

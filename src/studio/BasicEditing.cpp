@@ -2,43 +2,12 @@
 
 #include "editing/ClipEditor.h"
 #include "editing/ClipRecording.h"
+#include "editing/LiveTake.h"
 #include "store/ClipTimeline.h"
 
 namespace glimmet {
 
 namespace {
-
-class BasicLiveTake final : public LiveTakePort {
-public:
-    BasicLiveTake(QString movie, double start, std::function<double()> now)
-        : m_movie(std::move(movie)), m_start(start), m_now(std::move(now)) {}
-
-    QString movie() const override { return m_movie; }
-    void toggleMic() override {}
-    void toggleFreeze(LivePreview*) override {}
-    void undoMark() override {}
-    void clearMarks() override {}
-    bool canUndoMark() const override { return false; }
-    QImage frozenFrame() const override { return {}; }
-    void finish() override {
-        if (m_finished) return;
-        m_finished = true;
-        m_timeline.liveDuration = m_now ? m_now() - m_start : 0;
-    }
-    // A take without marks, voice, holds or trims has nothing to render: no sidecar.
-    Result<void> save() override {
-        if (!m_timeline.needsRender()) return {};
-        return m_timeline.save(m_movie);
-    }
-    void cancel() override {}
-
-private:
-    QString m_movie;
-    double m_start = 0;
-    std::function<double()> m_now;
-    bool m_finished = false;
-    ClipTimeline m_timeline;
-};
 
 // The recorder behind the controller's narration port.
 class VoiceNarration final : public NarrationPort {
@@ -46,6 +15,8 @@ public:
     explicit VoiceNarration(const QString& base) : m_recording(base) {
         m_recording.onStart = [this] { onStart(); };
         m_recording.onStop = [this](std::optional<QString> file, double seconds) { onStop(std::move(file), seconds); };
+        QObject::connect(&m_recording, &ClipRecording::activeChanged, &m_recording, [this] { onChange(); });
+        QObject::connect(&m_recording, &ClipRecording::issueChanged, &m_recording, [this] { onChange(); });
     }
 
     bool recording() const override { return m_recording.recording(); }
@@ -63,12 +34,14 @@ private:
 }  // namespace
 
 std::unique_ptr<ClipEditorPort> BasicEditingFactory::makeEditor(const QString& file, const ClipTimeline& timeline) {
-    return std::make_unique<ClipEditor>(file, timeline);
+    auto editor = std::make_unique<ClipEditor>(file, timeline);
+    editor->holdVoiceFiles(m_writers);
+    return editor;
 }
 
 std::unique_ptr<LiveTakePort> BasicEditingFactory::makeLiveTake(const QString& movie, double start,
                                                                 std::function<double()> now) {
-    return std::make_unique<BasicLiveTake>(movie, start, std::move(now));
+    return std::make_unique<LiveTake>(movie, start, std::move(now), m_writers);
 }
 
 std::unique_ptr<NarrationPort> BasicEditingFactory::makeNarration(const QString& base) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "store/ClipTimeline.h"
 
 #include <QImage>
 #include <QSize>
@@ -12,8 +13,9 @@
 
 namespace glimmet {
 
+class ActiveWriters;
+class Ink;
 class LivePreview;
-struct ClipTimeline;
 
 // The pieces of clip editing the controller drives: the editor of the open recording or narrated
 // still, the marks and freeze of a recording in progress, and the narration recorder. The editing
@@ -49,6 +51,17 @@ public:
     virtual QSize size() const = 0;
     // A voice-over take runs.
     virtual bool speaking() const = 0;
+    // The marks drawn over the clip; its clock is the editor's time.
+    virtual Ink& ink() = 0;
+    // Checks and prepares a new voice-over take; false refuses it (the editor shows why).
+    virtual bool canNarrate() = 0;
+    virtual void beginVoice() = 0;
+    // The first take over a screenshot, with the still's marks.
+    virtual void narrateStill(QList<ClipTimeline::Mark> marks) = 0;
+    // Ends the take with its recording, or discards it without a file or a positive length.
+    virtual void finishVoice(std::optional<QString> file, double duration) = 0;
+    // Drops every voice segment, the holds and both trims.
+    virtual void removeNarration() = 0;
     // Runs on the main thread after every successful save of the timeline.
     virtual void setChanged(std::function<void()> changed) = 0;
 
@@ -62,7 +75,14 @@ public:
     virtual ~LiveTakePort() = default;
 
     virtual QString movie() const = 0;
+    // The marks drawn over the live picture; its clock is the take clock.
+    virtual Ink& ink() = 0;
+    // Starts a voice take, or stops the one recording.
     virtual void toggleMic() = 0;
+    // A voice take records or is starting.
+    virtual bool micActive() const = 0;
+    // Why the last voice take failed to start; empty when it did not.
+    virtual QString micIssue() const = 0;
     virtual void toggleFreeze(LivePreview* preview) = 0;
     virtual void undoMark() = 0;
     virtual void clearMarks() = 0;
@@ -98,6 +118,8 @@ public:
 
     std::function<void()> onStart = [] {};
     std::function<void(std::optional<QString> file, double seconds)> onStop = [](std::optional<QString>, double) {};
+    // Whether it records or starts, or its issue, changed.
+    std::function<void()> onChange = [] {};
 };
 
 class EditingFactory {
@@ -109,6 +131,8 @@ public:
     virtual std::unique_ptr<LiveTakePort> makeLiveTake(const QString& movie, double start,
                                                        std::function<double()> now) = 0;
     virtual std::unique_ptr<NarrationPort> makeNarration(const QString& base) = 0;
+    // The store's writers, in which editors and takes hold the voice files only they still name.
+    virtual void useWriters(std::shared_ptr<ActiveWriters> writers) { (void)writers; }
 };
 
 }  // namespace glimmet

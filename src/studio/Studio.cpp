@@ -37,6 +37,7 @@ Studio::Studio(StudioParts parts, QObject* parent)
     m_shelf = std::make_unique<ShareShelf>(folder);
     m_phone->useStore(folder, m_shelf->writers());
     m_usb->useStore(m_shelf->writers());
+    m_editing->useWriters(m_shelf->writers());
     fileUnfiledCaptures();
     m_openThoughtID = draftID();
 

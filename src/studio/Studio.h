@@ -135,6 +135,10 @@ public:
         QStringLiteral("Saved the original video, but couldn’t save your narration and marks. Check disk space.");
     static inline const QString kUnfiledCapture = QStringLiteral(
         "The shelf is read-only, so this capture stays in Captures. It joins your drafts at the next launch.");
+    static inline const QString kMemoUnplayable = QStringLiteral("Couldn’t play this voice memo.");
+    static inline const QString kDrawingNotSaved = QStringLiteral("Your drawing couldn’t be saved.");
+    static inline const QString kNarrationRemoved = QStringLiteral("Narration removed");
+    static constexpr double kMemoPollSeconds = 0.05;
     static inline const QString kChordUnusable = QStringLiteral("Include ⌘, ⌥ or ⌃ with a letter, number or Space.");
     static constexpr double kToastSeconds = 2.4;
     static constexpr double kShiftPreviewSeconds = 0.15;
@@ -227,6 +231,9 @@ public:
     bool hasLiveTake() const { return m_liveTake != nullptr; }
     NarrationPort* voice() const { return m_voice.get(); }
     bool hasVoice() const { return m_voice != nullptr; }
+    // The ink the live overlays draw into: the live take's during a device recording, the editor's
+    // while it narrates, else none. Read again on liveTakeChanged, editorStateChanged and sourcesChanged.
+    Ink* takeInk() const;
     // The ink of the still shown in the editor; replaced by every load, announced by stillChanged.
     Ink& still() const { return *m_still; }
     Ink* stillInk() const { return m_still.get(); }
@@ -359,7 +366,11 @@ public:
 
     // The voice memo of the open thought is playing; cancelling stops it.
     bool memoPlaying() const { return m_memoPlayback != nullptr; }
-    void cancelMemoPlayback() { m_memoPlayback.reset(); }
+    void cancelMemoPlayback() {
+        if (!m_memoPlayback) return;
+        m_memoPlayback.reset();
+        emit memoPlaybackChanged();
+    }
 
 signals:
     void pageChanged();
@@ -374,6 +385,7 @@ signals:
     void liveTakeChanged();
     void liveTakeStateChanged();
     void voiceChanged();
+    void memoPlaybackChanged();
     void stillChanged();
     // Any value derived from the sources may have changed.
     void sourcesChanged();
@@ -477,6 +489,10 @@ private:
     void talk();
     void removeNarration();
     void playMemo();
+    void setVoice(std::unique_ptr<NarrationPort> voice);
+    // Clears `voice` after copying its issue to `info`; safe inside the recorder's own report.
+    void dropVoice();
+    void memoPlaybackEnded(const ScheduledCall* playback);
     void shareAndCollapse(bool alternate);
     void writeSingleFile(int index, const QUuid& of);
     void collapseForPill();
@@ -530,6 +546,7 @@ private:
     QString m_toast;
     std::unique_ptr<ScheduledCall> m_toastTask;
     std::unique_ptr<NarrationPort> m_voice;
+    std::vector<std::unique_ptr<NarrationPort>> m_retiredVoices;
     std::unique_ptr<LiveTakePort> m_liveTake;
     std::unique_ptr<ScheduledCall> m_pillAutoHideTask;
     bool m_awaitingPhone = false;

@@ -4,6 +4,8 @@
 #include "platform/IslandShell.h"
 #include "platform/Pasteboard.h"
 #include "platform/RunningApps.h"
+#include "platform/SafeName.h"
+#include "media/SoundFilePlayer.h"
 #include "sharing/ShareShelf.h"
 #include "store/AppSettings.h"
 #include "studio/CopyLabels.h"
@@ -13,21 +15,175 @@
 
 namespace glimmet {
 
-// The narration and copy flows reached from the dispatcher. Narration reaches only the
-// recorder's own stop and cancel here.
+// The narration, memo, ink and copy flows reached from the dispatcher.
+
+namespace {
+
+QString extensionOf(const QString& file) { return QFileInfo(file).suffix().toLower(); }
+
+// Plays a thought's voice memos one after the other, polling the player. Destroying it stops the
+// playback; reaching the end or a memo that cannot play tells the controller.
+class MemoPlayback final : public ScheduledCall {
+public:
+    MemoPlayback(Clock& clock, QStringList files, std::function<void(const ScheduledCall*, bool)> ended)
+        : m_clock(clock), m_files(std::move(files)), m_ended(std::move(ended)) {}
+    ~MemoPlayback() override {
+        m_poll.reset();
+        if (m_player) m_player->stop();
+    }
+
+    void next() {
+        if (m_player) m_player->stop();
+        m_player.reset();
+        if (m_files.isEmpty()) return m_ended(this, true);
+        auto player = media::SoundFilePlayer::open(m_files.takeFirst());
+        if (!player || !player.value()->play()) return m_ended(this, false);
+        m_player = std::move(player).value();
+        poll();
+    }
+
+private:
+    void poll() {
+        if (m_player->failed()) return m_ended(this, false);
+        if (!m_player->playing()) return next();
+        m_poll = m_clock.after(Studio::kMemoPollSeconds, [this] { poll(); });
+    }
+
+    Clock& m_clock;
+    QStringList m_files;
+    std::function<void(const ScheduledCall*, bool)> m_ended;
+    std::unique_ptr<media::SoundFilePlayer> m_player;
+    std::unique_ptr<ScheduledCall> m_poll;
+};
+
+}  // namespace
+
+void Studio::setVoice(std::unique_ptr<NarrationPort> voice) {
+    m_voice = std::move(voice);
+    if (m_voice) m_voice->onChange = [this] { emit voiceChanged(); };
+    emit voiceChanged();
+}
+
+void Studio::dropVoice() {
+    if (!m_voice) return;
+    if (!m_voice->issue().isEmpty()) setInfo(m_voice->issue());
+    // The recorder may be the one reporting; it goes once it has returned.
+    m_voice->onChange = [] {};
+    m_retiredVoices.push_back(std::move(m_voice));
+    QMetaObject::invokeMethod(
+        this, [this] { m_retiredVoices.clear(); }, Qt::QueuedConnection);
+    emit voiceChanged();
+}
 
 void Studio::stopVoice() {
-    if (m_voice) m_voice->stopVoice();
+    if (!m_voice) return;
+    m_voice->stopVoice();
+    dropVoice();
 }
 
 void Studio::cancelVoice() {
-    if (m_voice) m_voice->cancelVoice();
+    if (!m_voice) return;
+    m_voice->cancelVoice();
+    dropVoice();
 }
 
-void Studio::talk() {}
-void Studio::removeNarration() {}
-void Studio::playMemo() {}
-void Studio::saveInk() {}
+Ink* Studio::takeInk() const {
+    if (recording()) return m_liveTake ? &m_liveTake->ink() : nullptr;
+    if (m_editor && m_editor->speaking()) return &m_editor->ink();
+    return nullptr;
+}
+
+void Studio::talk() {
+    cancelMemoPlayback();
+    if (busy() || m_page != Page::editor) return;
+    const QString file = currentFile();
+    if (file.isEmpty()) return;
+    setShortcuts(false);
+    // The same command finishes a running take.
+    if (m_voice && (m_voice->recording() || m_voice->starting())) return stopVoice();
+    stopVoice();
+    setInfo({});
+    if (m_editor && !m_editor->canNarrate()) return;
+    // A first take writes a fresh sidecar: one that could not be read is kept aside first.
+    if (!m_editor && !ClipTimeline::setAsideUnreadable(file)) return setInfo(kSidecarUnreadable);
+    std::unique_ptr<NarrationPort> voice = m_editing->makeNarration(file);
+    if (!voice) return;
+    QPointer<Studio> weak(this);
+    voice->onStart = [weak, file] {
+        if (!weak) return;
+        emit weak->voiceChanged();
+        if (weak->m_editor) return weak->m_editor->beginVoice();
+        std::unique_ptr<ClipEditorPort> editor = weak->makeEditor(file, ClipTimeline{});
+        editor->narrateStill(weak->m_still->marks());
+        weak->setEditor(std::move(editor));
+    };
+    voice->onStop = [weak, file](std::optional<QString> take, double seconds) {
+        if (!weak) return;
+        if (weak->m_editor) {
+            weak->m_editor->finishVoice(std::move(take), seconds);
+            // A discarded first take over a screenshot brings back the plain still with its ink.
+            if (extensionOf(file) == QStringLiteral("png") && weak->m_editor->voiceCount() == 0) weak->loadMedia();
+        }
+        weak->dropVoice();
+    };
+    NarrationPort* raw = voice.get();
+    setVoice(std::move(voice));
+    raw->startVoice();
+}
+
+void Studio::removeNarration() {
+    if (busy() || isNarrating() || m_page != Page::editor) return;
+    if (!m_editor || m_editor->voiceCount() == 0) return;
+    m_editor->removeNarration();
+    showToast(kNarrationRemoved);
+}
+
+void Studio::playMemo() {
+    if (m_memoPlayback) return cancelMemoPlayback();
+    if (m_page != Page::editor || m_voice) return;
+    const auto thought = m_shelf->item(m_selected);
+    if (!thought || thought->voice.isEmpty()) return;
+    QStringList files;
+    // A name that is not one of a file in the folder plays nothing and says so.
+    for (const QString& memo : thought->voice) {
+        const auto name = bareFileName(memo);
+        files.append(name ? m_shelf->root() + u'/' + *name : QString());
+    }
+    QPointer<Studio> weak(this);
+    auto playback = std::make_unique<MemoPlayback>(*m_clock, files, [weak](const ScheduledCall* which, bool ok) {
+        // Reported from inside the playback: it is let go once it has returned.
+        QMetaObject::invokeMethod(
+            weak.data(),
+            [weak, which, ok] {
+                if (!weak || weak->m_memoPlayback.get() != which) return;
+                weak->memoPlaybackEnded(which);
+                if (!ok) weak->setInfo(kMemoUnplayable);
+            },
+            Qt::QueuedConnection);
+    });
+    MemoPlayback* raw = playback.get();
+    m_memoPlayback = std::move(playback);
+    emit memoPlaybackChanged();
+    raw->next();
+}
+
+void Studio::memoPlaybackEnded(const ScheduledCall* playback) {
+    if (m_memoPlayback.get() != playback) return;
+    m_memoPlayback.reset();
+    emit memoPlaybackChanged();
+}
+
+void Studio::saveInk() {
+    if (m_editor || m_page != Page::editor || m_selected.isNull()) return;
+    const QString file = currentFile();
+    if (file.isEmpty() || extensionOf(file) != QStringLiteral("png")) return;
+    ClipTimeline timeline;
+    timeline.marks = m_still->marks();
+    // One that could not be read is kept aside, never overwritten.
+    if (!ClipTimeline::setAsideUnreadable(file) || !timeline.save(file)) return setInfo(kDrawingNotSaved);
+    m_shelf->edit(m_selected, [](Thought&) {});
+}
+
 ThoughtShelf& Studio::shelf() const { return *m_shelf; }
 
 QSet<QUuid> Studio::copyTargets() const {

@@ -328,3 +328,40 @@ TEST(ExpiredFileSweep, AnExpiredCaptureNamedLikeTheManifestLeavesItAlone) {
         EXPECT_TRUE(dir.exists(QStringLiteral("a.png"))) << capture;
     }
 }
+
+TEST(ExpiredFileSweep, SidecarVoiceNamesThatAreNotBareDeleteNothing) {
+    TempFolder dir;
+    const Thought gone = makeThought(ThoughtBucket::trash, {QStringLiteral("a.png")});
+    const Thought kept = makeThought(ThoughtBucket::shelf, {QStringLiteral("b.png")});
+    dir.write(QStringLiteral("a.png"), "png");
+    dir.write(QStringLiteral("a.json"), sidecarWithVoices({QStringLiteral("x/b.png"), QStringLiteral("../b.png"),
+                                                           QStringLiteral("a-voice-1.wav")}));
+    dir.write(QStringLiteral("a-voice-1.wav"), "take");
+    dir.write(QStringLiteral("b.png"), "kept");
+    Sweep sweep;
+    sweep.expired = {gone};
+    sweep.live = {kept};
+    EXPECT_FALSE(sweep.run(dir).failed);
+    EXPECT_TRUE(dir.exists(QStringLiteral("b.png")));
+    EXPECT_FALSE(dir.exists(QStringLiteral("a-voice-1.wav")));
+}
+
+TEST(ExpiredFileSweep, ASidecarSetAsideUnreadKeepsItsCapturesTakes) {
+    TempFolder dir;
+    const Thought live = makeThought(ThoughtBucket::draft, {QStringLiteral("a.png")});
+    dir.write(QStringLiteral("a.png"), "png");
+    dir.write(QStringLiteral("a.json"), sidecarWithVoices({}));
+    writeAged(dir, QStringLiteral("a.json.unreadable"), 3600, "{broken");
+    writeAged(dir, QStringLiteral("a-voice-old.wav"), 3600);
+    writeAged(dir, QStringLiteral("b-voice-old.wav"), 3600);
+    Sweep sweep;
+    sweep.live = {live};
+    EXPECT_FALSE(sweep.run(dir).failed);
+    EXPECT_TRUE(dir.exists(QStringLiteral("a.json.unreadable")));
+    EXPECT_TRUE(dir.exists(QStringLiteral("a-voice-old.wav")));
+    EXPECT_FALSE(dir.exists(QStringLiteral("b-voice-old.wav")));
+    // Once it is gone, so is the protection.
+    QFile::remove(dir.file(QStringLiteral("a.json.unreadable")));
+    EXPECT_FALSE(sweep.run(dir).failed);
+    EXPECT_FALSE(dir.exists(QStringLiteral("a-voice-old.wav")));
+}

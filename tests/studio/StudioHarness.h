@@ -34,7 +34,8 @@ class StudioHarness {
 public:
     explicit StudioHarness(glimmet::MemoryUserDefaults* sharedDefaults = nullptr, QString folder = {},
                            bool realUsb = false, std::unique_ptr<glimmet::WirelessLink> realPhone = nullptr,
-                           bool fakeEditing = false, glimmet::LoginItem* loginItem = nullptr)
+                           bool fakeEditing = false, glimmet::LoginItem* loginItem = nullptr,
+                           std::unique_ptr<glimmet::EditingFactory> editingFactory = nullptr)
         : defaults(sharedDefaults ? *sharedDefaults : m_ownDefaults),
           captures(folder.isEmpty() ? m_folder.file(QStringLiteral("Captures")) : folder) {
         settings = std::make_unique<glimmet::AppSettings>(defaults, loginItem ? *loginItem : m_login);
@@ -78,7 +79,9 @@ public:
         parts.devBoost = std::make_unique<glimmet::DudodezevAzuze>(defaults, FakeXcrun::tool());
         parts.settings = settings.get();
         parts.defaults = &defaults;
-        if (fakeEditing) {
+        if (editingFactory) {
+            parts.editing = std::move(editingFactory);
+        } else if (fakeEditing) {
             auto factory = std::make_unique<FakeEditingFactory>();
             editing = factory.get();
             parts.editing = std::move(factory);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/ClipTimeline.h"
+#include "store/Ink.h"
 #include "studio/EditingPorts.h"
 
 #include <QStringList>
@@ -45,6 +46,28 @@ public:
     }
     QSize size() const override { return pixels; }
     bool speaking() const override { return talking; }
+    glimmet::Ink& ink() override { return *m_ink; }
+    bool canNarrate() override {
+        calls.append("canNarrate");
+        return narratable;
+    }
+    void beginVoice() override {
+        calls.append("beginVoice");
+        talking = true;
+    }
+    void narrateStill(QList<glimmet::ClipTimeline::Mark> marks) override {
+        calls.append(QStringLiteral("narrateStill %1").arg(marks.size()));
+        talking = true;
+    }
+    void finishVoice(std::optional<QString> file, double duration) override {
+        calls.append(QStringLiteral("finishVoice %1 %2").arg(file.value_or(QStringLiteral("-"))).arg(duration));
+        talking = false;
+        if (file && duration > 0) ++voices;
+    }
+    void removeNarration() override {
+        calls.append("removeNarration");
+        voices = 0;
+    }
     void setChanged(std::function<void()> hook) override { changed = std::move(hook); }
 
     QStringList calls;
@@ -58,10 +81,12 @@ public:
     bool marks = true;
     QSize pixels;
     bool talking = false;
+    bool narratable = true;
     std::function<void()> changed;
 
 private:
     QString m_file;
+    std::unique_ptr<glimmet::Ink> m_ink = std::make_unique<glimmet::Ink>(false);
 };
 
 class FakeLiveTake : public glimmet::LiveTakePort {
@@ -69,7 +94,10 @@ public:
     explicit FakeLiveTake(QString movie) : m_movie(std::move(movie)) {}
 
     QString movie() const override { return m_movie; }
+    glimmet::Ink& ink() override { return *m_ink; }
     void toggleMic() override { calls->append("mic"); }
+    bool micActive() const override { return false; }
+    QString micIssue() const override { return {}; }
     void toggleFreeze(glimmet::LivePreview*) override { calls->append("freeze"); }
     void undoMark() override { calls->append("undo"); }
     void clearMarks() override { calls->append("clear"); }
@@ -90,6 +118,7 @@ public:
 
 private:
     QString m_movie;
+    std::unique_ptr<glimmet::Ink> m_ink = std::make_unique<glimmet::Ink>(false);
 };
 
 class FakeEditingFactory : public glimmet::EditingFactory {
