@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -61,24 +62,30 @@ struct AudioProbe {
         return out;
     }
 
-    // The share of the signal's power at one frequency (Goertzel over the whole run), 0…1: a clean sine
-    // at that frequency gives about 1, silence or another tone about 0.
+    // The share of the signal's power at one frequency, 0…1: a clean sine at that frequency gives about
+    // 1, silence or another tone about 0. Measured in blocks of a tenth of a second and added up by power,
+    // so a gap (a stream that ran dry on a busy machine, then went on) costs only the blocks around it:
+    // over a whole run, each gap would shift the tone's phase and the halves could cancel. Frequencies of
+    // a whole number of cycles per block (multiples of 10 Hz) are measured without leakage.
     static double toneShare(const std::vector<std::int16_t>& samples, double frequency, int sampleRate = 48000) {
-        if (samples.empty()) return 0;
         const double w = 2 * std::numbers::pi * frequency / sampleRate;
         const double c = 2 * std::cos(w);
-        double s1 = 0, s2 = 0, total = 0;
-        for (const std::int16_t v : samples) {
-            const double x = v / 32768.0;
-            const double s = x + c * s1 - s2;
-            s2 = s1;
-            s1 = s;
-            total += x * x;
+        const std::size_t block = static_cast<std::size_t>(std::max(1, sampleRate / 10));
+        double tone = 0, whole = 0;
+        for (std::size_t begin = 0; begin < samples.size(); begin += block) {
+            const std::size_t end = std::min(samples.size(), begin + block);
+            double s1 = 0, s2 = 0, total = 0;
+            for (std::size_t i = begin; i < end; ++i) {
+                const double x = samples[i] / 32768.0;
+                const double s = x + c * s1 - s2;
+                s2 = s1;
+                s1 = s;
+                total += x * x;
+            }
+            // A sine of amplitude a over n samples gives power (a·n/2)² and total energy a²·n/2.
+            tone += s1 * s1 + s2 * s2 - c * s1 * s2;
+            whole += static_cast<double>(end - begin) * total / 2;
         }
-        if (total <= 0) return 0;
-        const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
-        const double n = static_cast<double>(samples.size());
-        // A sine of amplitude a gives power (a·n/2)² and total energy a²·n/2.
-        return power / (n * total / 2);
+        return whole > 0 ? tone / whole : 0;
     }
 };
