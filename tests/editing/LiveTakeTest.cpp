@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 // Runs under with-pulse.sh: the default source is a 1000 Hz tone in real time.
 
 using namespace glimmet;
@@ -52,6 +54,19 @@ void expectFreezes(const LiveTake& take, const QList<Hold>& expected, const char
         EXPECT_NEAR(freezes[i].duration, expected[i].duration, 1e-9) << name;
     }
 }
+
+// A take over a preview whose snapshot hook always gives a picture.
+struct FrozenTake {
+    TakeClock clock;
+    TempFolder folder;
+    LiveTake take{folder.file("m.mp4"), 100, clock.function()};
+    LivePreview preview;
+
+    FrozenTake() {
+        preview.snapshotCurrentFrame = [] { return std::optional(picture()); };
+    }
+    std::tuple<TakeClock&, LiveTake&, LivePreview&> parts() { return {clock, take, preview}; }
+};
 
 void draw(Ink& ink, QPointF from, QPointF to) {
     ink.begin(from);
@@ -143,11 +158,8 @@ TEST(LiveTakeTest, ASecondFreezeNeverStartsInsideTheFirst) {
 }
 
 TEST(LiveTakeTest, UnfreezingEndsEveryVisibleMark) {
-    TakeClock clock;
-    TempFolder folder;
-    LiveTake take(folder.file("m.mp4"), 100, clock.function());
-    LivePreview preview;
-    preview.snapshotCurrentFrame = [] { return std::optional(picture()); };
+    FrozenTake t;
+    auto [clock, take, preview] = t.parts();
     clock.at(1);
     draw(take.ink(), {0.1, 0.1}, {0.5, 0.5});  // before the freeze, still showing
     clock.at(2);
@@ -161,11 +173,8 @@ TEST(LiveTakeTest, UnfreezingEndsEveryVisibleMark) {
 }
 
 TEST(LiveTakeTest, FinishingClosesTheFreezeAndKeepsTheMarksOnce) {
-    TakeClock clock;
-    TempFolder folder;
-    LiveTake take(folder.file("m.mp4"), 100, clock.function());
-    LivePreview preview;
-    preview.snapshotCurrentFrame = [] { return std::optional(picture()); };
+    FrozenTake t;
+    auto [clock, take, preview] = t.parts();
     clock.at(2);
     take.ink().begin({0.3, 0.3});  // a tap still pressed when the recording stops
     clock.at(3);

@@ -109,6 +109,20 @@ protected:
         return id;
     }
 
+    // A 2 s recording in the Captures folder.
+    QString makeMovie(const QString& path) {
+        QDir().mkpath(h->captures);
+        return runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-t", "2", "-pix_fmt", "yuv420p", "-c:v",
+                          "libx264", path});
+    }
+
+    // The expired-file sweep over the live thoughts, as the cleanup runs it.
+    void sweep() {
+        CleanupResult swept;
+        ThoughtShelf::sweepExpiredFiles(h->captures, {}, h->shelf().thoughts(), {}, {}, CaptureRetention::forever,
+                                        Date::now(), false, swept, h->shelf().writers().get());
+    }
+
     ClipEditor* editor() { return dynamic_cast<ClipEditor*>(s().editor()); }
 
     bool waitReady() {
@@ -185,11 +199,8 @@ TEST_F(StudioNarration, ATakeEndingWithoutAudioBringsBackThePlainScreenshot) {
 
 // The microphone's own take over a recording: recorded, held, rendered with its sound.
 TEST_F(StudioNarration, NarrationRoundTripsThroughTheRecorderEditorAndRender) {
-    QDir().mkpath(h->captures);
     const QString movie = h->file("m.mp4");
-    ASSERT_EQ(runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-t", "2", "-pix_fmt", "yuv420p", "-c:v",
-                         "libx264", movie}),
-              QString());
+    ASSERT_EQ(makeMovie(movie), QString());
     const QUuid id = h->shelf().add(movie, std::nullopt, ThoughtBucket::draft);
     s().open(id, true, 0);
     ASSERT_TRUE(waitReady());
@@ -224,11 +235,8 @@ TEST_F(StudioNarration, NarrationRoundTripsThroughTheRecorderEditorAndRender) {
 
 // Undo brings a removed narration back with its file, even after a sweep found the file unnamed.
 TEST_F(StudioNarration, ASweepAfterRemovingNarrationLeavesWhatUndoBringsBack) {
-    QDir().mkpath(h->captures);
     const QString movie = h->file("m.mp4");
-    ASSERT_EQ(runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-t", "2", "-pix_fmt", "yuv420p", "-c:v",
-                         "libx264", movie}),
-              QString());
+    ASSERT_EQ(makeMovie(movie), QString());
     const QString wav = h->file(captureNames::voiceTakeName("m.mp4", QUuid::createUuid()).value());
     ASSERT_EQ(makeWav(wav, 1), QString());
     ClipTimeline narrated;
@@ -243,9 +251,7 @@ TEST_F(StudioNarration, ASweepAfterRemovingNarrationLeavesWhatUndoBringsBack) {
     s().action("N");
     EXPECT_EQ(s().toast(), "Narration removed");
     EXPECT_EQ(ClipTimeline::load(movie).value().voice, QList<ClipTimeline::Voice>{});
-    CleanupResult swept;
-    ThoughtShelf::sweepExpiredFiles(h->captures, {}, h->shelf().thoughts(), {}, {}, CaptureRetention::forever,
-                                    Date::now(), false, swept, h->shelf().writers().get());
+    sweep();
     ASSERT_TRUE(QFile::exists(wav));
 
     s().action("z");
@@ -286,9 +292,7 @@ TEST_F(StudioNarration, SaveInkKeepsAnUnreadableSidecarAside) {
     aside.close();
 
     // The old takes it may name stay while it is there, through a sweep and a deletion of others.
-    CleanupResult swept;
-    ThoughtShelf::sweepExpiredFiles(h->captures, {}, h->shelf().thoughts(), {}, {}, CaptureRetention::forever,
-                                    Date::now(), false, swept, h->shelf().writers().get());
+    sweep();
     EXPECT_TRUE(QFile::exists(oldTake));
     EXPECT_TRUE(QFile::exists(h->file("a.json.unreadable")));
 
