@@ -153,6 +153,34 @@ TEST(HeaderBar, MenuRowsStayCurrentAndRunTheirCommands) {
     EXPECT_EQ(menu->action(QStringLiteral("Show Trash")), nullptr);
 }
 
+TEST(HeaderBar, TheLiveSourceMenuSwitchesTheSource) {
+    test::SteppedAnimator animator(true);
+    StudioHarness h;
+    h.usb->attach({UsbDevice{QStringLiteral("usb-1"), QStringLiteral("Ada’s iPhone")}});
+    h.usb->picture.markDirectStreamActive(QSize(1179, 2556));
+    h.phone->become(WirelessPhase::ready);
+    Workspace workspace(*h.studio);
+    ASSERT_EQ(workspace.stageMode(), StageMode::live);
+    ASSERT_GE(h.studio->liveSources().size(), 2);
+    const auto rows = [&] {
+        QMenu* menu = rowOf(workspace)->title()->findChild<QMenu*>();
+        return menu ? menu->actions() : QList<QAction*>();
+    };
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_EQ(rowOf(workspace)->title()->toolTip(), QStringLiteral("Switch connected device  D"));
+    QStringList titles;
+    for (QAction* row : rows()) titles << row->text();
+    EXPECT_EQ(titles, (QStringList{"iPhone · Wi-Fi", "Ada’s iPhone · USB"}));
+
+    const bool wasUSB = h.studio->usingUSB();
+    QAction* other = rows()[wasUSB ? 0 : 1];
+    EXPECT_FALSE(other->isChecked());
+    other->trigger();
+    EXPECT_NE(h.studio->usingUSB(), wasUSB);
+    EXPECT_TRUE(rows()[wasUSB ? 0 : 1]->isChecked()) << "the check follows the current source";
+    EXPECT_FALSE(rows()[wasUSB ? 1 : 0]->isChecked());
+}
+
 TEST(HeaderBar, AutoLaunchFlipsTheWishAndStoresItsNewValue) {
     test::SteppedAnimator animator(true);
     StudioHarness h;
