@@ -89,8 +89,11 @@ TEST_F(StudioEditing, NarratedStillFallsBackToThePlainStillWhenItsVoiceGoes) {
 TEST_F(StudioEditing, LiveTakeCommandsDuringACompanionRecording) {
     h.phone->become(P::ready);
     s.action("r");
+    EXPECT_EQ(s.takeInk(), nullptr);
     h.phone->startRecordingAt(h.clock->now());
     ASSERT_TRUE(s.hasLiveTake());
+    // The live overlays draw into the take's ink while it records.
+    EXPECT_EQ(s.takeInk(), &s.liveTake()->ink());
     s.action("n");
     s.action("space");
     s.action("z");
