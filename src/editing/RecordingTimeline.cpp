@@ -191,8 +191,9 @@ void RecordingTimeline::relayout() {
     m_playhead->setGeometry(m_track->geometry());
     m_playhead->raise();
     setMask(QRegion(panel.toAlignedRect()));
-    const QSize readout = m_readout->sizeHint();
-    m_readout->setGeometry(QRect(pos() + QPoint(kReadoutInset, kReadoutInset), readout));
+    // One element for both texts, sized to them.
+    m_readout->setAccessibleName(readout().join(QLatin1Char(' ')));
+    m_readout->setGeometry(QRect(pos() + QPoint(kReadoutInset, kReadoutInset), m_readout->sizeHint()));
 }
 
 void RecordingTimeline::resizeEvent(QResizeEvent* event) {
@@ -402,8 +403,6 @@ QSize TimelineReadout::sizeHint() const {
 void TimelineReadout::paintEvent(QPaintEvent*) {
     if (!m_strip) return;
     const QStringList texts = m_strip->readout();
-    setAccessibleName(texts.join(QLatin1Char(' ')));
-    if (sizeHint() != size()) resize(sizeHint());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_strip->opacity());
