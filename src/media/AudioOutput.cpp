@@ -20,8 +20,10 @@ namespace glimmet::media {
 namespace {
 
 constexpr std::size_t kBytesPerFrame = sizeof(std::int16_t);
-// A short server buffer: a run starts and stops within tens of milliseconds.
-constexpr std::uint32_t kTargetBytes = AudioOutput::kSampleRate / 25 * kBytesPerFrame;
+// 200 ms in the server: enough to ride out a sound thread held up by a busy machine or a voice file
+// opening mid-clip (at 40 ms such a moment was heard as a break). Starting and stopping stay quick: the
+// first request fills the buffer at once, and a stopped run's stream is dropped with what it held.
+constexpr std::uint32_t kTargetBytes = AudioOutput::kSampleRate / 5 * kBytesPerFrame;
 constexpr std::uint32_t kRequestBytes = AudioOutput::kSampleRate / 100 * kBytesPerFrame;
 // How often the played position is published while a run plays.
 constexpr pa_usec_t kPublishMicroseconds = 4000;

@@ -11,6 +11,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 // Runs under with-pulse.sh: the default sink is a null sink whose monitor parec can record.
@@ -80,6 +83,42 @@ private:
     QProcess m_parec;
     QByteArray m_bytes;
 };
+
+// A 440 Hz sine that, once, takes its time handing out the block after `stallAt`: a voice file opening
+// in the middle of a clip, or a sound thread the machine held up.
+class LateSine final : public SoundSource {
+public:
+    LateSine(std::int64_t stallAt, std::chrono::milliseconds stall) : m_stallAt(stallAt), m_stall(stall) {}
+    Result<int> read(std::int16_t* out, int frames) override {
+        if (!m_stalled && m_position + frames > m_stallAt) {
+            m_stalled = true;
+            std::this_thread::sleep_for(m_stall);
+        }
+        for (int i = 0; i < frames; ++i, ++m_position)
+            out[i] =
+                std::int16_t(std::lround(8000 * std::sin(2 * std::numbers::pi * 440 * double(m_position) / 48000)));
+        return frames;
+    }
+    void seek(std::int64_t frame) override { m_position = frame; }
+
+private:
+    std::int64_t m_stallAt;
+    std::chrono::milliseconds m_stall;
+    std::int64_t m_position = 0;
+    bool m_stalled = false;
+};
+
+// The longest run of silence between the first and the last sound, in frames.
+std::size_t longestBreak(const std::vector<std::int16_t>& samples) {
+    const auto first = std::find_if(samples.begin(), samples.end(), [](std::int16_t v) { return v != 0; });
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t v) { return v != 0; }).base();
+    std::size_t longest = 0, run = 0;
+    for (auto it = first; it < last; ++it) {
+        run = *it == 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
 
 bool loaded(ClipPlayer& player) {
     return waitUntil([&] { return player.status() != ClipPlayer::Status::loading && !player.frame().isNull(); }) &&
@@ -224,6 +263,26 @@ TEST_F(ClipPlayerTest, TheNarrationReachesTheSpeakersAndTheirPositionIsTheClock)
     const auto silence = muted.heard();
     EXPECT_GT(silence.size(), 48000u / 2);
     EXPECT_EQ(std::count_if(silence.begin(), silence.end(), [](std::int16_t v) { return v != 0; }), 0);
+}
+
+TEST_F(ClipPlayerTest, ASoundSourceLateForAMomentPlaysOnWithoutABreak) {
+    ClipPlayerItem item = ClipPlayerItem::of(clip());
+    item.makeSound = [] { return std::make_unique<LateSine>(48000, std::chrono::milliseconds(60)); };
+    ClipPlayer player;
+    player.setItem(std::move(item));
+    ASSERT_TRUE(loaded(player));
+    ASSERT_TRUE(waitUntil([&] { return player.clock() == ClipPlayer::Clock::audio; }));
+
+    Speakers speakers;
+    ASSERT_TRUE(speakers.listen());
+    int ends = 0;
+    QObject::connect(&player, &ClipPlayer::reachedEnd, [&] { ++ends; });
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return ends > 0; }));
+    const auto samples = speakers.heard();
+    EXPECT_GT(AudioProbe::toneShare(samples, 440), 0.5);
+    // A zero now and then is a sine crossing; a stream that ran dry is heard as a run of them.
+    EXPECT_LT(longestBreak(samples), 48u);
 }
 
 TEST_F(ClipPlayerTest, WithoutAServerTheTimerClockRuns) {
