@@ -342,6 +342,27 @@ struct ShareShelf::AgentRun {
     }
 };
 
+bool ShareShelf::runCounted(std::function<void()> work) {
+    const std::shared_ptr<RenderCount> count = m_renders;
+    {
+        std::lock_guard lock(count->mutex);
+        ++count->running;
+    }
+    const bool started = media::runDetached([count, work = std::move(work)]() mutable {
+        work();
+        // What the work holds goes before the store may.
+        work = nullptr;
+        std::lock_guard lock(count->mutex);
+        --count->running;
+        count->ended.notify_all();
+    });
+    if (!started) {
+        std::lock_guard lock(count->mutex);
+        --count->running;
+    }
+    return started;
+}
+
 std::shared_ptr<AgentPackageTask> ShareShelf::agentPackage(const QSet<QUuid>& ids,
                                                            std::function<void(const Result<AgentPackage>&)> done) {
     auto run = std::make_shared<AgentRun>();
@@ -410,14 +431,9 @@ void ShareShelf::agentCopied(const std::shared_ptr<AgentRun>& run, const Thought
     run->task->m_details = group;
     run->pending = work.size();
     QPointer<ShareShelf> self(this);
-    const std::shared_ptr<RenderCount> count = m_renders;
     for (qsizetype i = 0; i < work.size(); ++i) {
-        {
-            std::lock_guard lock(count->mutex);
-            ++count->running;
-        }
         const auto [source, exported] = work.at(i);
-        const bool started = media::runDetached([self, run, i, source, exported, group, count] {
+        const bool started = runCounted([self, run, i, source, exported, group] {
             Result<AgentDetails> details = group.isCancelled() ? Result<AgentDetails>(fileErrors::cancelled())
                                                                : AgentDetails::make(source, exported, group);
             QMetaObject::invokeMethod(
@@ -426,17 +442,8 @@ void ShareShelf::agentCopied(const std::shared_ptr<AgentRun>& run, const Thought
                     if (self) self->agentDetailed(run, i, details);
                 },
                 Qt::QueuedConnection);
-            std::lock_guard lock(count->mutex);
-            --count->running;
-            count->ended.notify_all();
         });
-        if (!started) {
-            {
-                std::lock_guard lock(count->mutex);
-                --count->running;
-            }
-            agentDetailed(run, i, fileErrors::writeUnknown());
-        }
+        if (!started) agentDetailed(run, i, fileErrors::writeUnknown());
     }
 }
 
@@ -568,17 +575,12 @@ void ShareShelf::startJob(const QString& name, const QString& fileURL) {
         if (!QDir().mkpath(QFileInfo(target).absolutePath())) return finishJob(running, fileErrors::writeUnknown());
 
         QPointer<ShareShelf> self(this);
-        const std::shared_ptr<RenderCount> count = m_renders;
-        {
-            std::lock_guard lock(count->mutex);
-            ++count->running;
-        }
         running->target = target;
         running->pruneOlder = timeline->revision.has_value();
         const std::shared_ptr<ActiveWriters> writers = this->writers();
         const QString url = running->url;
         const CancelToken cancel = running->cancel;
-        const bool started = media::runDetached([self, running, writers, url, target, cancel, count] {
+        const bool started = runCounted([self, running, writers, url, target, cancel] {
             const Result<void> result = MarkedMedia::movie(url, target, *writers, cancel);
             QMetaObject::invokeMethod(
                 qApp,
@@ -586,17 +588,8 @@ void ShareShelf::startJob(const QString& name, const QString& fileURL) {
                     if (self) self->finishJob(running, result);
                 },
                 Qt::QueuedConnection);
-            std::lock_guard lock(count->mutex);
-            --count->running;
-            count->ended.notify_all();
         });
-        if (!started) {
-            {
-                std::lock_guard lock(count->mutex);
-                --count->running;
-            }
-            finishJob(running, fileErrors::writeUnknown());
-        }
+        if (!started) finishJob(running, fileErrors::writeUnknown());
     });
     job->pause.start();
 }

@@ -80,6 +80,9 @@ private:
     struct Job;
     struct RenderCount;
     struct AgentRun;
+    // Runs `work` on a thread of its own that the store waits for before it goes; false when no
+    // thread could be made.
+    bool runCounted(std::function<void()> work);
     void agentStep(const std::shared_ptr<AgentRun>& run);
     void agentCopied(const std::shared_ptr<AgentRun>& run, const Thought& thought, const Result<QStringList>& copies);
     void agentDetailed(const std::shared_ptr<AgentRun>& run, qsizetype index, const Result<AgentDetails>& details);

@@ -1,8 +1,8 @@
 #include "workspace/FramedPicture.h"
 
+#include "editing/PanelFrame.h"
 #include "kit/ContinuousShapes.h"
 #include "kit/GlimmetColor.h"
-#include "kit/SoftShadow.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -29,11 +29,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const PreviewBorder& border = m_frame->border();
-        const qreal half = border.width / 2;
-        painter.setPen(QPen(border.color, border.width));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(
-            continuousRoundedRectPath(picture.adjusted(half, half, -half, -half), FramedPicture::kRadius - half));
+        PanelFrame::paintBorder(painter, picture, border.color, border.width);
     }
 
 private:
@@ -69,10 +65,9 @@ void FramedPicture::setBorder(const PreviewBorder& border) {
 
 QRectF FramedPicture::pictureRect() const {
     // Room for the shadow below, as the live picture leaves it, so a capture opens where its frame was.
-    const QRectF room = QRectF(rect()).adjusted(kSidePadding, 0, -kSidePadding, -kShadowY);
+    const QRectF room = QRectF(rect()).adjusted(kSidePadding, 0, -kSidePadding, -PanelFrame::kShadowY);
     if (room.isEmpty() || !(m_aspect.width() > 0) || !(m_aspect.height() > 0)) return {};
-    const QSizeF fitted = m_aspect.scaled(room.size(), Qt::KeepAspectRatio);
-    return QRectF(room.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+    return PanelFrame::aspectFit(room, m_aspect);
 }
 
 void FramedPicture::addOverlay(QWidget* overlay) {
@@ -90,9 +85,10 @@ void FramedPicture::placeOverlays() {
     const QRectF picture = pictureRect();
     const QRect area = picture.toAlignedRect();
     // Marks near a corner stay inside the rounded picture.
-    const QRegion corners(continuousRoundedRectPath(QRectF(picture.topLeft() - area.topLeft(), picture.size()), kRadius)
-                              .toFillPolygon()
-                              .toPolygon());
+    const QRegion corners(
+        continuousRoundedRectPath(QRectF(picture.topLeft() - area.topLeft(), picture.size()), PanelFrame::kRadius)
+            .toFillPolygon()
+            .toPolygon());
     for (const QPointer<QWidget>& overlay : std::as_const(m_overlays)) {
         if (!overlay) continue;
         overlay->setGeometry(area);
@@ -107,17 +103,12 @@ void FramedPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPainterPath shape = continuousRoundedRectPath(frame, kRadius);
+    const QPainterPath shape = continuousRoundedRectPath(frame, PanelFrame::kRadius);
     if (m_picture.isNull()) {
         painter.fillPath(shape, withOpacity(Qt::black, kPlaceholderOpacity));
         return;
     }
-    // The shadow is blurred at one pixel per point: it is soft anyway, and a resize redoes it.
-    if (m_shadowFor != frame || m_shadow.isNull()) {
-        m_shadowFor = frame;
-        m_shadow = softShadow(size(), 1, shape.translated(0, kShadowY), kShadowRadius, kShadowOpacity);
-    }
-    painter.drawImage(QRectF(rect()), m_shadow);
+    PanelFrame::paintShadow(painter, frame);
     painter.setClipPath(shape);
     painter.drawImage(frame, m_picture);
 }

@@ -10,17 +10,13 @@
 namespace glimmet {
 
 // The open still on the capture stage, or the dark placeholder at its aspect while it decodes: fitted into
-// the stage with 16 points at each side, clipped to a continuous rounded rectangle with an inner border,
-// the picture over a soft shadow. Overlays (the ink layer, the timeline) lie exactly over the picture,
+// the stage with 16 points at each side and framed as the live picture and the review panel are, the
+// placeholder without the shadow. Overlays (the ink layer, the timeline) lie exactly over the picture,
 // the border above them all.
 class FramedPicture final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qreal kRadius = 18;
     static constexpr qreal kSidePadding = 16;
-    static constexpr qreal kShadowRadius = 12;
-    static constexpr qreal kShadowY = 5;
-    static constexpr qreal kShadowOpacity = 0.32;
     static constexpr qreal kPlaceholderOpacity = 0.36;
 
     explicit FramedPicture(QWidget* parent = nullptr);
@@ -51,8 +47,6 @@ private:
     PreviewBorder m_border = previewBorder(false, false);
     QList<QPointer<QWidget>> m_overlays;
     QWidget* m_borderLayer;
-    QImage m_shadow;
-    QRectF m_shadowFor;
 };
 
 }  // namespace glimmet

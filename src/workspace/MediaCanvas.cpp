@@ -1,6 +1,7 @@
 #include "workspace/MediaCanvas.h"
 
 #include "editing/ClipEditor.h"
+#include "editing/ClipReview.h"
 #include "editing/InkInput.h"
 #include "editing/PreviewContent.h"
 #include "studio/Studio.h"
@@ -66,6 +67,8 @@ void MediaCanvas::refresh() {
         updateInk(editor);
     } else if (m_case == MediaCanvasCase::loading) {
         m_picture->setPlaceholder(studio.pictureSize());
+    } else if (m_case == MediaCanvasCase::review) {
+        m_review->setNarrating(studio.isNarrating());
     }
 }
 
@@ -79,14 +82,20 @@ void MediaCanvas::rebuild() {
         case MediaCanvasCase::still:
         case MediaCanvasCase::loading: m_content = m_picture = new FramedPicture(this); break;
         case MediaCanvasCase::review:
-            // The review player of the recording comes here; until then the stage stays empty.
-            m_content = new QWidget(this);
-            m_content->setAttribute(Qt::WA_TranslucentBackground);
+            m_content = m_review =
+                new ClipReview(clipEditor(m_workspace.studio()), m_workspace.studio().isNarrating(), this);
             break;
         case MediaCanvasCase::unavailable: m_content = new OriginalUnavailableView(this); break;
     }
-    m_content->setGeometry(rect());
+    placeContent();
     m_content->show();
+}
+
+void MediaCanvas::placeContent() {
+    if (!m_content) return;
+    // The review keeps 16 points at each side, as the still does inside its frame.
+    const int sides = m_content == m_review ? int(FramedPicture::kSidePadding) : 0;
+    m_content->setGeometry(rect().adjusted(sides, 0, -sides, 0));
 }
 
 void MediaCanvas::updateInk(ClipEditor* editor) {
@@ -135,8 +144,6 @@ void MediaCanvas::updateInk(ClipEditor* editor) {
     }
 }
 
-void MediaCanvas::resizeEvent(QResizeEvent*) {
-    if (m_content) m_content->setGeometry(rect());
-}
+void MediaCanvas::resizeEvent(QResizeEvent*) { placeContent(); }
 
 }  // namespace glimmet

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editing/ClipEditor.h"
+#include "editing/ClipReview.h"
 #include "editing/InkInput.h"
 #include "workspace/CaptureStageRules.h"
 #include "workspace/FramedPicture.h"
@@ -12,7 +14,6 @@
 
 namespace glimmet {
 
-class ClipEditor;
 class Ink;
 class Workspace;
 
@@ -27,9 +28,10 @@ public:
 
     const QString& file() const { return m_file; }
     MediaCanvasCase shownCase() const { return m_case; }
-    // The shown piece: a FramedPicture for a still or the placeholder, the review, or the unavailable view.
+    // The shown piece: a FramedPicture for a still or the placeholder, the ClipReview, or the unavailable view.
     QWidget* content() const { return m_content; }
     FramedPicture* picture() const { return m_picture; }
+    ClipReview* review() const { return m_review; }
     InkInput* inkLayer() const { return m_ink; }
     StillInkLayer inkKind() const { return m_inkKind; }
 
@@ -40,6 +42,7 @@ private:
     void refresh();
     void followEditor();
     void rebuild();
+    void placeContent();
     void updateInk(ClipEditor* editor);
 
     Workspace& m_workspace;
@@ -47,6 +50,7 @@ private:
     MediaCanvasCase m_case = MediaCanvasCase::unavailable;
     QWidget* m_content = nullptr;
     QPointer<FramedPicture> m_picture;
+    QPointer<ClipReview> m_review;
     QPointer<InkInput> m_ink;
     StillInkLayer m_inkKind = StillInkLayer::none;
     QPointer<Ink> m_inkModel;

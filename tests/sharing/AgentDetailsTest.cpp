@@ -5,6 +5,7 @@
 #include "support/TempFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -136,12 +137,14 @@ TEST_F(AgentDetailsTest, MarksGoThreeToAPageAndAnExistingPageIsListedButNotRedra
     EXPECT_EQ(QImage(details->files.value(0)).size(), QSize(1200, 1668));
     EXPECT_EQ(temp.read("Shared/Glim-1-01-marked-details-2.png"), "kept");
 
-    // Made again, the first page stays as it was drawn.
+    // Made again without the second page, the first stays as it was drawn and the second is drawn.
     const QByteArray first = temp.read("Shared/Glim-1-01-marked-details-1.png");
+    ASSERT_TRUE(QFile::remove(exported("Glim-1-01-marked-details-2.png")));
     const Result<AgentDetails> again = AgentDetails::make(still, exported("Glim-1-01-marked.png"));
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(*again, *details);
     EXPECT_EQ(temp.read("Shared/Glim-1-01-marked-details-1.png"), first);
+    EXPECT_EQ(QImage(details->files.value(1)).size(), QSize(1200, 556));
 }
 
 TEST(AgentDetailsLabels, LettersThenLettersWithTheRound) {

@@ -172,3 +172,20 @@ TEST_F(AgentPackageTest, AThoughtChangedOrACancelMeanwhileEndsItAsCancelled) {
         EXPECT_TRUE(fileErrors::isCancelled(made.failure())) << made.failure().message.toStdString();
     }
 }
+
+TEST_F(AgentPackageTest, AVoiceMemoIsHandedOverWithoutDetailsOfItsOwn) {
+    const QUuid id = thought({still("a.png", {60, 40}, {stillMark({{0.5, 0.5}})})});
+    QFile memo(folder.file("memo.wav"));
+    ASSERT_TRUE(memo.open(QIODevice::WriteOnly));
+    memo.write("RIFF");
+    memo.close();
+    shelf.edit(id, [](Thought& t) { t.voice.append("memo.wav"); });
+    const Result<AgentPackage> made = package({id});
+    ASSERT_TRUE(made.ok()) << made.failure().message.toStdString();
+    const QString g = "Glim-" + id8(id);
+    EXPECT_EQ(namesOf(made->files),
+              QStringList({g + "-01-marked.png", g + "-voice-1.wav", g + "-01-marked-details-1.png"}));
+    EXPECT_EQ(made->text, "Applies to " + g + "-01-marked.png, " + g + "-voice-1.wav.\n\n" + g +
+                              "-01-marked.png · 60×40 px from top left\n" + g +
+                              "-01-marked-details-1.png\nA   Tap at (30, 20)");
+}

@@ -3,6 +3,7 @@
 #include "workspace/MediaCanvas.h"
 #include "workspace/Workspace.h"
 
+#include "editing/PanelFrame.h"
 #include "kit/KitFont.h"
 #include "shell/X11StudioHarness.h"
 
@@ -61,7 +62,7 @@ TEST_F(ArrivingCapture, OpensFramedOnTheIsland) {
     FramedPicture* frame = stage->canvas()->picture();
     const QRectF picture = frame->pictureRect();
     EXPECT_NEAR(picture.width() / picture.height(), 590.0 / 1278.0, 0.005);
-    const QRectF room = QRectF(frame->rect()).adjusted(16, 0, -16, -FramedPicture::kShadowY);
+    const QRectF room = QRectF(frame->rect()).adjusted(16, 0, -16, -PanelFrame::kShadowY);
     EXPECT_TRUE(std::abs(picture.width() - room.width()) < 0.5 || std::abs(picture.height() - room.height()) < 0.5)
         << "fitted to the room on one side";
 

@@ -6,6 +6,7 @@
 #include "workspace/WorkspacePicture.h"
 
 #include "editing/ClipEditor.h"
+#include "editing/ClipReview.h"
 #include "editing/InkInput.h"
 #include "kit/GlimmetColor.h"
 #include "kit/KitFont.h"
@@ -201,6 +202,11 @@ TEST(CaptureStage, CapturesWithoutAStillPicture) {
     ASSERT_TRUE(editor);
     ASSERT_TRUE(waitUntil([&] { return editor->failed(); }));
     EXPECT_EQ(canvas->shownCase(), MediaCanvasCase::review);
+    ASSERT_TRUE(canvas->review());
+    EXPECT_EQ(canvas->review()->editor(), editor);
+    EXPECT_EQ(canvas->review()->content(), ClipReview::Content::failed);
+    EXPECT_EQ(canvas->review()->geometry(), canvas->rect().adjusted(16, 0, -16, 0));
+    EXPECT_TRUE(renderWidget(*canvas).save(kRenders + "/canvas-review-failed.png"));
 }
 
 TEST(CaptureStage, NarratedStillWhoseClipFailsShowsTheReview) {
@@ -233,6 +239,8 @@ TEST(CaptureStage, NarratedStillWhoseClipFailsShowsTheReview) {
     EXPECT_EQ(canvas->shownCase(), MediaCanvasCase::still);
     ASSERT_TRUE(waitUntil([&] { return editor->failed(); }));
     EXPECT_EQ(canvas->shownCase(), MediaCanvasCase::review) << "the decoded still is not used then";
+    ASSERT_TRUE(canvas->review());
+    EXPECT_EQ(canvas->review()->content(), ClipReview::Content::failed);
 }
 
 TEST(CaptureStage, NarratingBorderIsRed) {
