@@ -44,7 +44,7 @@ public:
     Ink& ink() override { return *m_ink; }
     const Ink& ink() const { return *m_ink; }
     // The recorder of the voice take in progress, or an idle one whose start failed.
-    ClipRecording* mic() const { return m_mic.get(); }
+    ClipRecording* mic() const override { return m_mic.get(); }
     QImage frozenFrame() const override { return m_frozenFrame; }
     double frozenAt() const { return m_frozenAt; }
     double voiceStart() const { return m_voiceStart; }

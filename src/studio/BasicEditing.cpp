@@ -12,23 +12,24 @@ namespace {
 // The recorder behind the controller's narration port.
 class VoiceNarration final : public NarrationPort {
 public:
-    explicit VoiceNarration(const QString& base) : m_recording(base) {
-        m_recording.onStart = [this] { onStart(); };
-        m_recording.onStop = [this](std::optional<QString> file, double seconds) { onStop(std::move(file), seconds); };
-        QObject::connect(&m_recording, &ClipRecording::activeChanged, &m_recording, [this] { onChange(); });
-        QObject::connect(&m_recording, &ClipRecording::issueChanged, &m_recording, [this] { onChange(); });
+    explicit VoiceNarration(const QString& base) : m_recording(std::make_unique<ClipRecording>(base)) {
+        m_recording->onStart = [this] { onStart(); };
+        m_recording->onStop = [this](std::optional<QString> file, double seconds) { onStop(std::move(file), seconds); };
+        QObject::connect(m_recording.get(), &ClipRecording::activeChanged, m_recording.get(), [this] { onChange(); });
+        QObject::connect(m_recording.get(), &ClipRecording::issueChanged, m_recording.get(), [this] { onChange(); });
     }
 
-    bool recording() const override { return m_recording.recording(); }
-    bool starting() const override { return m_recording.starting(); }
-    void startVoice() override { m_recording.startVoice(); }
-    void stopVoice() override { m_recording.stopVoice(); }
-    void cancelVoice() override { m_recording.cancelVoice(); }
-    QString issue() const override { return m_recording.issue(); }
-    float level() const override { return m_recording.level(); }
+    bool recording() const override { return m_recording->recording(); }
+    bool starting() const override { return m_recording->starting(); }
+    void startVoice() override { m_recording->startVoice(); }
+    void stopVoice() override { m_recording->stopVoice(); }
+    void cancelVoice() override { m_recording->cancelVoice(); }
+    QString issue() const override { return m_recording->issue(); }
+    float level() const override { return m_recording->level(); }
+    ClipRecording* recorder() const override { return m_recording.get(); }
 
 private:
-    ClipRecording m_recording;
+    std::unique_ptr<ClipRecording> m_recording;
 };
 
 }  // namespace

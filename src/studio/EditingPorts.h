@@ -14,6 +14,7 @@
 namespace glimmet {
 
 class ActiveWriters;
+class ClipRecording;
 class Ink;
 class LivePreview;
 
@@ -89,6 +90,8 @@ public:
     virtual bool canUndoMark() const = 0;
     // The picture the take is frozen on; null while live.
     virtual QImage frozenFrame() const = 0;
+    // The take's voice-over recorder while it has one (recording, starting, or idle after a failed start).
+    virtual ClipRecording* mic() const { return nullptr; }
     // Once per take; later calls do nothing.
     virtual void finish() = 0;
     // Writes the movie's sidecar when the take holds anything to render.
@@ -115,6 +118,8 @@ public:
     virtual QString issue() const = 0;
     // Input level 0…1 while recording, 0 otherwise.
     virtual float level() const = 0;
+    // The recorder itself, for views that follow its level as it changes; none where there is no real one.
+    virtual ClipRecording* recorder() const { return nullptr; }
 
     std::function<void()> onStart = [] {};
     std::function<void(std::optional<QString> file, double seconds)> onStop = [](std::optional<QString>, double) {};

@@ -1,13 +1,13 @@
 #include "workspace/WorkspacePieces.h"
 
 #include "gallery/ShelfView.h"
-#include "workspace/BottomBarStandIn.h"
 #include "workspace/CaptureStage.h"
 #include "workspace/DeviceChooserStage.h"
 #include "workspace/MoreMenu.h"
 #include "workspace/OriginalUnavailableView.h"
 #include "workspace/PairingStage.h"
 #include "workspace/ShortcutsStage.h"
+#include "workspace/SpringBottomBar.h"
 #include "workspace/SpringHeaderBar.h"
 #include "workspace/StandardHeader.h"
 #include "workspace/StatusBanners.h"
@@ -44,7 +44,7 @@ QWidget* header(Workspace& workspace) {
     follow();
     return bar;
 }
-QWidget* bottomBar(Workspace& workspace) { return new BottomBarStandIn(workspace); }
+QWidget* bottomBar(Workspace& workspace) { return new SpringBottomBar(workspace); }
 QWidget* statusBanners(Workspace& workspace) { return new StatusBanners(workspace); }
 QWidget* pill(Workspace& workspace) { return new UnifiedPillBar(workspace.studio()); }
 

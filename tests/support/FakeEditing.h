@@ -103,6 +103,7 @@ public:
     void clearMarks() override { calls->append("clear"); }
     bool canUndoMark() const override { return true; }
     QImage frozenFrame() const override { return frozen; }
+    glimmet::ClipRecording* mic() const override { return microphone; }
     void finish() override { calls->append("finish"); }
     glimmet::Result<void> save() override {
         calls->append("save");
@@ -115,6 +116,8 @@ public:
     std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
     bool failSave = false;
     QImage frozen;
+    // A recorder of the test's, reported as the take's microphone.
+    glimmet::ClipRecording* microphone = nullptr;
 
 private:
     QString m_movie;
@@ -134,11 +137,14 @@ public:
         auto take = std::make_unique<FakeLiveTake>(movie);
         take->failSave = failTakeSave;
         takeCalls = take->calls;
+        lastTake = take.get();
         return take;
     }
     std::unique_ptr<glimmet::NarrationPort> makeNarration(const QString&) override { return nullptr; }
 
     FakeClipEditor* lastEditor = nullptr;
     std::shared_ptr<QStringList> takeCalls;
+    // The take made last; gone once the controller drops it.
+    FakeLiveTake* lastTake = nullptr;
     bool failTakeSave = false;
 };

@@ -1,0 +1,405 @@
+#include "workspace/FooterRow.h"
+
+#include "devices/preview/LivePreview.h"
+#include "editing/ClipRecording.h"
+#include "editing/ClipEditor.h"
+#include "editing/ClipReview.h"
+#include "kit/GlassActionButton.h"
+#include "kit/GlimmetColor.h"
+#include "kit/KitFont.h"
+#include "kit/KitText.h"
+#include "kit/MicrophoneOutline.h"
+#include "kit/Spinner.h"
+#include "kit/Animator.h"
+#include "store/ThoughtShelf.h"
+#include "studio/Studio.h"
+#include "workspace/CaptureControls.h"
+#include "workspace/FooterHints.h"
+#include "workspace/FooterState.h"
+#include "workspace/IslandGeometry.h"
+#include "workspace/NarrationChip.h"
+#include "workspace/StackButton.h"
+#include "workspace/StageText.h"
+#include "workspace/TakeCircleButton.h"
+#include "workspace/Workspace.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include <cmath>
+
+namespace glimmet {
+
+namespace {
+
+using Kind = FooterElement::Kind;
+
+constexpr int kClockMilliseconds = 500;
+
+// One line of medium text in the secondary colour, digits optionally all of one width.
+class FooterText final : public QWidget {
+public:
+    FooterText(const QFont& font, QColor color, bool digits) : m_font(font), m_color(color), m_digits(digits) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void setText(const QString& text) {
+        if (text == m_text) return;
+        m_text = text;
+        updateGeometry();
+        QWidget::update();
+    }
+    QString text() const { return m_text; }
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(m_font);
+        const qreal w = m_digits ? monospacedDigitsWidth(m_font, m_text) : metrics.horizontalAdvance(m_text);
+        return {int(std::ceil(w)) + 1, int(std::ceil(metrics.height()))};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(m_font);
+        painter.setPen(m_color);
+        const bool fits = sizeHint().width() <= width();
+        const QString shown = fits ? m_text : QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, width());
+        if (m_digits && fits)
+            drawMonospacedDigits(painter, rect(), shown, Qt::AlignLeft);
+        else
+            painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_color;
+    bool m_digits;
+};
+
+// The small indeterminate spinner, stepping on the animator's frames while it is shown.
+class FooterSpinner final : public QWidget {
+public:
+    FooterSpinner() {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFixedSize(int(kSpinnerSide), int(kSpinnerSide));
+    }
+    ~FooterSpinner() override { stop(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintSpinner(painter, rect(), m_time, Qt::white);
+    }
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        Animator* animator = Animator::shared();
+        if (m_ticker || !animator) return;
+        m_ticker = animator->addTicker(this, [this](double now) {
+            m_time = now;
+            QWidget::update();
+        });
+    }
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        stop();
+    }
+
+private:
+    void stop() {
+        if (!m_ticker) return;
+        if (Animator* animator = Animator::shared()) animator->removeTicker(m_ticker);
+        m_ticker = 0;
+    }
+
+    int m_ticker = 0;
+    double m_time = 0;
+};
+
+// A spinner and the line that says what is being waited for, inset 12 on both sides.
+class FooterProgress final : public QWidget {
+public:
+    FooterProgress() {
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(12, 0, 12, 0);
+        layout->setSpacing(8);
+        auto* spinner = new FooterSpinner;
+        m_text = new FooterText(KitFont::font(13, QFont::Medium), Qt::white, true);
+        layout->addWidget(spinner);
+        layout->addWidget(m_text, 1);
+    }
+    FooterText* text() const { return m_text; }
+
+private:
+    FooterText* m_text;
+};
+
+QFont hintFont(const FooterElement& e) { return KitFont::font(e.fontSize, QFont::Medium); }
+
+}  // namespace
+
+FooterRow::FooterRow(Workspace& workspace, QWidget* parent) : QWidget(parent), m_workspace(workspace) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    QPalette light = palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    light.setColor(QPalette::ButtonText, Qt::white);
+    setPalette(light);
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_dispatch = [this](const FooterCommand& command) { run(m_workspace.studio(), command); };
+    m_clock.setInterval(kClockMilliseconds);
+    connect(&m_clock, &QTimer::timeout, this, &FooterRow::tick);
+
+    Studio& studio = workspace.studio();
+    connect(&workspace, &Workspace::changed, this, &FooterRow::refresh);
+    for (auto signal : {&Studio::highlightedShortcutChanged, &Studio::changingShortcutChanged, &Studio::pickedChanged,
+                        &Studio::selectedChanged, &Studio::liveTakeStateChanged, &Studio::editorStateChanged,
+                        &Studio::voiceChanged, &Studio::liveTakeChanged})
+        connect(&studio, signal, this, &FooterRow::refresh);
+    connect(&studio.shelf(), &ThoughtShelf::thoughtsChanged, this, &FooterRow::refresh);
+    connect(&studio.shelf(), &ThoughtShelf::shelfCountChanged, this, &FooterRow::refresh);
+    connect(&studio.phone(), &WirelessLink::stateChanged, this, &FooterRow::refresh);
+    connect(&studio.usb(), &UsbScreens::stateChanged, this, &FooterRow::refresh);
+    connect(&studio.devBoost(), &DudodezevAzuze::launchingChanged, this, &FooterRow::refresh);
+    connect(&studio.devBoost(), &DudodezevAzuze::devicesChanged, this, &FooterRow::refresh);
+    connect(&studio.devBoost(), &DudodezevAzuze::selectedDeviceIDChanged, this, &FooterRow::refresh);
+    for (LivePreview* preview : {studio.phone().preview(), studio.usb().preview()})
+        if (preview) connect(preview, &LivePreview::sizeChanged, this, &FooterRow::refresh);
+    refresh();
+}
+
+FooterRow::~FooterRow() = default;
+
+void FooterRow::run(Studio& studio, const FooterCommand& command) {
+    using CommandKind = FooterCommand::Kind;
+    switch (command.kind) {
+        case CommandKind::none: return;
+        case CommandKind::action: return studio.action(command.text);
+        case CommandKind::cancelAndHide: return studio.cancelAndHide();
+        case CommandKind::openSettings: return studio.openSettings(command.text);
+        case CommandKind::runShortcut: return studio.runShortcut(command.text);
+        case CommandKind::stopChangingShortcut: return studio.setChangingShortcut(false);
+        case CommandKind::open:
+            if (!command.id.isNull()) studio.open(command.id, false, 0);
+            return;
+        case CommandKind::emptyTrash: return studio.emptyTrash();
+        case CommandKind::saveToShelf: return studio.saveToShelf();
+        case CommandKind::browse: return studio.browse(command.page);
+    }
+}
+
+void FooterRow::refresh() {
+    const Studio& studio = m_workspace.studio();
+    const FooterMode mode = m_workspace.footerMode();
+    const FooterState state = FooterState::read(studio, mode, islandGeometry::inlineDock(m_workspace.state()));
+    FooterRowContent next = footerHints::footer(state);
+    const bool sameShape = !m_widgets.isEmpty() && next.spacing == m_content.spacing &&
+                           next.elements.size() == m_content.elements.size() &&
+                           std::equal(next.elements.begin(), next.elements.end(), m_content.elements.begin(),
+                                      [](const FooterElement& a, const FooterElement& b) {
+                                          return a.kind == b.kind && a.length == b.length;
+                                      });
+    if (sameShape && next == m_content) return followMicrophone();
+    m_content = std::move(next);
+    if (sameShape)
+        apply();
+    else
+        rebuild();
+    followMicrophone();
+    updateClock();
+}
+
+void FooterRow::rebuild() {
+    for (QWidget* widget : m_widgets) delete widget;
+    m_widgets.clear();
+    while (QLayoutItem* item = m_layout->takeAt(0)) delete item;
+    m_finish = -1;
+    m_layout->setSpacing(int(m_content.spacing));
+    bool flexible = false;
+    for (const FooterElement& e : m_content.elements) flexible = flexible || e.kind == Kind::gap;
+    // A row without a flexible space sits in the middle of the bar.
+    if (!flexible) m_layout->addStretch(1);
+    for (int i = 0; i < m_content.elements.size(); ++i) {
+        const FooterElement& e = m_content.elements[i];
+        QWidget* widget = nullptr;
+        switch (e.kind) {
+            case Kind::gap: m_layout->addItem(new QSpacerItem(int(e.length), 0, QSizePolicy::MinimumExpanding)); break;
+            case Kind::spacer: m_layout->addSpacing(int(e.length)); break;
+            default:
+                widget = make(i);
+                if (widget) m_layout->addWidget(widget, 0, Qt::AlignVCenter);
+        }
+        m_widgets.append(widget);
+        if (widget) update(i);
+    }
+    if (!flexible) m_layout->addStretch(1);
+}
+
+void FooterRow::apply() {
+    for (int i = 0; i < m_widgets.size(); ++i)
+        if (m_widgets[i]) update(i);
+}
+
+QWidget* FooterRow::make(int index) {
+    const FooterElement& e = m_content.elements[index];
+    switch (e.kind) {
+        case Kind::button: {
+            const FooterButton& b = e.button;
+            auto* button = new GlassActionButton(b.title, b.glyph, std::nullopt, b.keycap, b.emphasis, false, b.loading,
+                                                 b.elapsed);
+            connect(button, &QAbstractButton::clicked, this, [this, index] { click(index); });
+            if (b.glyph == GlimmetGlyph::stop) m_finish = index;
+            return button;
+        }
+        case Kind::hint: return new FooterText(hintFont(e), secondaryTextColor(), e.monospacedDigits);
+        case Kind::progress: return new FooterProgress;
+        case Kind::micButton:
+        case Kind::freezeButton: {
+            auto* button = new TakeCircleButton;
+            connect(button, &QAbstractButton::clicked, this, [this, index] { click(index); });
+            return button;
+        }
+        case Kind::narrationChip: {
+            auto* chip = new NarrationChip;
+            connect(chip->continueButton(), &QAbstractButton::clicked, this, [this, index] { click(index); });
+            connect(chip->removeButton(), &QAbstractButton::clicked, this, [this, index] { click(index, true); });
+            return chip;
+        }
+        case Kind::stackButton: return new StackButton(m_workspace.studio(), e.count);
+        // Filled by the views that own them once they exist.
+        case Kind::clipPlayback:
+        case Kind::playbackControls:
+        case Kind::primaryAction:
+        case Kind::gap:
+        case Kind::spacer: return nullptr;
+    }
+    return nullptr;
+}
+
+void FooterRow::update(int index) {
+    const FooterElement& e = m_content.elements[index];
+    QWidget* widget = m_widgets[index];
+    const FooterButton& b = e.button;
+    switch (e.kind) {
+        case Kind::button: {
+            auto* button = static_cast<GlassActionButton*>(widget);
+            button->setTitle(b.title);
+            button->setGlyph(b.glyph);
+            button->setKeycap(b.keycap);
+            button->setEmphasis(b.emphasis);
+            button->setLoading(b.loading);
+            button->setElapsed(b.elapsed, Animation::none());
+            button->setEnabled(b.enabled);
+            button->setToolTip(b.help);
+            break;
+        }
+        case Kind::hint: {
+            auto* text = static_cast<FooterText*>(widget);
+            text->setText(e.text);
+            text->setAccessibleName(b.accessibleName.isEmpty() ? e.text : b.accessibleName);
+            break;
+        }
+        case Kind::progress: {
+            auto* progress = static_cast<FooterProgress*>(widget);
+            progress->text()->setText(e.text);
+            progress->setAccessibleName(e.text);
+            break;
+        }
+        case Kind::micButton: {
+            auto* button = static_cast<TakeCircleButton*>(widget);
+            button->setLook(GlimmetGlyph::narrate, e.active ? GlimmetColor::red() : QColor(Qt::white),
+                            e.active ? std::optional(withOpacity(GlimmetColor::red(), 0.18)) : std::nullopt);
+            button->setEnabled(b.enabled);
+            button->setAccessibleName(b.title);
+            button->setToolTip(b.help);
+            break;
+        }
+        case Kind::freezeButton: {
+            auto* button = static_cast<TakeCircleButton*>(widget);
+            button->setLook(e.active ? GlimmetGlyph::play : GlimmetGlyph::pause,
+                            e.active ? GlimmetColor::amber() : QColor(Qt::white),
+                            e.active ? std::optional(withOpacity(GlimmetColor::amber(), 0.18)) : std::nullopt);
+            button->setEnabled(b.enabled);
+            button->setAccessibleName(b.title);
+            button->setToolTip(b.help);
+            break;
+        }
+        case Kind::narrationChip: static_cast<NarrationChip*>(widget)->setClock(e.text, b.accessibleName); break;
+        case Kind::stackButton: static_cast<StackButton*>(widget)->setFileCount(e.count); break;
+        default: break;
+    }
+}
+
+void FooterRow::click(int index, bool secondary) {
+    if (index >= m_content.elements.size()) return;
+    const FooterElement& e = m_content.elements[index];
+    const FooterButton& b = secondary ? e.secondary : e.button;
+    if (!b.enabled) return;
+    m_dispatch(b.command);
+}
+
+bool FooterRow::eventFilter(QObject* watched, QEvent* event) {
+    // The outline lies over its control, whose width springs.
+    if (event->type() == QEvent::Resize && m_outline && watched == m_outline->parentWidget())
+        m_outline->setGeometry(m_outline->parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void FooterRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateClock();
+}
+
+void FooterRow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateClock();
+}
+
+void FooterRow::updateClock() {
+    const bool wanted = m_finish >= 0 && isVisible();
+    if (wanted && !m_clock.isActive())
+        m_clock.start();
+    else if (!wanted)
+        m_clock.stop();
+}
+
+void FooterRow::tick() {
+    if (m_finish < 0 || m_finish >= m_widgets.size() || !m_widgets[m_finish]) return;
+    FooterState take;
+    take.mode = m_content.elements[m_finish].button.command.text == QStringLiteral("r") ? FooterMode::recording
+                                                                                        : FooterMode::narrating;
+    FooterState::readTake(m_workspace.studio(), take);
+    const QString clock = ClipReview::formatClock(captureControls::finishElapsed(take));
+    m_content.elements[m_finish].button.elapsed = clock;
+    // Only the button's own text changes; nothing else of the row is laid out or repainted.
+    static_cast<GlassActionButton*>(m_widgets[m_finish])->setElapsed(clock, Animation::none());
+}
+
+void FooterRow::followMicrophone() {
+    int host = -1;
+    for (int i = 0; i < m_content.elements.size(); ++i)
+        if (m_content.elements[i].micOutline && m_widgets[i]) host = i;
+    ClipRecording* mic = host >= 0 ? takeMicrophone(m_workspace.studio()) : nullptr;
+    QWidget* parent = host >= 0 ? m_widgets[host] : nullptr;
+    if (m_outline && m_outline->parentWidget() != parent) delete m_outline;
+    if (mic != m_mic) {
+        disconnect(m_micLevel);
+        m_mic = mic;
+        if (mic)
+            m_micLevel = connect(mic, &ClipRecording::levelChanged, this, [this] {
+                if (m_outline && m_mic) m_outline->setLevel(m_mic->level());
+            });
+    }
+    if (!parent || m_outline) return;
+    m_outline = new MicrophoneOutline(parent);
+    m_outline->setGeometry(parent->rect());
+    parent->installEventFilter(this);
+    m_outline->setLevel(mic ? mic->level() : 0);
+    m_outline->show();
+}
+
+}  // namespace glimmet

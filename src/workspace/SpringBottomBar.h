@@ -1,0 +1,45 @@
+#pragma once
+
+#include "workspace/NoteField.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace glimmet {
+
+class FooterRow;
+
+class Workspace;
+
+// The lowest band of the workspace: the footer row of the current footer mode or, while a note is being
+// written, the note row with its field. The band is 64 points plus the dock extent the island shell springs.
+class SpringBottomBar final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpringBottomBar(Workspace& workspace, QWidget* parent = nullptr);
+
+    FooterRow* footer() const { return m_footer; }
+    // The note field while writing; none otherwise.
+    NoteField* noteField() const { return m_field; }
+    QWidget* noteRow() const { return m_noteRow; }
+
+    // The dock extent now: the spring's value, else the target; negative or not a number counts as 0.
+    double dockExtent() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void followWriting();
+    void layOut();
+
+    Workspace& m_workspace;
+    FooterRow* m_footer;
+    QPointer<QWidget> m_noteRow;
+    QPointer<NoteField> m_field;
+};
+
+}  // namespace glimmet
