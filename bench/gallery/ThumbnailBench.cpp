@@ -105,12 +105,3 @@ void BM_ThumbnailOfAPhoneRecording(benchmark::State& state) {
 BENCHMARK(BM_ThumbnailOfAPhoneRecording)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -140,10 +140,12 @@ void DragSource::runDrag(const QStringList& files, const QPointF& at) {
             icons.icon(QFileInfo(files[i])).paint(&painter, frame.toRect());
         }
     }
-    QDrag drag(this);
-    drag.setMimeData(data);
-    drag.setPixmap(picture);
-    drag.setHotSpot((at - all.topLeft()).toPoint());
+    // Qt deletes the drag once the other app has taken its data, which may be after the drop moved
+    // this view's card off the page; so it hangs off the window, which is still the app's own source.
+    auto* drag = new QDrag(window());
+    drag->setMimeData(data);
+    drag->setPixmap(picture);
+    drag->setHotSpot((at - all.topLeft()).toPoint());
 
     emit dragStarting(files);
     // The drag runs its own event loop, in which this view may go; what follows needs only these.
@@ -151,7 +153,13 @@ void DragSource::runDrag(const QStringList& files, const QPointF& at) {
     QPointer<Studio> studio = m_studio;
     const QSet<QUuid> dragged = m_dragged;
     const bool quick = m_quick;
-    const Qt::DropAction action = dragRunner() ? dragRunner()(drag) : drag.exec(Qt::CopyAction, Qt::CopyAction);
+    Qt::DropAction action = Qt::IgnoreAction;
+    if (dragRunner()) {
+        action = dragRunner()(*drag);
+        delete drag;
+    } else {
+        action = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    }
     if (self) self->m_dragged.clear();
     if (action != Qt::CopyAction || !studio) return;
     studio->shelf().move(dragged, ThoughtBucket::shared, studio->clock().date());

@@ -51,12 +51,12 @@ const Animation& hoverSpring() {
 }  // namespace
 
 ShelfCard::ShelfCard(Studio& studio, ShelfView& view, const Thought& thought, QWidget* parent)
-    : QWidget(parent), m_studio(&studio), m_view(view), m_drag(new DragSource(this)) {
+    : DragSource(parent), m_studio(&studio), m_view(view) {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    m_drag->setStudio(&studio);
-    m_drag->setQuick(false);
-    connect(&m_thumbnail, &ThumbnailPicture::changed, this, qOverload<>(&QWidget::update));
+    setStudio(&studio);
+    setQuick(false);
+    connect(&m_thumbnail, &ThumbnailPicture::changed, this, &ShelfCard::invalidate);
     connect(&m_hover, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&m_presence, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     setThought(thought);
@@ -82,7 +82,7 @@ void ShelfCard::setThought(const Thought& thought) {
     if (!m_studio) return;
     m_badges = m_studio->shelf().badges(m_thought);
     // A thought without files (a damaged manifest) keeps a card of its own id, with nothing to drag.
-    m_drag->setId(m_thought.files.isEmpty() ? QUuid() : m_thought.id);
+    setId(m_thought.files.isEmpty() ? QUuid() : m_thought.id);
     const QString path = thumbnailPath(m_studio->shelf().root(), m_thought);
     // The missing picture shows for a path that can't be named: the load refuses the empty path.
     m_thumbnail.setPath(path);
@@ -102,6 +102,11 @@ bool ShelfCard::preparing() const {
 void ShelfCard::refresh() {
     updateSpinner();
     updateHover();
+    invalidate();
+}
+
+void ShelfCard::invalidate() {
+    m_drawn = QPixmap();
     update();
 }
 
@@ -122,7 +127,7 @@ void ShelfCard::updateSpinner() {
     if (spinning && !m_ticker) {
         m_ticker = animator->addTicker(this, [this](double now) {
             m_spinnerTime = now;
-            update();
+            invalidate();
         });
     } else if (!spinning && m_ticker) {
         animator->removeTicker(m_ticker);
@@ -132,8 +137,6 @@ void ShelfCard::updateSpinner() {
 
 QRectF ShelfCard::cardRect() const { return QRectF(rect()).adjusted(kOverflow, kOverflow, -kOverflow, -kOverflow); }
 
-void ShelfCard::resizeEvent(QResizeEvent*) { m_drag->setGeometry(cardRect().toRect()); }
-
 void ShelfCard::enterEvent(QEnterEvent*) { m_view.setHoveredID(m_thought.id); }
 
 void ShelfCard::leaveEvent(QEvent*) {
@@ -141,7 +144,7 @@ void ShelfCard::leaveEvent(QEvent*) {
 }
 
 void ShelfCard::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
+    DragSource::hideEvent(event);
     m_thumbnail.hidden();
     updateSpinner();
 }
@@ -183,8 +186,33 @@ void ShelfCard::runMenuItem(const cardLook::MenuItem& item) {
 
 void ShelfCard::paintEvent(QPaintEvent*) {
     if (!m_studio) return;
-    Studio& studio = *m_studio;
     QPainter painter(this);
+    // The card is drawn once into a picture and moved as one while the grid scrolls; anything it
+    // shows changing draws it again.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (m_drawn.isNull() || m_drawn.devicePixelRatio() != ratio || m_drawn.size() != size() * ratio) {
+        m_drawn = QPixmap(size() * ratio);
+        m_drawn.setDevicePixelRatio(ratio);
+        m_drawn.fill(Qt::transparent);
+        QPainter content(&m_drawn);
+        paintContent(content);
+    }
+    const QRectF bounds = cardRect();
+    const qreal presence = std::clamp(m_presence.value(), 0.0, 1.0);
+    // Hover and entry scale the whole card about its centre.
+    const qreal scale = (1 + (kHoverScale - 1) * m_hover.value()) * (0.9 + 0.1 * presence);
+    painter.setOpacity(presence);
+    if (scale != 1) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(bounds.center());
+        painter.scale(scale, scale);
+        painter.translate(-bounds.center());
+    }
+    painter.drawPixmap(QPointF(0, 0), m_drawn);
+}
+
+void ShelfCard::paintContent(QPainter& painter) {
+    Studio& studio = *m_studio;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
@@ -195,14 +223,6 @@ void ShelfCard::paintEvent(QPaintEvent*) {
     const bool hovered = m_view.hoveredID() == m_thought.id;
     const int pickedCount = int(studio.picked().size());
     const cardLook::Frame frame = cardLook::frame(cardLook::state(picked, selected, hovered, pickedCount));
-
-    // Hover and entry scale the whole card about its centre.
-    const qreal presence = std::clamp(m_presence.value(), 0.0, 1.0);
-    const qreal scale = (1 + (kHoverScale - 1) * m_hover.value()) * (0.9 + 0.1 * presence);
-    painter.setOpacity(presence);
-    painter.translate(bounds.center());
-    painter.scale(scale, scale);
-    painter.translate(-bounds.center());
 
     const QPainterPath shape = continuousRoundedRectPath(bounds, kRadius);
     painter.fillPath(shape, QColor::fromRgbF(1, 1, 1, float(frame.fillOpacity)));

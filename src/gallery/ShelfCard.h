@@ -1,24 +1,25 @@
 #pragma once
 
 #include "gallery/CardLook.h"
+#include "gallery/DragSource.h"
 #include "gallery/ThumbnailPicture.h"
 #include "kit/AnimatedValue.h"
 #include "store/CaptureBadges.h"
 #include "store/Thought.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 namespace glimmet {
 
-class DragSource;
 class ShelfView;
 class Studio;
 
 // One card of the gallery: the first capture's thumbnail with its badge, the title, the page's time
 // and the mark, narration and preparing signs, framed by the card's selection state. The card paints
-// itself whole, so hover can scale it as one; the drag source over it takes the clicks and drags.
-class ShelfCard : public QWidget {
+// itself whole, so hover can scale it as one, and is its own drag source, taking the clicks and drags.
+class ShelfCard : public DragSource {
     Q_OBJECT
 public:
     static constexpr qreal kPadding = 8;
@@ -47,20 +48,21 @@ public:
     static QString thumbnailPath(const QString& root, const Thought& thought);
 
     ThumbnailPicture& thumbnail() { return m_thumbnail; }
-    DragSource* dragSource() const { return m_drag; }
+    DragSource* dragSource() { return this; }
     QString title() const;
     // What a context menu command does from this card.
     void runMenuItem(const cardLook::MenuItem& item);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void invalidate();
+    void paintContent(QPainter& painter);
     void updateHover();
     void updateSpinner();
     bool preparing() const;
@@ -70,9 +72,9 @@ private:
     Thought m_thought;
     CaptureBadges m_badges;
     ThumbnailPicture m_thumbnail;
-    DragSource* m_drag;
     AnimatedValue m_hover{0};
     AnimatedValue m_presence{1};
+    QPixmap m_drawn;
     int m_ticker = 0;
     double m_spinnerTime = 0;
 };

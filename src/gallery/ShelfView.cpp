@@ -104,7 +104,9 @@ public:
         for (int i = 0; i < thoughts.size(); ++i) order.insert(thoughts[i].id, i);
         for (auto it = m_cards.begin(); it != m_cards.end();) {
             if (!order.contains(it.key())) {
-                delete it.value();
+                // Later: the card may be in the middle of its own event (a drag that moved it away).
+                it.value()->hide();
+                it.value()->deleteLater();
                 it = m_cards.erase(it);
             } else {
                 ++it;
@@ -183,7 +185,9 @@ private:
         for (int i = first; i <= last; ++i) wanted.insert(m_thoughts[i].id);
         for (auto it = m_cards.begin(); it != m_cards.end();) {
             if (!wanted.contains(it.key())) {
-                delete it.value();
+                // Later: the card may be in the middle of its own event (a drag that moved it away).
+                it.value()->hide();
+                it.value()->deleteLater();
                 it = m_cards.erase(it);
             } else {
                 ++it;
