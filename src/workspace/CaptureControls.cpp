@@ -124,6 +124,7 @@ QList<FooterElement> takeActions(const FooterState& s) {
     } else if (s.editorOpen && !isPngFile(s.currentFile)) {
         FooterElement play;
         play.kind = Kind::clipPlayback;
+        play.editor = s.editor;
         row << play << FooterElement::gapOf(4);
     }
     FooterElement finish;

@@ -26,15 +26,19 @@ struct FooterCommand {
         emptyTrash,            // Studio::emptyTrash()
         saveToShelf,           // Studio::saveToShelf()
         browse,                // Studio::browse(page)
+        primary,               // the copy-or-save decision of the primary action, at the click
     };
 
     Kind kind = Kind::none;
     QString text;
     QUuid id;
     Page page = Page::home;
+    // For the primary action: what the row it was built in showed.
+    bool shiftPreview = false;
+    bool canSave = false;
 
-    static FooterCommand action(const QString& id) { return {Kind::action, id, {}, Page::home}; }
-    static FooterCommand of(Kind kind, const QString& text = {}) { return {kind, text, {}, Page::home}; }
+    static FooterCommand action(const QString& id) { return {Kind::action, id, {}, Page::home, false, false}; }
+    static FooterCommand of(Kind kind, const QString& text = {}) { return {kind, text, {}, Page::home, false, false}; }
 
     bool operator==(const FooterCommand&) const = default;
 };
@@ -96,6 +100,8 @@ struct FooterElement {
     bool micOutline = false;
     QUuid stack;
     int count = 0;
+    // Which editor the playback controls drive: a new editor gets new controls.
+    quintptr editor = 0;
 
     static FooterElement ofButton(const FooterButton& button) {
         FooterElement e;

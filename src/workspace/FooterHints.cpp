@@ -32,10 +32,16 @@ FooterElement hint(const QString& text, qreal size, bool digits = false, const Q
     return e;
 }
 
-FooterElement primaryAction(bool enabled) {
+FooterElement primaryAction(const FooterState& s, bool enabled) {
+    const PrimaryActionLook look = primaryActionLook(s.primary);
     FooterElement e;
     e.kind = Kind::primaryAction;
+    e.button = FooterButton::of(look.title, look.glyph, look.keycap, ActionEmphasis::prominent);
+    e.button.help = look.help;
     e.button.enabled = enabled;
+    e.button.command = FooterCommand::of(CommandKind::primary);
+    e.button.command.shiftPreview = look.shiftPreview;
+    e.button.command.canSave = look.canSave;
     return e;
 }
 
@@ -71,7 +77,7 @@ QList<FooterElement> gallery(const FooterState& s) {
                                FooterCommand::of(CommandKind::open));
     open.enabled = s.selected.has_value();
     if (s.selected) open.command.id = *s.selected;
-    row << FooterElement::ofButton(open) << primaryAction(s.idCount > 0);
+    row << FooterElement::ofButton(open) << primaryAction(s, s.idCount > 0);
     return row;
 }
 
@@ -102,8 +108,12 @@ QList<FooterElement> editor(const FooterState& s) {
         row << FooterElement::ofButton(narrate);
     }
     if (!s.inlineDock) row << gap();
-    if (s.editorOpen) row << FooterElement::space(Kind::playbackControls, s.inlineDock ? 8 : 0);
-    row << gap() << primaryAction(true);
+    if (s.editorOpen) {
+        FooterElement controls = FooterElement::space(Kind::playbackControls, s.inlineDock ? 8 : 0);
+        controls.editor = s.editor;
+        row << controls;
+    }
+    row << gap() << primaryAction(s, true);
     return row;
 }
 

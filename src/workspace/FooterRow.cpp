@@ -3,13 +3,16 @@
 #include "devices/preview/LivePreview.h"
 #include "editing/ClipRecording.h"
 #include "editing/ClipEditor.h"
+#include "editing/ClipPlaybackButton.h"
 #include "editing/ClipReview.h"
+#include "editing/RecordingPlaybackControls.h"
 #include "kit/GlassActionButton.h"
 #include "kit/GlimmetColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitText.h"
 #include "kit/MicrophoneOutline.h"
 #include "kit/Spinner.h"
+#include "platform/KeyCodes.h"
 #include "kit/Animator.h"
 #include "store/ThoughtShelf.h"
 #include "studio/Studio.h"
@@ -24,6 +27,7 @@
 #include "workspace/Workspace.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -189,6 +193,17 @@ void FooterRow::run(Studio& studio, const FooterCommand& command) {
         case CommandKind::emptyTrash: return studio.emptyTrash();
         case CommandKind::saveToShelf: return studio.saveToShelf();
         case CommandKind::browse: return studio.browse(command.page);
+        case CommandKind::primary: {
+            const PrimaryActionState now = FooterState::read(studio, FooterMode::editor, false).primary;
+            switch (primaryClick(command.shiftPreview, command.canSave,
+                                 modifierFlagsForQt(QGuiApplication::queryKeyboardModifiers()), now.modifier,
+                                 now.marks)) {
+                case PrimaryClick::save: return studio.saveToShelf();
+                case PrimaryClick::copy: return studio.shareAndCollapse(std::nullopt, true, false);
+                case PrimaryClick::alternateCopy: return studio.shareAndCollapse(std::nullopt, true, true);
+            }
+            return;
+        }
     }
 }
 
@@ -201,7 +216,7 @@ void FooterRow::refresh() {
                            next.elements.size() == m_content.elements.size() &&
                            std::equal(next.elements.begin(), next.elements.end(), m_content.elements.begin(),
                                       [](const FooterElement& a, const FooterElement& b) {
-                                          return a.kind == b.kind && a.length == b.length;
+                                          return a.kind == b.kind && a.length == b.length && a.editor == b.editor;
                                       });
     if (sameShape && next == m_content) return followMicrophone();
     m_content = std::move(next);
@@ -247,7 +262,8 @@ void FooterRow::apply() {
 QWidget* FooterRow::make(int index) {
     const FooterElement& e = m_content.elements[index];
     switch (e.kind) {
-        case Kind::button: {
+        case Kind::button:
+        case Kind::primaryAction: {
             const FooterButton& b = e.button;
             auto* button = new GlassActionButton(b.title, b.glyph, std::nullopt, b.keycap, b.emphasis, false, b.loading,
                                                  b.elapsed);
@@ -270,10 +286,21 @@ QWidget* FooterRow::make(int index) {
             return chip;
         }
         case Kind::stackButton: return new StackButton(m_workspace.studio(), e.count);
-        // Filled by the views that own them once they exist.
-        case Kind::clipPlayback:
-        case Kind::playbackControls:
-        case Kind::primaryAction:
+        case Kind::clipPlayback: {
+            auto* clip = dynamic_cast<ClipEditor*>(m_workspace.studio().editor());
+            return clip ? new ClipPlaybackButton(clip) : nullptr;
+        }
+        case Kind::playbackControls: {
+            auto* clip = dynamic_cast<ClipEditor*>(m_workspace.studio().editor());
+            if (!clip) return nullptr;
+            auto* inset = new QWidget;
+            inset->setAttribute(Qt::WA_TranslucentBackground);
+            auto* layout = new QHBoxLayout(inset);
+            layout->setContentsMargins(int(e.length), 0, 0, 0);
+            layout->addWidget(new RecordingPlaybackControls(clip));
+            return inset;
+        }
+        // Filled by the bar that owns it.
         case Kind::gap:
         case Kind::spacer: return nullptr;
     }
@@ -285,7 +312,8 @@ void FooterRow::update(int index) {
     QWidget* widget = m_widgets[index];
     const FooterButton& b = e.button;
     switch (e.kind) {
-        case Kind::button: {
+        case Kind::button:
+        case Kind::primaryAction: {
             auto* button = static_cast<GlassActionButton*>(widget);
             button->setTitle(b.title);
             button->setGlyph(b.glyph);

@@ -3,6 +3,7 @@
 #include "devices/preview/LivePreview.h"
 #include "editing/ClipEditor.h"
 #include "editing/ClipRecording.h"
+#include "store/AppSettings.h"
 #include "store/ThoughtShelf.h"
 #include "studio/Studio.h"
 
@@ -51,6 +52,21 @@ FooterState FooterState::read(const Studio& studio, FooterMode mode, bool inline
     s.usbPreviewDelay = usb.hasPreviewDelay();
     s.byteCount = studio.phone().byteCount();
 
+    PrimaryActionState& p = s.primary;
+    p.page = studio.page();
+    p.idCount = s.idCount;
+    if (s.selected)
+        if (const auto thought = studio.shelf().item(s.selected))
+            p.selectedOnShelf = thought->bucket == ThoughtBucket::shelf;
+    p.modifier = studio.copyModifier();
+    p.marks = studio.hasMarks(studio.copyTargets());
+    p.editorOpen = studio.editor() != nullptr;
+    p.narrating = studio.isNarrating();
+    p.inlineDock = inlineDock;
+    p.includeAgentDetails = studio.settings().includeAgentDetails();
+    p.copyButtonLabel = studio.copyButtonLabel();
+    p.defaultCopyLabel = studio.defaultCopyLabel();
+
     readTake(studio, s);
     return s;
 }
@@ -58,6 +74,7 @@ FooterState FooterState::read(const Studio& studio, FooterMode mode, bool inline
 void FooterState::readTake(const Studio& studio, FooterState& s) {
     if (ClipEditorPort* editor = studio.editor()) {
         s.editorOpen = true;
+        s.editor = reinterpret_cast<quintptr>(editor);
         // The real editor knows where the take stands; other editors report none of it.
         if (auto* clip = dynamic_cast<ClipEditor*>(editor)) {
             s.editorTime = clip->time();

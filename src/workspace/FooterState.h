@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/PrimaryAction.h"
 #include "workspace/WorkspaceModes.h"
 
 #include <QString>
@@ -30,6 +31,7 @@ struct FooterState {
 
     // Editor.
     bool editorOpen = false;
+    quintptr editor = 0;
     int voiceCount = 0;
     double lastSpeechEnd = 0;
     double editorTime = 0;
@@ -45,6 +47,9 @@ struct FooterState {
     bool hasInvitation = false;
     bool revealCode = false;
     int shelfCount = 0;
+
+    // The copy-or-save button.
+    PrimaryActionState primary;
 
     // Capturing.
     std::optional<QUuid> liveStack;

@@ -1,6 +1,7 @@
 #include "workspace/SpringBottomBar.h"
 
 #include "kit/ContinuousShapes.h"
+#include "kit/GlassActionButton.h"
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
 #include "studio/Studio.h"
@@ -79,8 +80,20 @@ void SpringBottomBar::followWriting() {
     if (writing && !m_noteRow) {
         // Made afresh each time, from the note as the store has it now.
         m_field = new NoteField(m_workspace.studio());
-        m_noteRow = new NoteCapsule(m_field);
-        m_noteRow->setParent(this);
+        m_noteRow = new QWidget(this);
+        m_noteRow->setAttribute(Qt::WA_TranslucentBackground);
+        auto* row = new QHBoxLayout(m_noteRow);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addWidget(new NoteCapsule(m_field), 1);
+        auto* done = new GlassActionButton(QStringLiteral("Done"), std::nullopt, std::nullopt, QStringLiteral("↩"),
+                                           GlassActionButton::Emphasis::prominent, false, false, std::nullopt);
+        connect(done, &QAbstractButton::clicked, this, [this] {
+            Studio& studio = m_workspace.studio();
+            studio.setWriting(false);
+            studio.reclaimKeyIfVisible();
+        });
+        row->addWidget(done);
         layOut();
         m_noteRow->show();
         m_field->setFocus(Qt::OtherFocusReason);

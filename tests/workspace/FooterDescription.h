@@ -21,6 +21,7 @@ inline QString describeCommand(const FooterCommand& c) {
         case K::emptyTrash: return QStringLiteral("emptyTrash");
         case K::saveToShelf: return QStringLiteral("saveToShelf");
         case K::browse: return QStringLiteral("browse(%1)").arg(pageName(c.page));
+        case K::primary: return QStringLiteral("copy or save");
     }
     return {};
 }

@@ -2,6 +2,7 @@
 #include "workspace/NoteField.h"
 
 #include "FooterScenes.h"
+#include "kit/GlassActionButton.h"
 #include "kit/KitFont.h"
 #include "support/SteppedAnimator.h"
 
@@ -100,7 +101,12 @@ TEST(FooterRender, TheNoteFieldStartsFromTheStoreAndElidesWhenNotEdited) {
         studio.setWriting(true);
     }
 
-    studio.setWriting(false);
+    // "Done" ends writing, as Return does.
+    auto* done = bar->noteRow()->findChild<GlassActionButton*>();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->keycap(), "↩");
+    done->click();
+    EXPECT_FALSE(studio.writing());
     EXPECT_EQ(bar->noteField(), nullptr);
     studio.setWriting(true);
     ASSERT_TRUE(bar->noteField());
