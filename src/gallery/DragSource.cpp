@@ -107,7 +107,10 @@ std::optional<QStringList> DragSource::dragFiles(QSet<QUuid>& thoughts) const {
     Studio& studio = *m_studio;
     if (m_quick && !studio.agentIDs().isEmpty()) {
         // The agent copy is dragged as prepared, without new work; until it is, nothing drags.
-        return std::nullopt;
+        const std::optional<AgentPackage>& package = studio.agentPackage();
+        if (!package) return std::nullopt;
+        thoughts = studio.agentIDs();
+        return package->notes + package->files;
     }
     thoughts = m_quick ? QSet<QUuid>{m_id} : studio.ids();
     Result<QStringList> files = studio.sharing().handoff(thoughts, true);

@@ -1,7 +1,9 @@
 #include "gallery/DragSource.h"
 
 #include "sharing/ShareShelf.h"
+#include "store/AppSettings.h"
 #include "studio/StudioHarness.h"
+#include "support/StillMark.h"
 
 #include <QDrag>
 #include <QMimeData>
@@ -235,6 +237,32 @@ TEST_F(DragSourceTest, ThePillDragsNothingWhileItsAgentCopyIsPrepared) {
     // The gesture is spent: its release is no click.
     send(QEvent::MouseButtonRelease, {20, 32});
     EXPECT_EQ(h.studio->page(), Page::pill);
+}
+
+TEST_F(DragSourceTest, ThePillDragsItsAgentCopyOnceItIsPrepared) {
+    h.settings->setIncludeAgentDetails(true);
+    h.settings->setCopyNoteAsPlainText(false);
+    const QString path = h.png("marked.png", {1179, 2556});
+    ClipTimeline timeline;
+    timeline.marks = {stillMark({{0.5, 0.25}})};
+    ASSERT_TRUE(timeline.save(path).ok());
+    const QUuid id = h.shelf().add(path, std::nullopt, ThoughtBucket::shelf);
+    h.shelf().editNote(id, QStringLiteral("Fix this"));
+    h.studio->browse(Page::shelf);
+    h.studio->selectCard(id, false, false);
+    h.studio->shareAndCollapse(QSet<QUuid>{id}, true, false);
+    ASSERT_EQ(h.studio->agentIDs(), QSet<QUuid>{id});
+    ASSERT_TRUE(waitUntil([&] { return h.studio->agentPackage().has_value(); }, 60000));
+    const QStringList expected = h.studio->agentPackage()->notes + h.studio->agentPackage()->files;
+
+    source->setQuick(true);
+    answer = Qt::CopyAction;
+    dragBy(id, {0, 12});
+    ASSERT_EQ(drags, 1);
+    EXPECT_EQ(dropped, expected);
+    ASSERT_FALSE(dropped.isEmpty());
+    EXPECT_TRUE(dropped.first().endsWith(QStringLiteral("-agent.txt"))) << dropped.first().toStdString();
+    EXPECT_EQ(h.studio->page(), Page::home);
 }
 
 TEST_F(DragSourceTest, WithoutAControllerOrAnIdEveryEventIsIgnored) {
