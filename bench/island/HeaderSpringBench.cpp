@@ -8,7 +8,6 @@
 #include "workspace/StandardHeader.h"
 #include "workspace/Workspace.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QLayout>
 
@@ -88,13 +87,3 @@ void BM_HeaderSpringFrame(benchmark::State& state) {
 BENCHMARK(BM_HeaderSpringFrame)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    KitFont::ensureLoaded();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
