@@ -4,8 +4,11 @@
 #include "kit/GlassActionButton.h"
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
+#include "store/ThoughtShelf.h"
 #include "studio/Studio.h"
+#include "workspace/CaptureStackDock.h"
 #include "workspace/FooterRow.h"
+#include "workspace/IslandGeometry.h"
 #include "workspace/NoteField.h"
 #include "workspace/Workspace.h"
 
@@ -64,14 +67,32 @@ SpringBottomBar::SpringBottomBar(Workspace& workspace, QWidget* parent)
         updateGeometry();
         layOut();
     });
+    connect(&workspace.studio().barSprings(), &BarSpringState::dockChanged, this, &SpringBottomBar::layOut);
     followWriting();
 }
 
-double SpringBottomBar::dockExtent() const {
-    const auto spring = m_workspace.studio().barSprings().dock();
-    const double d = spring.value_or(m_workspace.layout().dock);
-    return std::isfinite(d) && d > 0 ? d : 0;
+BottomBarMetrics SpringBottomBar::metrics() const {
+    const Studio& studio = m_workspace.studio();
+    const WorkspaceState state = m_workspace.state();
+    const bool editor = m_workspace.stageMode() == StageMode::editor;
+    const bool inlineDock = islandGeometry::inlineDock(state);
+    const bool thought = !studio.selected().isNull() && studio.shelf().item(studio.selected()).has_value();
+    BottomBarInputs in;
+    in.spring = studio.barSprings().dock();
+    in.targetDockHeight = targetDockHeight(editor, inlineDock);
+    in.dockHeight = m_workspace.layout().dock;
+    in.inlineDock = inlineDock;
+    // An inline dock gives way to a narration, a note and a screenshot under way; one above stays.
+    in.showDock = editor && thought &&
+                  (!inlineDock || (!studio.isNarrating() && !studio.writing() &&
+                                   m_workspace.footerMode() != FooterMode::capturingScreenshot));
+    in.narrating = studio.isNarrating();
+    in.reduceMotion = m_workspace.reduceMotion();
+    in.width = width();
+    return bottomBarMetrics(in);
 }
+
+double SpringBottomBar::dockExtent() const { return metrics().extent; }
 
 QSize SpringBottomBar::sizeHint() const { return {980, kBarHeight + int(std::round(dockExtent()))}; }
 
@@ -107,11 +128,30 @@ void SpringBottomBar::followWriting() {
 void SpringBottomBar::resizeEvent(QResizeEvent*) { layOut(); }
 
 void SpringBottomBar::layOut() {
+    const BottomBarMetrics m = metrics();
+    const bool inlineDock = islandGeometry::inlineDock(m_workspace.state());
     const QRect inset = rect().adjusted(kSideInset, kTopInset, -kSideInset, -kBottomInset);
-    // The footer stands on the bottom of the band, so a dock above it grows the band upwards.
-    const QRect row(inset.left(), inset.bottom() + 1 - kRowHeight, inset.width(), kRowHeight);
+    // Centred beside an inline dock; on the bottom of the band otherwise, so a dock above the footer grows
+    // the band upwards.
+    const int top = inlineDock ? inset.top() + (inset.height() - kRowHeight) / 2 : inset.bottom() + 1 - kRowHeight;
+    const QRect row(inset.left(), top, inset.width(), kRowHeight);
     m_footer->setGeometry(row);
     if (m_noteRow) m_noteRow->setGeometry(row);
+
+    const Studio& studio = m_workspace.studio();
+    const auto thought = m.dockShown ? studio.shelf().item(studio.selected()) : std::nullopt;
+    if (!thought) {
+        if (m_dock) m_dock->hide();
+        return;
+    }
+    if (!m_dock)
+        m_dock = new CaptureStackDock(m_workspace.studio(), *thought, this);
+    else if (m_dock->thought() != *thought)
+        m_dock->setThought(*thought);
+    m_dock->setGeometry(m.dockFrame.toAlignedRect());
+    m_dock->setAttribute(Qt::WA_TransparentForMouseEvents, !m.dockTakesClicks);
+    m_dock->show();
+    m_dock->raise();
 }
 
 }  // namespace glimmet

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/BottomBarMetrics.h"
+#include "workspace/CaptureStackDock.h"
 #include "workspace/NoteField.h"
 
 #include <QPointer>
@@ -23,8 +25,12 @@ public:
     NoteField* noteField() const { return m_field; }
     QWidget* noteRow() const { return m_noteRow; }
 
+    // The band and its dock on this frame.
+    BottomBarMetrics metrics() const;
     // The dock extent now: the spring's value, else the target; negative or not a number counts as 0.
     double dockExtent() const;
+    // The open thought's capture dock while it shows.
+    CaptureStackDock* dock() const { return m_dock; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
@@ -40,6 +46,7 @@ private:
     FooterRow* m_footer;
     QPointer<QWidget> m_noteRow;
     QPointer<NoteField> m_field;
+    QPointer<CaptureStackDock> m_dock;
 };
 
 }  // namespace glimmet
