@@ -5,36 +5,66 @@
 #include <qt6keychain/keychain.h>
 
 #include <chrono>
-#include <future>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace glimmet {
 
-SecretServiceKeychain::SecretServiceKeychain(int timeoutMs) : m_timeoutMs(timeoutMs) {}
+// The callers waiting for their jobs, woken when one ends or the app quits.
+struct SecretServiceKeychain::Waits {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool quitting = false;
+};
+
+SecretServiceKeychain::SecretServiceKeychain(int timeoutMs)
+    : m_timeoutMs(timeoutMs), m_waits(std::make_shared<Waits>()) {
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        m_quitting = QObject::connect(application, &QCoreApplication::aboutToQuit, [waits = m_waits] {
+            std::lock_guard guard(waits->lock);
+            waits->quitting = true;
+            waits->changed.notify_all();
+        });
+    }
+}
+
+SecretServiceKeychain::~SecretServiceKeychain() { QObject::disconnect(m_quitting); }
 
 SecretServiceKeychain::Outcome SecretServiceKeychain::run(std::function<QKeychain::Job*()> makeJob) const {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || QThread::currentThread() == application->thread()) return {};
-    auto promise = std::make_shared<std::promise<Outcome>>();
-    std::future<Outcome> future = promise->get_future();
+    struct Call {
+        std::optional<Outcome> outcome;
+    };
+    auto call = std::make_shared<Call>();
+    {
+        std::lock_guard guard(m_waits->lock);
+        if (m_waits->quitting) return {};
+    }
     QMetaObject::invokeMethod(
         application,
-        [makeJob = std::move(makeJob), promise] {
+        [makeJob = std::move(makeJob), call, waits = m_waits] {
             QKeychain::Job* job = makeJob();
             job->setAutoDelete(true);
             job->setInsecureFallback(false);
-            QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job* finished) {
+            QObject::connect(job, &QKeychain::Job::finished, job, [call, waits](QKeychain::Job* finished) {
                 Outcome outcome;
                 outcome.error = finished->error();
                 if (auto* reading = qobject_cast<QKeychain::ReadPasswordJob*>(finished))
                     outcome.data = reading->binaryData();
-                promise->set_value(std::move(outcome));
+                std::lock_guard guard(waits->lock);
+                call->outcome = std::move(outcome);
+                waits->changed.notify_all();
             });
             job->start();
         },
         Qt::QueuedConnection);
-    if (future.wait_for(std::chrono::milliseconds(m_timeoutMs)) != std::future_status::ready) return {};
-    return future.get();
+    std::unique_lock guard(m_waits->lock);
+    m_waits->changed.wait_for(guard, std::chrono::milliseconds(m_timeoutMs),
+                              [&] { return call->outcome.has_value() || m_waits->quitting; });
+    return call->outcome.value_or(Outcome{});
 }
 
 SecretServiceKeychain::Outcome SecretServiceKeychain::read(const KeychainQuery& query) const {
