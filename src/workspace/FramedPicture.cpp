@@ -70,9 +70,11 @@ QRectF FramedPicture::pictureRect() const {
     return PanelFrame::aspectFit(room, m_aspect);
 }
 
-void FramedPicture::addOverlay(QWidget* overlay) {
+void FramedPicture::addOverlay(QWidget* overlay, bool bottom) {
     overlay->setParent(this);
-    m_overlays.append(overlay);
+    m_overlays.removeAll(nullptr);
+    if (bottom && !m_overlays.isEmpty()) overlay->stackUnder(m_overlays.first());
+    m_overlays.insert(bottom ? 0 : m_overlays.size(), overlay);
     m_borderLayer->raise();
     placeOverlays();
     overlay->show();

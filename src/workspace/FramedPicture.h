@@ -31,9 +31,9 @@ public:
 
     // Where the picture lies in the widget.
     QRectF pictureRect() const;
-    // Takes `overlay` as a child laid exactly over the picture and clipped to its corners; the order of
-    // adding is the order from bottom to top.
-    void addOverlay(QWidget* overlay);
+    // Takes `overlay` as a child laid exactly over the picture and clipped to its corners, above the
+    // overlays there already, or below them all with `bottom`.
+    void addOverlay(QWidget* overlay, bool bottom = false);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

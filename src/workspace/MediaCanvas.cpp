@@ -4,6 +4,7 @@
 #include "editing/ClipReview.h"
 #include "editing/InkInput.h"
 #include "editing/PreviewContent.h"
+#include "editing/RecordingTimeline.h"
 #include "studio/Studio.h"
 #include "workspace/FramedPicture.h"
 #include "workspace/OriginalUnavailableView.h"
@@ -64,6 +65,7 @@ void MediaCanvas::refresh() {
     if (m_case == MediaCanvasCase::still) {
         m_picture->setPicture(studio.picture());
         m_picture->setBorder(previewBorder(studio.isNarrating(), false));
+        updateTimeline(editor);
         updateInk(editor);
     } else if (m_case == MediaCanvasCase::loading) {
         m_picture->setPlaceholder(studio.pictureSize());
@@ -76,6 +78,7 @@ void MediaCanvas::rebuild() {
     delete m_content;
     m_content = nullptr;
     m_ink = nullptr;
+    m_timeline = nullptr;
     m_inkKind = StillInkLayer::none;
     m_inkModel = nullptr;
     switch (m_case) {
@@ -128,7 +131,8 @@ void MediaCanvas::updateInk(ClipEditor* editor) {
             } else {
                 connect(m_ink, &InkInput::changed, this, [this] { m_workspace.studio().saveInk(); });
             }
-            m_picture->addOverlay(m_ink);
+            // The timeline's panel stays above the marks, so it can still be dragged.
+            m_picture->addOverlay(m_ink, true);
         }
     }
     if (!m_ink) return;
@@ -142,6 +146,19 @@ void MediaCanvas::updateInk(ClipEditor* editor) {
         m_ink->setNarrating(false);
         m_ink->setPlaybackActive(false);
     }
+}
+
+void MediaCanvas::updateTimeline(ClipEditor* editor) {
+    // A narrated still shows its timeline over the picture; the handles start unset.
+    if (m_timeline && m_timeline->editor() != editor) {
+        delete m_timeline;
+        m_timeline = nullptr;
+    }
+    if (editor && !m_timeline) {
+        m_timeline = new RecordingTimeline(editor, m_workspace.studio().isNarrating(), m_picture);
+        m_picture->addOverlay(m_timeline);
+    }
+    if (m_timeline) m_timeline->setNarrating(m_workspace.studio().isNarrating());
 }
 
 void MediaCanvas::resizeEvent(QResizeEvent*) { placeContent(); }

@@ -3,6 +3,7 @@
 #include "editing/ClipEditor.h"
 #include "editing/ClipReview.h"
 #include "editing/InkInput.h"
+#include "editing/RecordingTimeline.h"
 #include "workspace/CaptureStageRules.h"
 #include "workspace/FramedPicture.h"
 
@@ -33,6 +34,7 @@ public:
     FramedPicture* picture() const { return m_picture; }
     ClipReview* review() const { return m_review; }
     InkInput* inkLayer() const { return m_ink; }
+    RecordingTimeline* timeline() const { return m_timeline; }
     StillInkLayer inkKind() const { return m_inkKind; }
 
 protected:
@@ -44,6 +46,7 @@ private:
     void rebuild();
     void placeContent();
     void updateInk(ClipEditor* editor);
+    void updateTimeline(ClipEditor* editor);
 
     Workspace& m_workspace;
     const QString m_file;
@@ -52,6 +55,7 @@ private:
     QPointer<FramedPicture> m_picture;
     QPointer<ClipReview> m_review;
     QPointer<InkInput> m_ink;
+    QPointer<RecordingTimeline> m_timeline;
     StillInkLayer m_inkKind = StillInkLayer::none;
     QPointer<Ink> m_inkModel;
     QList<QMetaObject::Connection> m_editorConnections;

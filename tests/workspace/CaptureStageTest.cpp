@@ -8,6 +8,8 @@
 #include "editing/ClipEditor.h"
 #include "editing/ClipReview.h"
 #include "editing/InkInput.h"
+#include "editing/RecordingTimeline.h"
+#include "media/WavWriter.h"
 #include "kit/GlimmetColor.h"
 #include "kit/KitFont.h"
 #include "store/Ink.h"
@@ -207,6 +209,55 @@ TEST(CaptureStage, CapturesWithoutAStillPicture) {
     EXPECT_EQ(canvas->review()->content(), ClipReview::Content::failed);
     EXPECT_EQ(canvas->review()->geometry(), canvas->rect().adjusted(16, 0, -16, 0));
     EXPECT_TRUE(renderWidget(*canvas).save(kRenders + "/canvas-review-failed.png"));
+}
+
+TEST(CaptureStage, NarratedStillKeepsItsPictureWithTheTimelineOverItsMarks) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    test::SteppedAnimator animator(true);
+    StudioHarness h;
+    h.motion->reduce = true;
+    const QString file = h.png(QStringLiteral("told.png"), {300, 600});
+    // Two seconds of a quiet tone as the narration.
+    {
+        auto wav = media::WavWriter::create(h.file(QStringLiteral("told-voice-1.wav")), 48000, 1);
+        ASSERT_TRUE(wav.ok());
+        std::vector<std::int16_t> tone(96000);
+        for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = std::int16_t(3000 * std::sin(i * 0.05));
+        ASSERT_TRUE((*wav)->append(tone.data(), tone.size()).ok());
+    }
+    ClipTimeline timeline;
+    timeline.voice = {{0, QStringLiteral("told-voice-1.wav")}};
+    timeline.holds = {{0, 2}};
+    timeline.marks = {stillMark({{0.3, 0.3}, {0.7, 0.7}})};
+    ASSERT_TRUE(timeline.save(file).ok());
+    const QUuid id = h.shelf().add(file, std::nullopt, ThoughtBucket::draft);
+    Workspace workspace(*h.studio);
+    workspace.resize(400, 600);
+    workspace.show();
+    h.studio->open(id, true, 0);
+
+    MediaCanvas* canvas = stageOf(workspace)->canvas();
+    auto* editor = dynamic_cast<ClipEditor*>(h.studio->editor());
+    ASSERT_TRUE(canvas && editor);
+    ASSERT_TRUE(waitUntil([&] { return !h.studio->picture().isNull() && editor->ready(); }));
+    ASSERT_FALSE(editor->failed());
+    ASSERT_EQ(canvas->shownCase(), MediaCanvasCase::still);
+    ASSERT_TRUE(canvas->timeline());
+    ASSERT_TRUE(canvas->inkLayer());
+    EXPECT_EQ(canvas->inkKind(), StillInkLayer::editor);
+    EXPECT_EQ(canvas->inkLayer()->ink(), &editor->ink());
+    const QRect picture = canvas->picture()->pictureRect().toAlignedRect();
+    EXPECT_EQ(canvas->timeline()->geometry(), picture);
+    const QObjectList order = canvas->picture()->children();
+    EXPECT_LT(order.indexOf(canvas->inkLayer()), order.indexOf(canvas->timeline())) << "the strip stays draggable";
+    ASSERT_TRUE(waitUntil([&] { return editor->duration() > 0; }));
+    EXPECT_TRUE(canvas->timeline()->isShown());
+    EXPECT_EQ(canvas->timeline()->opacity(), 1);
+    EXPECT_TRUE(renderWidget(*canvas).save(kRenders + "/canvas-narrated.png"));
+
+    editor->setShowMarks(false);
+    EXPECT_FALSE(canvas->inkLayer()) << "hidden marks are not drawn";
+    EXPECT_TRUE(canvas->timeline());
 }
 
 TEST(CaptureStage, NarratedStillWhoseClipFailsShowsTheReview) {
