@@ -1,6 +1,6 @@
 #include "workspace/CaptureStage.h"
 
-#include "editing/ClipEditor.h"
+#include "editing/NarrationMarkControls.h"
 #include "kit/Animation.h"
 #include "store/ThoughtShelf.h"
 #include "studio/Studio.h"
@@ -30,16 +30,10 @@ CaptureStage::CaptureStage(Workspace& workspace, QWidget* parent)
 
 CaptureStage::~CaptureStage() = default;
 
+NarrationMarkControls* CaptureStage::markControls() const { return m_markControls; }
+
 MediaCanvas* CaptureStage::canvas() const { return m_canvas; }
 LiveStage* CaptureStage::live() const { return m_live; }
-
-Ink* CaptureStage::takeInk() const {
-    const Studio& studio = m_workspace.studio();
-    // The live take keeps its ink to itself for now; a voice-over take draws on the editor's.
-    if (studio.recording()) return nullptr;
-    auto* editor = dynamic_cast<ClipEditor*>(studio.editor());
-    return editor && editor->speaking() ? &editor->ink() : nullptr;
-}
 
 void CaptureStage::refresh() {
     Studio& studio = m_workspace.studio();
@@ -76,6 +70,25 @@ void CaptureStage::refresh() {
                                                                          : Animation::standard();
     m_chip->setShown(showChip, driving);
     m_refreshed = true;
+
+    // The take's mark buttons lie over the picture while marks are taken on a picture of known size.
+    Ink* ink = studio.takeInk();
+    const std::optional<QSizeF> media = m_workspace.mediaSize();
+    if (m_markControls && (!captureStage::markControlsShown(ink, media) || m_markInk != ink)) delete m_markControls;
+    if (captureStage::markControlsShown(ink, media)) {
+        if (!m_markControls) {
+            QPointer<Studio> weak(&studio);
+            TakeMarkCommands commands{[weak](const QString& id) {
+                                          if (weak) weak->action(id);
+                                      },
+                                      [weak] { return weak && weak->canUndoTakeMark(); }};
+            m_markControls = new NarrationMarkControls(std::move(commands), ink, media->toSize(), this);
+            m_markInk = ink;
+            m_markControls->show();
+        }
+        m_markControls->setMedia(media->toSize());
+        m_markControls->raise();
+    }
     layoutPieces();
 }
 
@@ -90,6 +103,7 @@ void CaptureStage::layoutPieces() {
     const QRect area = pictureArea();
     if (m_canvas) m_canvas->setGeometry(area);
     if (m_live) m_live->setGeometry(area);
+    if (m_markControls) m_markControls->setGeometry(area);
     const int chipHeight = m_chip->sizeHint().height();
     m_chip->setGeometry(int(kChipSides), height() - int(kPaddingY) - chipHeight,
                         std::max(0, width() - 2 * int(kChipSides)), chipHeight);
@@ -98,7 +112,7 @@ void CaptureStage::layoutPieces() {
 void CaptureStage::resizeEvent(QResizeEvent*) { layoutPieces(); }
 
 QList<TakeMarkMenuItem> CaptureStage::menuItems() const {
-    const Ink* ink = takeInk();
+    const Ink* ink = m_workspace.studio().takeInk();
     return captureStage::takeMarkMenu(ink != nullptr, m_workspace.studio().canUndoTakeMark(), ink && ink->canUndo());
 }
 

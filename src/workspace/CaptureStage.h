@@ -12,6 +12,7 @@ namespace glimmet {
 class Ink;
 class LiveStage;
 class MediaCanvas;
+class NarrationMarkControls;
 class NoteChip;
 class Workspace;
 
@@ -32,6 +33,8 @@ public:
     MediaCanvas* canvas() const;
     LiveStage* live() const;
     NoteChip* noteChip() const { return m_chip; }
+    // The take's "Undo last mark" and "Clear" over the picture; none while no marks are taken.
+    NarrationMarkControls* markControls() const;
     // Where the picture lies: all of the stage above the note chip.
     QRect pictureArea() const;
 
@@ -47,11 +50,12 @@ protected:
 private:
     void refresh();
     void layoutPieces();
-    Ink* takeInk() const;
 
     Workspace& m_workspace;
     QPointer<MediaCanvas> m_canvas;
     QPointer<LiveStage> m_live;
+    QPointer<NarrationMarkControls> m_markControls;
+    QPointer<Ink> m_markInk;
     NoteChip* m_chip;
     bool m_lastWriting = false;
     bool m_refreshed = false;

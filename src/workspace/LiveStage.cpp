@@ -8,6 +8,7 @@
 #include "kit/GlimmetIcon.h"
 #include "kit/KitFont.h"
 #include "store/AppSettings.h"
+#include "store/Ink.h"
 #include "studio/Studio.h"
 #include "workspace/StageText.h"
 #include "workspace/Workspace.h"
@@ -88,7 +89,8 @@ void LiveStage::refresh() {
     m_surface->setDelay(usb ? studio.usb().previewDelay() : std::nullopt);
     m_surface->setRecording(studio.recording());
     std::optional<PreviewTake> take;
-    if (studio.recording() && studio.liveTake()) take = PreviewTake{studio.liveTake()->frozenFrame(), nullptr};
+    if (studio.recording() && studio.liveTake())
+        take = PreviewTake{studio.liveTake()->frozenFrame(), &studio.liveTake()->ink()};
     m_surface->setTake(take);
     m_surface->setCapturing(studio.phone().capturingScreenshot() || studio.usb().isCapturingScreenshot());
 }

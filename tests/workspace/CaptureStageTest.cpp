@@ -8,6 +8,9 @@
 #include "editing/ClipEditor.h"
 #include "editing/ClipReview.h"
 #include "editing/InkInput.h"
+#include "editing/NarrationMarkControls.h"
+#include "editing/PreviewSurface.h"
+#include "workspace/LiveStage.h"
 #include "editing/RecordingTimeline.h"
 #include "media/WavWriter.h"
 #include "kit/GlimmetColor.h"
@@ -400,4 +403,43 @@ TEST(CaptureStage, TakeMarksInTheContextMenuOnlyWhileTaking) {
     ASSERT_TRUE(menu->actions()[1]->isEnabled());
     menu->actions()[1]->trigger();
     EXPECT_FALSE(editor->ink().canUndo()) << "\"x\" cleared the take's marks";
+}
+
+TEST(CaptureStage, ALiveRecordingTakesItsMarksOverTheLivePicture) {
+    StudioHarness h;
+    h.motion->reduce = true;
+    h.phone->picture.markDirectStreamActive(QSize(1179, 2556));
+    h.phone->become(WirelessPhase::ready);
+    Workspace workspace(*h.studio);
+    workspace.resize(420, 700);
+    workspace.show();
+    CaptureStage* stage = stageOf(workspace);
+    ASSERT_TRUE(stage && stage->live());
+    EXPECT_FALSE(stage->markControls());
+    EXPECT_TRUE(stage->menuItems().isEmpty());
+
+    h.phone->record();
+    h.phone->startRecordingAt(h.clock->now());
+    stage = stageOf(workspace);
+    ASSERT_TRUE(stage && stage->live());
+    ASSERT_TRUE(h.studio->liveTake());
+    Ink* ink = h.studio->takeInk();
+    ASSERT_EQ(ink, &h.studio->liveTake()->ink());
+    PreviewSurface* surface = stage->live()->surface();
+    ASSERT_TRUE(surface && surface->inkLayer());
+    EXPECT_EQ(surface->inkLayer()->ink(), ink) << "marks go on the take";
+    ASSERT_TRUE(stage->markControls());
+    EXPECT_EQ(stage->markControls()->geometry(), stage->pictureArea());
+    const QList<TakeMarkMenuItem> items = stage->menuItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_FALSE(items[0].enabled) << "no marks yet";
+    EXPECT_FALSE(items[1].enabled);
+
+    drag(surface->inkLayer(), QPointF(20, 30), QPointF(90, 160));
+    ASSERT_EQ(ink->marks().size(), 1);
+    std::unique_ptr<QMenu> menu(stage->makeContextMenu(nullptr));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->actions()[1]->isEnabled());
+    menu->actions()[1]->trigger();
+    EXPECT_FALSE(ink->canUndo()) << "\"x\" cleared the take's marks";
 }
