@@ -173,6 +173,9 @@ TEST(CaptureStage, StillOpensOverItsPlaceholderWithItsMarks) {
     // A stroke on the plain still is a mark of the still's ink.
     drag(canvas->inkLayer(), QPointF(20, 40), QPointF(120, 200));
     EXPECT_EQ(h.studio->still().marks().size(), 2);
+    const Result<ClipTimeline> saved = ClipTimeline::load(file);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved->marks.size(), 2) << "the stroke is written to the sidecar at once";
 }
 
 TEST(CaptureStage, CapturesWithoutAStillPicture) {
