@@ -10,6 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 using namespace glimmet;
 
 namespace {
@@ -47,33 +51,67 @@ struct Store {
 
 double seconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
 
-// The real open (file read, decode, indexes, the writer's thread) against reading the same file and
-// parsing it into a JSON document, nothing more.
-void BM_OpenStore(benchmark::State& state) {
+// What opening a store costs the main thread: the constructor, then each turn of the event loop until
+// the list is in (the hand-over among them), against the same open done whole on the main thread
+// (file read, decode, indexes), and the bare parse of the file into a JSON document.
+void BM_OpenStoreMainThread(benchmark::State& state) {
     QTemporaryDir dir;
     const QString manifest = dir.path() + QStringLiteral("/Shelf.json");
     const QByteArray bytes = encodeManifest(manyThoughts(int(state.range(0))));
     if (!writeFileAtomically(manifest, bytes)) state.SkipWithError("no manifest");
-    double ours = 0, reference = 0;
+    double worst = 0, steps = 0, latency = 0, whole = 0, parse = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        auto shelf = std::make_unique<ThoughtShelf>(dir.path());
+        double slowest = seconds(timer);
+        double total = slowest;
+        QElapsedTimer since;
+        since.start();
+        while (!shelf->isOpen()) {
+            // The main thread is free meanwhile.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            timer.restart();
+            QCoreApplication::processEvents();
+            const double step = seconds(timer);
+            slowest = std::max(slowest, step);
+            total += step;
+        }
+        latency += seconds(since);
+        benchmark::DoNotOptimize(shelf->thoughts().size());
+        state.SetIterationTime(slowest);
+        worst = std::max(worst, slowest);
+        steps += total;
+        shelf.reset();
+
+        timer.restart();
         {
-            ThoughtShelf shelf(dir.path());
-            benchmark::DoNotOptimize(shelf.thoughts().size());
-            ours += seconds(timer);
-            state.SetIterationTime(seconds(timer));
+            ThoughtShelf onMainThread(dir.path(), nullptr, ThoughtShelf::Opening::whenFirstUsed);
+            onMainThread.waitForOpen();
+            benchmark::DoNotOptimize(onMainThread.thoughts().size());
+            whole += seconds(timer);
         }
         timer.restart();
         const QJsonDocument document = QJsonDocument::fromJson(readRegularFile(manifest, 1LL << 30).bytes);
         benchmark::DoNotOptimize(document.isArray());
-        reference += seconds(timer);
+        parse += seconds(timer);
     }
+    const double n = double(state.iterations());
     state.counters["bytes"] = double(bytes.size());
-    state.counters["ref_ms"] = reference * 1e3 / double(state.iterations());
-    state.counters["ratio"] = ours / reference;
+    state.counters["worst_ms"] = worst * 1e3;
+    state.counters["main_ms"] = steps * 1e3 / n;
+    state.counters["open_ms"] = latency * 1e3 / n;
+    state.counters["ref_ms"] = whole * 1e3 / n;
+    state.counters["parse_ms"] = parse * 1e3 / n;
+    state.counters["ratio"] = steps / whole;
 }
-BENCHMARK(BM_OpenStore)->Arg(1000)->Arg(10000)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenStoreMainThread)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The real write (encode, atomic write, flushed, on the writer's thread) against the atomic write of
 // the same bytes already encoded.

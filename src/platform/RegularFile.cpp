@@ -7,15 +7,17 @@
 
 namespace glimmet {
 
-OpenedFile openRegularFile(const QString& path) {
+namespace {
+
+// Looks first, so a pipe or a device is never opened; `folder` is AT_FDCWD for a path.
+OpenedFile openRegular(int folder, const QByteArray& name) {
     OpenedFile opened;
-    const QByteArray encoded = QFile::encodeName(path);
-    if (::lstat(encoded.constData(), &opened.info) != 0) {
+    if (::fstatat(folder, name.constData(), &opened.info, AT_SYMLINK_NOFOLLOW) != 0) {
         opened.error = errno;
         return opened;
     }
     if (!S_ISREG(opened.info.st_mode)) return opened;
-    opened.fd = FileDescriptor(::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    opened.fd = FileDescriptor(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!opened.fd.valid()) {
         opened.error = errno;
         return opened;
@@ -30,10 +32,9 @@ OpenedFile openRegularFile(const QString& path) {
     return opened;
 }
 
-FileContents readRegularFile(const QString& path, qint64 limit) {
+FileContents readOpened(const OpenedFile& file, qint64 limit) {
     using Status = FileContents::Status;
     FileContents contents;
-    const OpenedFile file = openRegularFile(path);
     if (!file.ok()) {
         contents.status = file.missing() ? Status::missing : file.error == 0 ? Status::notRegular : Status::failed;
         contents.error = file.error;
@@ -60,6 +61,26 @@ FileContents readRegularFile(const QString& path, qint64 limit) {
     contents.bytes.truncate(qsizetype(done));
     contents.status = Status::read;
     return contents;
+}
+
+}  // namespace
+
+OpenedFile openRegularFile(const QString& path) { return openRegular(AT_FDCWD, QFile::encodeName(path)); }
+
+OpenedFile openRegularFileAt(int folder, const QString& name) {
+    // Only a name inside the folder, never a way out of it.
+    if (name.isEmpty() || name.contains(u'/')) {
+        OpenedFile refused;
+        refused.error = ENOENT;
+        return refused;
+    }
+    return openRegular(folder, QFile::encodeName(name));
+}
+
+FileContents readRegularFile(const QString& path, qint64 limit) { return readOpened(openRegularFile(path), limit); }
+
+FileContents readRegularFileAt(int folder, const QString& name, qint64 limit) {
+    return readOpened(openRegularFileAt(folder, name), limit);
 }
 
 }  // namespace glimmet

@@ -26,6 +26,8 @@ struct OpenedFile {
 };
 
 OpenedFile openRegularFile(const QString& path);
+// The same for a name directly inside the folder open at `folder`.
+OpenedFile openRegularFileAt(int folder, const QString& name);
 
 struct FileContents {
     enum class Status { read, missing, notRegular, tooLarge, failed };
@@ -38,5 +40,7 @@ struct FileContents {
 
 // The whole of a regular file of at most `limit` bytes, read in the size the open file reports.
 FileContents readRegularFile(const QString& path, qint64 limit);
+// The same for a name directly inside the folder open at `folder`.
+FileContents readRegularFileAt(int folder, const QString& name, qint64 limit);
 
 }  // namespace glimmet

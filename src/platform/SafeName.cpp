@@ -19,7 +19,9 @@ bool hasUnpairedSurrogate(const QString& name) {
 }  // namespace
 
 std::optional<QString> bareFileName(const QString& name) {
-    const QString last = name.section(u'/', -1);
+    // Most names are bare already; they are kept as they are, not copied.
+    const qsizetype slash = name.lastIndexOf(u'/');
+    const QString last = slash < 0 ? name : name.mid(slash + 1);
     if (!isSafeBareName(last)) return std::nullopt;
     return last;
 }

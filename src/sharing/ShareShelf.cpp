@@ -206,8 +206,8 @@ bool ShareShelf::isRendering(const Failure& failure) {
     return failure.domain == kShareDomain && failure.code == renderingCode;
 }
 
-ShareShelf::ShareShelf(QString root, QObject* parent)
-    : ThoughtShelf(std::move(root), parent), m_renders(std::make_shared<RenderCount>()) {}
+ShareShelf::ShareShelf(QString root, QObject* parent, Opening opening)
+    : ThoughtShelf(std::move(root), parent, opening), m_renders(std::make_shared<RenderCount>()) {}
 
 ShareShelf::~ShareShelf() {
     for (const auto& weak : std::as_const(m_agentTasks))

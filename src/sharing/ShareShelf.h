@@ -37,7 +37,7 @@ public:
 
     static constexpr int kRenderDelayMilliseconds = 350;
 
-    explicit ShareShelf(QString root, QObject* parent = nullptr);
+    explicit ShareShelf(QString root, QObject* parent = nullptr, Opening opening = Opening::background);
     ~ShareShelf() override;
 
     // The export copies of the thoughts, in store order: per thought its note file (when asked for and

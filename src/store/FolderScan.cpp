@@ -82,6 +82,8 @@ std::optional<QList<FolderEntry>> list(int folder, Hidden hidden) {
             item.kind = kindOf(st.st_mode);
             item.size = st.st_size;
             item.modified = Date::fromUnixSeconds(double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9);
+            item.stamp = FileStamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                                   qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
         }
         entries.append(std::move(item));
     }

@@ -9,6 +9,17 @@
 
 namespace glimmet {
 
+// Which file an entry is and which version of it: enough to tell an unchanged file without reading it.
+struct FileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
 // One direct entry of a folder as lstat sees it: a link is a link, never what it points at.
 struct FolderEntry {
     enum class Kind { regular, folder, link, other };
@@ -18,6 +29,7 @@ struct FolderEntry {
     qint64 size = 0;
     // None when the entry could not be examined (it vanished, or no permission).
     std::optional<Date> modified;
+    FileStamp stamp;
 
     bool operator==(const FolderEntry&) const = default;
 };

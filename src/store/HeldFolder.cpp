@@ -91,7 +91,9 @@ bool removeEntry(int folder, const char* name, int depth) {
 
 }  // namespace
 
-HeldFolder::HeldFolder(const QString& path) : m_fd(::open(QFile::encodeName(path).constData(), kFolderFlags)) {}
+HeldFolder::HeldFolder(const QString& path, folderScan::FinalLink link)
+    : m_fd(::open(QFile::encodeName(path).constData(),
+                  link == folderScan::FinalLink::follow ? kFolderFlags & ~O_NOFOLLOW : kFolderFlags)) {}
 
 HeldFolder::~HeldFolder() {
     if (m_fd >= 0) ::close(m_fd);
@@ -128,6 +130,11 @@ bool HeldFolder::remove(const QString& relative) const {
     const Descriptor parent(openInside(m_fd, components));
     if (parent.get() < 0) return isGone(errno);
     return removeEntry(parent.get(), QFile::encodeName(last).constData(), 0);
+}
+
+FileContents HeldFolder::read(const QString& name, qint64 limit) const {
+    if (m_fd < 0) return FileContents{FileContents::Status::failed, {}, EBADF};
+    return readRegularFileAt(m_fd, name, limit);
 }
 
 }  // namespace glimmet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/RegularFile.h"
 #include "store/FolderScan.h"
 
 #include <QString>
@@ -20,8 +21,9 @@ public:
         bool operator==(const Identity&) const = default;
     };
 
-    // Opens the folder itself; a link in its place, or anything but a folder, is not opened.
-    explicit HeldFolder(const QString& path);
+    // Opens the folder itself; a link in its place, or anything but a folder, is not opened. Only a
+    // reader that deletes nothing may follow a link in the place of the folder itself.
+    explicit HeldFolder(const QString& path, folderScan::FinalLink link = folderScan::FinalLink::refuse);
     ~HeldFolder();
     HeldFolder(HeldFolder&& other) noexcept;
     HeldFolder& operator=(HeldFolder&&) = delete;
@@ -41,6 +43,8 @@ public:
     // followed, and nothing is reached through one. False when something could not be removed; an
     // entry already gone, or with a link or file on its way, is nothing to remove.
     bool remove(const QString& relative) const;
+    // A regular file directly inside, of at most `limit` bytes; a pipe or a link is never opened.
+    FileContents read(const QString& name, qint64 limit) const;
 
 private:
     int m_fd = -1;

@@ -1,41 +1,31 @@
 #include "store/SidecarVoices.h"
 
+#include "store/CaptureNames.h"
 #include "store/ClipTimeline.h"
 
-#include <QFile>
 #include <QHash>
 #include <QMutex>
 
-#include <cerrno>
-#include <sys/stat.h>
+#include <utility>
 
 namespace glimmet::sidecarVoices {
 
 namespace {
 
-struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-
-    bool operator==(const Identity& o) const {
-        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
-
 struct Entry {
-    Identity identity;
+    FileStamp stamp;
     std::optional<QStringList> voices;
 };
 
 // Far more sidecars than a store holds; past it the cache starts again rather than grow.
 constexpr qsizetype kLargestCache = 100000;
 
+// Known by the file itself, so no path is built to ask.
+using FileKey = std::pair<quint64, quint64>;
+
 struct Cache {
     QMutex mutex;
-    QHash<QString, Entry> entries;
+    QHash<FileKey, Entry> entries;
 };
 
 Cache& cache() {
@@ -43,34 +33,42 @@ Cache& cache() {
     return c;
 }
 
+std::optional<QStringList> read(const FolderListing& folder, const QString& sidecar) {
+    using Status = FileContents::Status;
+    const FileContents file = folder.folder().read(sidecar, ClipTimeline::kLargestSidecar);
+    if (file.status == Status::missing) return QStringList{};
+    if (file.status != Status::read) return std::nullopt;
+    const auto timeline = ClipTimeline::decode(file.bytes);
+    if (!timeline) return std::nullopt;
+    QStringList voices;
+    voices.reserve(timeline->voice.size());
+    for (const ClipTimeline::Voice& voice : timeline->voice) voices.append(voice.file);
+    return voices;
+}
+
 }  // namespace
 
-std::optional<QStringList> of(const QString& mediaPath) {
+std::optional<QStringList> of(const FolderListing& folder, const QString& mediaName) {
     // A capture that can have no sidecar has none.
-    const auto path = ClipTimeline::sidecarPath(mediaPath);
-    if (!path) return QStringList{};
-    const QString& sidecar = *path;
-    struct stat st = {};
-    if (::lstat(QFile::encodeName(sidecar).constData(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return QStringList{};
-        return std::nullopt;
-    }
-    // Looked at before the read: should the file change in between, the next look sees another identity.
-    const Identity identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    const auto sidecar = captureNames::sidecarName(mediaName);
+    if (!sidecar) return QStringList{};
+    const FolderEntry* entry = folder.find(*sidecar);
+    if (!entry) return QStringList{};
+    // Not examined, or no regular file: a sidecar that cannot be read.
+    if (!entry->modified || entry->kind != FolderEntry::Kind::regular) return std::nullopt;
+    // The listing looked before the read: should the file change in between, the next look sees
+    // another stamp.
+    const FileKey key{entry->stamp.device, entry->stamp.inode};
     Cache& c = cache();
     {
         const QMutexLocker lock(&c.mutex);
-        if (const auto hit = c.entries.constFind(sidecar); hit != c.entries.constEnd() && hit->identity == identity)
+        if (const auto hit = c.entries.constFind(key); hit != c.entries.constEnd() && hit->stamp == entry->stamp)
             return hit->voices;
     }
-    std::optional<QStringList> voices;
-    if (const auto timeline = ClipTimeline::load(mediaPath)) {
-        voices.emplace();
-        for (const ClipTimeline::Voice& voice : timeline->voice) voices->append(voice.file);
-    }
+    std::optional<QStringList> voices = read(folder, *sidecar);
     const QMutexLocker lock(&c.mutex);
     if (c.entries.size() >= kLargestCache) c.entries.clear();
-    c.entries.insert(sidecar, Entry{identity, voices});
+    c.entries.insert(key, Entry{entry->stamp, voices});
     return voices;
 }
 

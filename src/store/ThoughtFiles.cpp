@@ -4,8 +4,6 @@
 #include "store/CaptureNames.h"
 #include "store/SidecarVoices.h"
 
-#include <QFileInfo>
-
 namespace glimmet::thoughtFiles {
 
 void registerCaptureNames(const Thought& thought, QSet<QString>& names) {
@@ -21,24 +19,34 @@ void registerCaptureNames(const Thought& thought, QSet<QString>& names) {
         if (const auto name = bareFileName(memo)) names.insert(*name);
 }
 
-void registerThoughtFiles(const QString& root, const Thought& thought, QSet<QString>& names,
-                          QStringList* unreadTakePrefixes) {
-    registerCaptureNames(thought, names);
+void forEachOwnedName(const FolderListing& root, const Thought& thought,
+                      const std::function<void(const QString&)>& owned, QStringList* unreadTakePrefixes) {
     for (const QString& entry : thought.files) {
         const auto name = bareFileName(entry);
         if (!name) continue;
-        const auto voices = sidecarVoices::of(root + u'/' + *name);
-        // While a sidecar set aside unread is there, the takes it may name are unknown too.
+        owned(*name);
+        if (const auto sidecar = captureNames::sidecarName(*name)) owned(*sidecar);
+        if (const auto movie = captureNames::stillFrameMovieName(*name)) owned(*movie);
         const auto aside = captureNames::unreadableSidecarName(*name);
-        if (unreadTakePrefixes && aside && QFileInfo::exists(root + u'/' + *aside))
+        if (aside) owned(*aside);
+        // While a sidecar set aside unread is there, the takes it may name are unknown too.
+        if (unreadTakePrefixes && aside && root.find(*aside))
             unreadTakePrefixes->append(captureNames::baseName(*name) + QStringLiteral("-voice-"));
-        if (voices) {
+        if (const auto voices = sidecarVoices::of(root, *name)) {
             for (const QString& file : *voices)
-                if (const auto take = bareFileName(file)) names.insert(*take);
+                if (const auto take = bareFileName(file)) owned(*take);
         } else if (unreadTakePrefixes) {
             unreadTakePrefixes->append(captureNames::baseName(*name) + QStringLiteral("-voice-"));
         }
     }
+    for (const QString& memo : thought.voice)
+        if (const auto name = bareFileName(memo)) owned(*name);
+}
+
+void registerThoughtFiles(const FolderListing& root, const Thought& thought, QSet<QString>& names,
+                          QStringList* unreadTakePrefixes) {
+    forEachOwnedName(
+        root, thought, [&names](const QString& name) { names.insert(name); }, unreadTakePrefixes);
 }
 
 bool startsWithAny(const QString& name, const QStringList& prefixes) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "store/FolderListing.h"
 #include "store/Thought.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace glimmet::thoughtFiles {
 
@@ -12,12 +15,16 @@ namespace glimmet::thoughtFiles {
 // aside unread and still-frame movie, and the thought's voice memos.
 void registerCaptureNames(const Thought& thought, QSet<QString>& names);
 
-// Adds the root names a thought owns: each capture, its sidecar and still-frame movie, the narration
-// its readable sidecar names, and the thought's voice memos. When a sidecar exists but cannot be read,
-// the names of its narration are unknown; the prefix they all start with ("a-voice-" for a.png) goes to
-// `unreadTakePrefixes` when the caller asks for it, as it does while a sidecar set aside unread is there. Reads
-// sidecars that changed since they were last read; safe on any thread.
-void registerThoughtFiles(const QString& root, const Thought& thought, QSet<QString>& names,
+// Calls `owned` with every root name a thought owns: each capture, its sidecar, a sidecar set aside
+// unread and still-frame movie, the narration its readable sidecar names, and the thought's voice
+// memos. Sidecars are found in the listing of the root and read only when they changed since they
+// were last read. When a sidecar exists but cannot be read, or one set aside unread is there, the
+// names of its narration are unknown; the prefix they all start with ("a-voice-" for a.png) goes to
+// `unreadTakePrefixes` when the caller asks for it. Safe on any thread.
+void forEachOwnedName(const FolderListing& root, const Thought& thought,
+                      const std::function<void(const QString&)>& owned, QStringList* unreadTakePrefixes = nullptr);
+// The same names added to a set.
+void registerThoughtFiles(const FolderListing& root, const Thought& thought, QSet<QString>& names,
                           QStringList* unreadTakePrefixes = nullptr);
 
 // True when the name begins with one of the prefixes.

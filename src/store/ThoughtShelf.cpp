@@ -3,7 +3,6 @@
 #include "platform/RegularFile.h"
 #include "platform/SafeName.h"
 #include "store/CaptureNames.h"
-#include "store/Manifest.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +29,8 @@ bool makePrivateFolder(const QString& path) {
 
 }  // namespace
 
-ThoughtShelf::ThoughtShelf(QString root, QObject* parent) : QObject(parent), m_root(QDir::cleanPath(root)) {
+ThoughtShelf::ThoughtShelf(QString root, QObject* parent, Opening opening)
+    : QObject(parent), m_root(QDir::cleanPath(root)) {
     m_persistTimer.setSingleShot(true);
     m_persistTimer.setInterval(kDebounceMilliseconds);
     m_persistTimer.setTimerType(Qt::PreciseTimer);
@@ -44,7 +44,7 @@ ThoughtShelf::ThoughtShelf(QString root, QObject* parent) : QObject(parent), m_r
     connect(&m_trashTimer, &QTimer::timeout, this, &ThoughtShelf::commitPendingTrash);
     connect(this, &ThoughtShelf::thoughtsChanged, this, &ThoughtShelf::canUndoChanged);
     connect(this, &ThoughtShelf::pendingTrashChanged, this, &ThoughtShelf::canUndoChanged);
-    open();
+    open(opening);
     m_rootIdentity = HeldFolder(m_root).identity();
     m_manifest =
         std::make_unique<ManifestWriter>(m_root + u'/' + QLatin1String(captureNames::kManifest), this, [this](bool ok) {
@@ -54,23 +54,67 @@ ThoughtShelf::ThoughtShelf(QString root, QObject* parent) : QObject(parent), m_r
 
 ThoughtShelf::~ThoughtShelf() = default;
 
-void ThoughtShelf::open() {
-    const auto fail = [this] {
-        m_readOnly = true;
-        emit readOnlyChanged();
-        setIssue(kOpenIssue);
-    };
-    if (!makePrivateFolder(m_root)) return fail();
+void ThoughtShelf::open(Opening opening) {
+    if (!makePrivateFolder(m_root)) return failOpening(true);
+    const QString manifest = m_root + u'/' + QLatin1String(captureNames::kManifest);
+    // No manifest yet: the store is empty and writable right away.
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(manifest).constData(), &st) != 0 && errno == ENOENT) return;
+    m_opening = std::make_unique<ManifestOpening>(
+        manifest, kLargestManifest, now(),
+        opening == Opening::background ? ManifestOpening::Start::now : ManifestOpening::Start::whenTaken, this, [this] {
+            if (m_opening) finishOpening(true);
+        });
+}
 
-    // Anything but a regular file (a pipe, a link, a folder) is left alone, as an unreadable manifest.
-    const FileContents manifest =
-        readRegularFile(m_root + u'/' + QLatin1String(captureNames::kManifest), kLargestManifest);
-    if (manifest.status == FileContents::Status::missing) return;
-    if (manifest.status != FileContents::Status::read) return fail();
-    const QByteArray& bytes = manifest.bytes;
-    auto decoded = decodeManifest(bytes, now());
-    if (!decoded) return fail();
-    setThoughts(std::move(decoded).value());
+void ThoughtShelf::waitForOpen() {
+    if (m_opening) finishOpening(true);
+}
+
+void ThoughtShelf::finishOpening(bool notifyNow) {
+    // Taken off first, so nothing below waits for the open again.
+    const std::unique_ptr<ManifestOpening> opening = std::move(m_opening);
+    ManifestOpening::Opened result = opening->take();
+    using Status = ManifestOpening::Opened::Status;
+    if (result.status == Status::unreadable) return failOpening(notifyNow);
+
+    const int shelf = m_shelfCount, shared = m_sharedCount, trash = m_trashCount;
+    const bool read = result.status == Status::read;
+    if (read) {
+        m_thoughts = std::move(result.thoughts);
+        m_indexByID = std::move(result.index.byID);
+        m_shelfCount = result.index.shelf;
+        m_sharedCount = result.index.shared;
+        m_trashCount = result.index.trash;
+    }
+    const auto tell = [this, read, shelf, shared, trash] {
+        if (read) {
+            if (m_shelfCount != shelf) emit shelfCountChanged();
+            if (m_sharedCount != shared) emit sharedCountChanged();
+            if (m_trashCount != trash) emit trashCountChanged();
+            emit thoughtsChanged();
+        }
+        emit opened();
+    };
+    if (notifyNow)
+        tell();
+    else
+        QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
+}
+
+void ThoughtShelf::failOpening(bool notifyNow) {
+    m_readOnly = true;
+    const bool issueChanges = m_issue != kOpenIssue;
+    m_issue = kOpenIssue;
+    const auto tell = [this, issueChanges] {
+        emit readOnlyChanged();
+        if (issueChanges) emit issueChanged();
+        emit opened();
+    };
+    if (notifyNow)
+        tell();
+    else
+        QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
 }
 
 std::optional<QString> ThoughtShelf::fileURL(const QString& name) const {
@@ -92,7 +136,9 @@ void ThoughtShelf::setPreparing(const QSet<QString>& names) {
 }
 
 std::optional<Thought> ThoughtShelf::item(const std::optional<QUuid>& id) const {
-    if (!id) return std::nullopt;
+    // The null id stands for none everywhere, and asking for none needs no list.
+    if (!id || id->isNull()) return std::nullopt;
+    ensureOpen();
     const auto at = positionOf(*id);
     if (!at) return std::nullopt;
     return m_thoughts.at(*at);
@@ -108,12 +154,14 @@ std::optional<qsizetype> ThoughtShelf::positionOf(const std::optional<QUuid>& id
 }
 
 void ThoughtShelf::flushPendingPersist() {
+    ensureOpen();
     if (m_hasPendingPersist) persist();
 }
 
 void ThoughtShelf::waitForWrites() { m_manifest->finish(); }
 
 void ThoughtShelf::setThoughts(QList<Thought> thoughts) {
+    ensureOpen();
     m_thoughts = std::move(thoughts);
     rebuildIndexes();
     protectFromRunningSweeps();
@@ -121,6 +169,7 @@ void ThoughtShelf::setThoughts(QList<Thought> thoughts) {
 }
 
 void ThoughtShelf::persist() {
+    ensureOpen();
     if (m_readOnly) return;
     m_persistTimer.stop();
     m_hasPendingPersist = false;
@@ -129,29 +178,18 @@ void ThoughtShelf::persist() {
 }
 
 void ThoughtShelf::scheduleDebouncedPersist() {
+    ensureOpen();
     if (m_readOnly) return;
     m_hasPendingPersist = true;
     m_persistTimer.start();
 }
 
 void ThoughtShelf::rebuildIndexes() {
-    QHash<QUuid, qsizetype> index;
-    index.reserve(m_thoughts.size());
-    int shelf = 0, shared = 0, trash = 0;
-    for (qsizetype i = 0; i < m_thoughts.size(); ++i) {
-        const Thought& t = m_thoughts.at(i);
-        index.insert(t.id, m_thoughts.size() - 1 - i);
-        switch (t.bucket) {
-            case ThoughtBucket::shelf: ++shelf; break;
-            case ThoughtBucket::shared: ++shared; break;
-            case ThoughtBucket::trash: ++trash; break;
-            case ThoughtBucket::draft: break;
-        }
-    }
-    m_indexByID = std::move(index);
-    setCount(m_shelfCount, shelf, &ThoughtShelf::shelfCountChanged);
-    setCount(m_sharedCount, shared, &ThoughtShelf::sharedCountChanged);
-    setCount(m_trashCount, trash, &ThoughtShelf::trashCountChanged);
+    ThoughtIndex index = ThoughtIndex::of(m_thoughts);
+    m_indexByID = std::move(index.byID);
+    setCount(m_shelfCount, index.shelf, &ThoughtShelf::shelfCountChanged);
+    setCount(m_sharedCount, index.shared, &ThoughtShelf::sharedCountChanged);
+    setCount(m_trashCount, index.trash, &ThoughtShelf::trashCountChanged);
 }
 
 void ThoughtShelf::setCount(int& field, int value, void (ThoughtShelf::*changed)()) {

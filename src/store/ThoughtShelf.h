@@ -9,6 +9,7 @@
 #include "store/StorageSummary.h"
 #include "store/Thought.h"
 
+#include "store/ManifestOpening.h"
 #include "store/ManifestWriter.h"
 
 #include <QHash>
@@ -30,6 +31,11 @@ namespace glimmet {
 // The capture store: owns the list of thoughts, the Captures folder they live in and its manifest
 // "Shelf.json". Confined to the main thread. Never throws to its callers: trouble opening the folder
 // or the manifest leaves a read-only store with an `issue`.
+//
+// The manifest is read and indexed off the main thread; `opened` tells when the list is in. Until
+// then nothing sees an empty store in place of the real one: every read of the list and every
+// operation first waits for the open to finish (so the controller holds its launch work until
+// `opened` and never waits). `issue` alone answers at once; an open that fails sets it later.
 class ThoughtShelf : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<glimmet::Thought> thoughts READ thoughts NOTIFY thoughtsChanged)
@@ -53,25 +59,49 @@ public:
     // Far beyond any real shelf (about 300 bytes a thought); a larger manifest is not read at all.
     static constexpr qint64 kLargestManifest = 256LL * 1024 * 1024;
 
-    explicit ThoughtShelf(QString root, QObject* parent = nullptr);
+    // background: the manifest is read on a thread of its own from the start; whenFirstUsed: by the
+    // first read or operation that needs it, on its own thread.
+    enum class Opening { background, whenFirstUsed };
+
+    explicit ThoughtShelf(QString root, QObject* parent = nullptr, Opening opening = Opening::background);
     ~ThoughtShelf() override;
+
+    // True once the list from the manifest is in (or there was none to read).
+    bool isOpen() const { return !m_opening; }
+    // Finishes the open on this thread now, waiting for a read under way; `opened` is told at once.
+    void waitForOpen();
 
     const QString& root() const { return m_root; }
     // root + "/" + the bare form of a name from outside; none for a name that must not become a path.
     std::optional<QString> fileURL(const QString& name) const;
 
-    const QList<Thought>& thoughts() const { return m_thoughts; }
-    int shelfCount() const { return m_shelfCount; }
-    int sharedCount() const { return m_sharedCount; }
-    int trashCount() const { return m_trashCount; }
-    bool hasGalleryItems() const { return m_shelfCount + m_sharedCount + m_trashCount > 0; }
+    const QList<Thought>& thoughts() const {
+        ensureOpen();
+        return m_thoughts;
+    }
+    int shelfCount() const {
+        ensureOpen();
+        return m_shelfCount;
+    }
+    int sharedCount() const {
+        ensureOpen();
+        return m_sharedCount;
+    }
+    int trashCount() const {
+        ensureOpen();
+        return m_trashCount;
+    }
+    bool hasGalleryItems() const { return shelfCount() + m_sharedCount + m_trashCount > 0; }
 
     // An empty string means no issue.
     const QString& issue() const { return m_issue; }
     void setIssue(const QString& issue);
     const QSet<QString>& preparing() const { return m_preparing; }
     void setPreparing(const QSet<QString>& names);
-    bool readOnly() const { return m_readOnly; }
+    bool readOnly() const {
+        ensureOpen();
+        return m_readOnly;
+    }
 
     // A copy of the thought with that id, or none.
     std::optional<Thought> item(const std::optional<QUuid>& id) const;
@@ -151,6 +181,9 @@ public:
     CleanupResult clearAllCaptures();
 
 signals:
+    // The list from the manifest is in; told once, after the changes it brought, when the store did
+    // not open at once (it does when there is no manifest yet).
+    void opened();
     void thoughtsChanged();
     void shelfCountChanged();
     void sharedCountChanged();
@@ -197,7 +230,14 @@ private:
         CaptureBadges badges;
     };
 
-    void open();
+    void open(Opening opening);
+    // Waits for the open when it has not finished; the notifications it brings follow by a queued call,
+    // so no observer runs inside the read that needed the list.
+    void ensureOpen() const {
+        if (m_opening) const_cast<ThoughtShelf*>(this)->finishOpening(false);
+    }
+    void finishOpening(bool notifyNow);
+    void failOpening(bool notifyNow);
     void rebuildIndexes();
     void changeInPlace(qsizetype at, const std::function<void(Thought&)>& change);
     void insertAtTop(Thought thought);
@@ -235,6 +275,8 @@ private:
     std::optional<HeldFolder::Identity> m_rootIdentity;
     int m_runningSweeps = 0;
     std::map<QString, ActiveWriters::Lease> m_sweepLeases;
+    // The manifest still being read; none once the open has finished.
+    std::unique_ptr<ManifestOpening> m_opening;
     // Last, so it is destroyed first: its thread ends while the store it reports to is whole.
     std::unique_ptr<ManifestWriter> m_manifest;
 };

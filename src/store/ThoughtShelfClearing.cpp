@@ -2,6 +2,7 @@
 #include "store/ThoughtShelf.h"
 
 #include "store/CaptureNames.h"
+#include "store/FolderListing.h"
 #include "store/FolderScan.h"
 #include "store/ThoughtFiles.h"
 
@@ -29,6 +30,7 @@ void ThoughtShelf::removeRootEntry(const HeldFolder& root, const QString& relati
 }
 
 ThoughtShelf::CleanupResult ThoughtShelf::clearSharedAndCache(const std::optional<QUuid>& preservingDraftID) {
+    ensureOpen();
     const auto root = holdRoot();
     if (m_readOnly || !root) return CleanupResult{0, true};
     commitPendingTrash();
@@ -59,13 +61,14 @@ ThoughtShelf::CleanupResult ThoughtShelf::clearSharedAndCache(const std::optiona
             removeRootEntry(*root, relative + u'/' + entry.name, result);
     }
 
+    const auto top = FolderListing::of(*root);
+    if (!top) return result;
     QSet<QString> keep{QLatin1String(captureNames::kManifest)};
     QStringList unreadTakePrefixes;
     for (const Thought& thought : std::as_const(m_thoughts))
-        thoughtFiles::registerThoughtFiles(m_root, thought, keep, &unreadTakePrefixes);
-    const auto top = root->list(QString(), folderScan::Hidden::skip);
-    if (!top) return result;
-    for (const FolderEntry& entry : *top) {
+        thoughtFiles::registerThoughtFiles(*top, thought, keep, &unreadTakePrefixes);
+    for (const FolderEntry& entry : top->entries()) {
+        if (entry.name.startsWith(u'.')) continue;
         if (entry.name == QLatin1String(captureNames::kSharedFolder) ||
             entry.name == QLatin1String(captureNames::kRenderedFolder) || keep.contains(entry.name))
             continue;
@@ -76,6 +79,7 @@ ThoughtShelf::CleanupResult ThoughtShelf::clearSharedAndCache(const std::optiona
 }
 
 ThoughtShelf::CleanupResult ThoughtShelf::clearAllCaptures() {
+    ensureOpen();
     const auto root = holdRoot();
     if (m_readOnly || !root) return CleanupResult{0, true};
     commitPendingTrash();

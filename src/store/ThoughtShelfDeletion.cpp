@@ -41,6 +41,7 @@ void removeCaptureFiles(const HeldFolder& root, const QString& rootPath, const Q
 }  // namespace
 
 void ThoughtShelf::softDelete(const QSet<QUuid>& ids) {
+    ensureOpen();
     QList<PendingTrash> collected;
     QList<Thought> kept;
     for (qsizetype i = 0; i < m_thoughts.size(); ++i) {
@@ -58,6 +59,7 @@ void ThoughtShelf::softDelete(const QSet<QUuid>& ids) {
 }
 
 void ThoughtShelf::commitPendingTrash() {
+    ensureOpen();
     m_trashTimer.stop();
     if (m_pendingTrash.isEmpty()) return;
     QList<Thought> thoughts;
@@ -69,6 +71,7 @@ void ThoughtShelf::commitPendingTrash() {
 }
 
 void ThoughtShelf::emptyTrash() {
+    ensureOpen();
     QSet<QUuid> ids;
     for (const Thought& t : std::as_const(m_thoughts))
         if (t.bucket == ThoughtBucket::trash) ids.insert(t.id);
@@ -76,6 +79,7 @@ void ThoughtShelf::emptyTrash() {
 }
 
 void ThoughtShelf::deleteThoughts(const QSet<QUuid>& ids) {
+    ensureOpen();
     commitPendingTrash();
     QList<Thought> removed;
     QList<Thought> kept;
@@ -88,6 +92,7 @@ void ThoughtShelf::deleteThoughts(const QSet<QUuid>& ids) {
 }
 
 bool ThoughtShelf::removeFile(qsizetype position, const QUuid& from) {
+    ensureOpen();
     qsizetype index = -1;
     for (qsizetype i = 0; i < m_thoughts.size() && index < 0; ++i)
         if (m_thoughts.at(i).id == from) index = i;

@@ -41,6 +41,7 @@ void applyUndo(Thought& t) {
 }  // namespace
 
 QUuid ThoughtShelf::add(const QString& fileURL, const std::optional<QUuid>& to, ThoughtBucket bucket) {
+    ensureOpen();
     const QString name = fileURL.section(u'/', -1);
     if (const auto at = positionOf(to)) {
         const ThoughtBucket target = m_thoughts.at(*at).bucket;
@@ -61,6 +62,7 @@ QUuid ThoughtShelf::add(const QString& fileURL, const std::optional<QUuid>& to, 
 }
 
 void ThoughtShelf::move(const QSet<QUuid>& ids, ThoughtBucket to, Date now) {
+    ensureOpen();
     commitPendingTrash();
     QList<Thought> thoughts = m_thoughts;
     for (Thought& t : thoughts) {
@@ -72,6 +74,7 @@ void ThoughtShelf::move(const QSet<QUuid>& ids, ThoughtBucket to, Date now) {
 }
 
 void ThoughtShelf::undo() {
+    ensureOpen();
     if (!m_pendingTrash.isEmpty()) {
         m_trashTimer.stop();
         QList<PendingTrash> pending = m_pendingTrash;
@@ -92,12 +95,14 @@ void ThoughtShelf::undo() {
 }
 
 bool ThoughtShelf::canUndo() const {
+    ensureOpen();
     const bool moved = std::any_of(m_thoughts.begin(), m_thoughts.end(),
                                    [](const Thought& t) { return t.previousBucket.has_value(); });
     return moved || !m_pendingTrash.isEmpty();
 }
 
 void ThoughtShelf::editNote(const QUuid& id, const QString& note) {
+    ensureOpen();
     const auto at = positionOf(id);
     if (!at || m_thoughts.at(*at).note == note) return;
     changeInPlace(*at, [&](Thought& t) { t.note = note; });
@@ -105,6 +110,7 @@ void ThoughtShelf::editNote(const QUuid& id, const QString& note) {
 }
 
 void ThoughtShelf::edit(const QUuid& id, const std::function<void(Thought&)>& change) {
+    ensureOpen();
     const auto at = positionOf(id);
     if (!at) return;
     changeInPlace(*at, change);

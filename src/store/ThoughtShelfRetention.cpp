@@ -61,6 +61,7 @@ QList<Thought> ThoughtShelf::expireThoughts(CaptureRetention olderThan, Date now
 
 ThoughtShelf::CleanupResult ThoughtShelf::purgeExpired(CaptureRetention olderThan, Date now, bool clearRenderCache,
                                                        const std::optional<QUuid>& preservingDraftID) {
+    ensureOpen();
     const auto root = holdRoot();
     if (m_readOnly || !root) return CleanupResult{0, true};
     const QList<Thought> expired = expireThoughts(olderThan, now, preservingDraftID);
@@ -74,6 +75,7 @@ ThoughtShelf::CleanupResult ThoughtShelf::purgeExpired(CaptureRetention olderTha
 void ThoughtShelf::purgeExpiredInBackground(CaptureRetention olderThan, Date now, bool clearRenderCache,
                                             const std::optional<QUuid>& preservingDraftID,
                                             std::function<void(const CleanupResult&)> done) {
+    ensureOpen();
     auto held = holdRoot();
     if (m_readOnly || !held) {
         // Told by a queued call like every other outcome, never from inside this call.

@@ -2,13 +2,18 @@
 #include "store/ThoughtShelf.h"
 
 #include "store/CaptureNames.h"
+#include "store/FolderListing.h"
 #include "store/FolderScan.h"
 #include "store/StoreTasks.h"
 #include "store/ThoughtFiles.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace glimmet {
 
 void ThoughtShelf::calculateStorage(QObject* receiver, std::function<void(const StorageSummary&)> done) {
+    ensureOpen();
     // Thoughts still in the undo window count in the bucket they had.
     QList<Thought> thoughts = m_thoughts;
     thoughts.append(pendingTrashThoughts());
@@ -19,56 +24,64 @@ void ThoughtShelf::calculateStorage(QObject* receiver, std::function<void(const 
 
 ThoughtShelf::StorageSummary ThoughtShelf::measureStorage(const QString& root, const QList<Thought>& thoughts) {
     StorageSummary summary;
-    QSet<QString> shelfNames{QLatin1String(captureNames::kManifest)};
-    QSet<QString> sharedNames;
-    QSet<QString> trashNames;
     for (const Thought& thought : thoughts) {
         switch (thought.bucket) {
-            case ThoughtBucket::draft:
-                ++summary.draftCount;
-                thoughtFiles::registerThoughtFiles(root, thought, shelfNames);
-                break;
-            case ThoughtBucket::shelf:
-                ++summary.shelfCount;
-                thoughtFiles::registerThoughtFiles(root, thought, shelfNames);
-                break;
-            case ThoughtBucket::shared:
-                ++summary.sharedCount;
-                thoughtFiles::registerThoughtFiles(root, thought, sharedNames);
-                break;
-            case ThoughtBucket::trash:
-                ++summary.trashCount;
-                thoughtFiles::registerThoughtFiles(root, thought, trashNames);
-                break;
+            case ThoughtBucket::draft: ++summary.draftCount; break;
+            case ThoughtBucket::shelf: ++summary.shelfCount; break;
+            case ThoughtBucket::shared: ++summary.sharedCount; break;
+            case ThoughtBucket::trash: ++summary.trashCount; break;
         }
     }
 
-    const QString shared = QLatin1String(captureNames::kSharedFolder);
-    const QString rendered = QLatin1String(captureNames::kRenderedFolder);
-    const QString manifest = QLatin1String(captureNames::kManifest);
-    const auto top = folderScan::list(root, folderScan::Hidden::skip, folderScan::FinalLink::follow);
-    for (const FolderEntry& entry : top.value_or(QList<FolderEntry>{})) {
-        if (entry.name == shared || entry.name == rendered || entry.name == manifest) continue;
-        if (!entry.modified || entry.kind != FolderEntry::Kind::regular || entry.size <= 0) continue;
-        if (shelfNames.contains(entry.name)) {
-            ++summary.shelfFiles;
-            summary.shelfBytes += entry.size;
-        } else if (sharedNames.contains(entry.name)) {
-            ++summary.sharedFiles;
-            summary.sharedBytes += entry.size;
-        } else if (trashNames.contains(entry.name)) {
-            ++summary.trashFiles;
-            summary.trashBytes += entry.size;
-        } else {
-            ++summary.cacheCount;
-            summary.cacheBytes += entry.size;
+    // One listing of the top level; every name a thought owns is looked up in it, never on the disk.
+    const HeldFolder folder(root, folderScan::FinalLink::follow);
+    if (const auto listing = FolderListing::of(folder)) {
+        // Who owns each entry: the shelf (with the drafts) before shared before trash.
+        enum Owner : quint8 { shelf, shared, trash, nobody };
+        std::vector<quint8> owners(size_t(listing->entries().size()), nobody);
+        for (const Thought& thought : thoughts) {
+            const Owner owner = thought.bucket == ThoughtBucket::shared  ? shared
+                                : thought.bucket == ThoughtBucket::trash ? trash
+                                                                         : shelf;
+            thoughtFiles::forEachOwnedName(*listing, thought, [&](const QString& name) {
+                if (const auto at = listing->indexOf(name))
+                    owners[size_t(*at)] = std::min(owners[size_t(*at)], quint8(owner));
+            });
+        }
+        const QString sharedFolder = QLatin1String(captureNames::kSharedFolder);
+        const QString rendered = QLatin1String(captureNames::kRenderedFolder);
+        const QString manifest = QLatin1String(captureNames::kManifest);
+        for (qsizetype i = 0; i < listing->entries().size(); ++i) {
+            const FolderEntry& entry = listing->entries().at(i);
+            if (entry.name.startsWith(u'.') || !entry.modified || entry.kind != FolderEntry::Kind::regular ||
+                entry.size <= 0)
+                continue;
+            if (entry.name == sharedFolder || entry.name == rendered || entry.name == manifest) continue;
+            switch (owners[size_t(i)]) {
+                case shelf:
+                    ++summary.shelfFiles;
+                    summary.shelfBytes += entry.size;
+                    break;
+                case shared:
+                    ++summary.sharedFiles;
+                    summary.sharedBytes += entry.size;
+                    break;
+                case trash:
+                    ++summary.trashFiles;
+                    summary.trashBytes += entry.size;
+                    break;
+                default:
+                    ++summary.cacheCount;
+                    summary.cacheBytes += entry.size;
+                    break;
+            }
         }
     }
 
-    const FileTally exports = folderScan::tallyTree(root + u'/' + shared);
+    const FileTally exports = folderScan::tallyTree(root + u'/' + QLatin1String(captureNames::kSharedFolder));
     summary.sharedFiles += exports.files;
     summary.sharedBytes += exports.bytes;
-    const FileTally cache = folderScan::tallyTree(root + u'/' + rendered);
+    const FileTally cache = folderScan::tallyTree(root + u'/' + QLatin1String(captureNames::kRenderedFolder));
     summary.cacheCount += cache.files;
     summary.cacheBytes += cache.bytes;
     return summary;

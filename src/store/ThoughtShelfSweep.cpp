@@ -5,6 +5,7 @@
 #include "platform/Uuid.h"
 #include "store/CaptureNames.h"
 #include "store/ClipTimeline.h"
+#include "store/FolderListing.h"
 #include "store/FolderScan.h"
 #include "store/ThoughtFiles.h"
 
@@ -66,21 +67,22 @@ void ThoughtShelf::sweepExpiredFiles(const HeldFolder& folder, const QString& ro
         removeInside(shared, captureNames::exportFolderName(thought.revision));
     }
 
-    // 3. What the live and the pending thoughts protect.
+    // 3. What the live and the pending thoughts protect, their sidecars found in one listing of the root.
+    const auto top = FolderListing::of(folder);
     QSet<QString> keep{QLatin1String(captureNames::kManifest)};
     QStringList unreadTakePrefixes;
     QSet<QString> liveNames;
     QSet<QString> exportKeep;
     QSet<QString> pendingFiles;
     for (const Thought& thought : liveThoughts) {
-        thoughtFiles::registerThoughtFiles(root, thought, keep, &unreadTakePrefixes);
+        if (top) thoughtFiles::registerThoughtFiles(*top, thought, keep, &unreadTakePrefixes);
         for (const QString& file : thought.files)
             if (const auto name = bareFileName(file)) liveNames.insert(*name);
         if (thought.bucket == ThoughtBucket::draft || thought.bucket == ThoughtBucket::shelf)
             exportKeep.insert(captureNames::exportFolderName(thought.revision));
     }
     for (const Thought& thought : pending) {
-        thoughtFiles::registerThoughtFiles(root, thought, keep, &unreadTakePrefixes);
+        if (top) thoughtFiles::registerThoughtFiles(*top, thought, keep, &unreadTakePrefixes);
         for (const QString& file : thought.files) {
             if (const auto name = bareFileName(file)) {
                 liveNames.insert(*name);
@@ -92,8 +94,8 @@ void ThoughtShelf::sweepExpiredFiles(const HeldFolder& folder, const QString& ro
 
     // 4. Orphans in the root: regular files no thought names, untouched for ten minutes.
     const Date orphanCutoff = now.plus(-kOrphanAge);
-    const auto top = folder.list(QString(), folderScan::Hidden::skip);
-    for (const FolderEntry& entry : top.value_or(QList<FolderEntry>{})) {
+    for (const FolderEntry& entry : top ? top->entries() : QList<FolderEntry>{}) {
+        if (entry.name.startsWith(u'.')) continue;
         if (entry.name == shared || entry.name == rendered || keep.contains(entry.name)) continue;
         if (thoughtFiles::startsWithAny(entry.name, unreadTakePrefixes)) continue;
         if (entry.kind != FolderEntry::Kind::regular || !entry.modified) continue;

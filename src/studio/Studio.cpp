@@ -34,12 +34,12 @@ Studio::Studio(StudioParts parts, QObject* parent)
       m_motion(std::move(parts.motion)),
       m_hotKeys(std::move(parts.hotKeys)) {
     const QString folder = parts.storage.value_or(m_phone->folder());
-    m_shelf = std::make_unique<ShareShelf>(folder);
+    m_shelf = std::make_unique<ShareShelf>(
+        folder, nullptr,
+        parts.storeOpensWhenFirstUsed ? ThoughtShelf::Opening::whenFirstUsed : ThoughtShelf::Opening::background);
     m_phone->useStore(folder, m_shelf->writers());
     m_usb->useStore(m_shelf->writers());
     m_editing->useWriters(m_shelf->writers());
-    fileUnfiledCaptures();
-    m_openThoughtID = draftID();
 
     if (m_defaults) {
         if (auto saved = Chord::fromJson(m_defaults->value(kOpenShortcutKey))) m_chord = *saved;
@@ -58,6 +58,17 @@ Studio::Studio(StudioParts parts, QObject* parent)
     connect(this, &Studio::revealCodeChanged, this, &Studio::sourcesChanged);
     connect(m_still.get(), &Ink::marksChanged, this, &Studio::stillChanged);
     installCallbacks();
+    // Reading a large manifest takes a while; nothing here waits for it.
+    if (m_shelf->isOpen())
+        storeOpened();
+    else
+        connect(m_shelf.get(), &ThoughtShelf::opened, this, &Studio::storeOpened, Qt::SingleShotConnection);
+}
+
+void Studio::storeOpened() {
+    fileUnfiledCaptures();
+    if (m_openThoughtID.isNull()) setOpenThoughtID(draftID());
+    if (m_opened && !m_cleanupTask) startAutomaticCleanup();
 }
 
 Studio::~Studio() {

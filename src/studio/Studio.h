@@ -70,6 +70,8 @@ struct StudioParts {
     std::unique_ptr<HotKeyRegistrar> hotKeys;
     // The Captures folder; none: the receiver's default folder.
     std::optional<QString> storage;
+    // The store reads its manifest on a thread of its own from the start; true: only once first used.
+    bool storeOpensWhenFirstUsed = false;
 };
 
 // The one application controller: owns the sources, the capture store and the preferences, holds the
@@ -445,6 +447,8 @@ private:
     void activateAndFocus();
     void restartDeviceWork();
     void fileUnfiledCaptures();
+    // What launch asks of the store, done once its list is in.
+    void storeOpened();
     SourceState sourceState() const;
     CommandContext commandContext() const;
     KeyContext keyContext() const;

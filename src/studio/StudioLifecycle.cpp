@@ -35,7 +35,8 @@ void Studio::attach() {
     m_usb->startMonitoring();
     m_phone->listen();
     m_devBoost->refresh(false);
-    startAutomaticCleanup();
+    // The first sweep needs the whole list; until the store has it, the sweep waits.
+    if (m_shelf->isOpen()) startAutomaticCleanup();
 }
 
 void Studio::updateIslandGeometry(const IslandLayout& layout) {

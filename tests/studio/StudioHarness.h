@@ -35,7 +35,8 @@ public:
     explicit StudioHarness(glimmet::MemoryUserDefaults* sharedDefaults = nullptr, QString folder = {},
                            bool realUsb = false, std::unique_ptr<glimmet::WirelessLink> realPhone = nullptr,
                            bool fakeEditing = false, glimmet::LoginItem* loginItem = nullptr,
-                           std::unique_ptr<glimmet::EditingFactory> editingFactory = nullptr)
+                           std::unique_ptr<glimmet::EditingFactory> editingFactory = nullptr,
+                           bool storeOpensWhenFirstUsed = false)
         : defaults(sharedDefaults ? *sharedDefaults : m_ownDefaults),
           captures(folder.isEmpty() ? m_folder.file(QStringLiteral("Captures")) : folder) {
         settings = std::make_unique<glimmet::AppSettings>(defaults, loginItem ? *loginItem : m_login);
@@ -99,7 +100,10 @@ public:
         parts.motion = std::move(motionOwned);
         parts.hotKeys = std::move(hotKeysOwned);
         parts.storage = captures;
+        parts.storeOpensWhenFirstUsed = storeOpensWhenFirstUsed;
         studio = std::make_unique<glimmet::Studio>(std::move(parts));
+        // Tests start from a store whose list is in, as the app is a moment after launch.
+        if (!storeOpensWhenFirstUsed) shelf().waitForOpen();
     }
 
     glimmet::ThoughtShelf& shelf() const { return studio->shelf(); }

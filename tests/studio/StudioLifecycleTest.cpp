@@ -1,5 +1,8 @@
 #include "StudioHarness.h"
 
+#include "store/Manifest.h"
+
+#include <QJsonArray>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -245,4 +248,38 @@ TEST(StudioLifecycle, TheHotKeyOnThePillOrDuringTheExitShowsTheIslandAtHome) {
     h.studio->setShortcuts(true);
     h.shell->pendingOrderOut();
     EXPECT_TRUE(h.studio->shortcuts());
+}
+
+// Launch reads nothing of a store whose manifest is still being read; once its list is in, the
+// unfiled captures join the draft from the manifest, which is the open thought, and the first sweep
+// runs on the whole list.
+TEST(StudioLifecycle, LaunchWorkOnTheStoreWaitsForItsList) {
+    TempFolder root;
+    const QString captures = root.file(QStringLiteral("Captures"));
+    Thought draft;
+    draft.bucket = ThoughtBucket::draft;
+    draft.files = {QStringLiteral("a.png")};
+    Thought expired;
+    expired.bucket = ThoughtBucket::trash;
+    expired.files = {QStringLiteral("old.png")};
+    expired.trashedAt = FakeClock().date().plus(-90 * 86400.0);
+    root.write(QStringLiteral("Captures/Shelf.json"), encodeManifest({draft, expired}));
+    for (const char* name : {"a.png", "b.png", "old.png"}) root.write(QStringLiteral("Captures/") + name, "x");
+    MemoryUserDefaults defaults;
+    defaults.setValue(Studio::kUnfiledCapturesKey, QJsonArray{QStringLiteral("b.png")});
+
+    StudioHarness h(&defaults, captures, false, nullptr, false, nullptr, nullptr, true);
+    h.studio->show();
+    EXPECT_TRUE(h.studio->opened());
+    EXPECT_FALSE(h.shelf().isOpen());
+    EXPECT_TRUE(h.studio->openThoughtID().isNull());
+
+    h.shelf().waitForOpen();
+    EXPECT_EQ(h.studio->openThoughtID(), draft.id);
+    EXPECT_EQ(h.shelf().item(draft.id)->files, (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
+    EXPECT_TRUE(defaults.value(Studio::kUnfiledCapturesKey).isUndefined());
+    h.clock->advance(0);
+    EXPECT_TRUE(
+        waitUntil([&] { return !h.shelf().item(expired.id) && !root.exists(QStringLiteral("Captures/old.png")); }));
+    waitUntil([&] { return !h.studio->devBoost().refreshing(); }, 10000);
 }

@@ -1,6 +1,7 @@
 #include "workspace/Workspace.h"
 
 #include "kit/TransitionHost.h"
+#include "store/Manifest.h"
 #include "studio/StudioHarness.h"
 #include "support/SteppedAnimator.h"
 #include "workspace/OriginalUnavailableView.h"
@@ -338,4 +339,22 @@ TEST_F(WorkspaceHooks, ItsContextMenuIsTheTrayMenu) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 20), QPoint(510, 620));
     QCoreApplication::sendEvent(w.get(), &event);
     EXPECT_EQ(asked, QList<QPoint>{QPoint(510, 620)});
+}
+
+// The island at launch shows and paints without waiting for a store still reading its manifest.
+TEST(WorkspaceLaunch, TheFirstPictureReadsNothingOfAStoreStillOpening) {
+    TempFolder root;
+    const QString captures = root.file(QStringLiteral("Captures"));
+    Thought draft;
+    draft.bucket = ThoughtBucket::draft;
+    draft.files = {QStringLiteral("a.png")};
+    root.write(QStringLiteral("Captures/Shelf.json"), encodeManifest({draft}));
+    StudioHarness h(nullptr, captures, false, nullptr, false, nullptr, nullptr, true);
+    h.studio->show();
+    Workspace w(*h.studio);
+    w.resize(Workspace::initialLayout(*h.studio).size.toSize());
+    w.show();
+    w.grab();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(h.shelf().isOpen());
 }
