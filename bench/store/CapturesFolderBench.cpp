@@ -130,6 +130,42 @@ void BM_StorageSummary(benchmark::State& state) {
 }
 BENCHMARK(BM_StorageSummary)->Arg(5000)->Arg(10000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// How the summary's walk grows from 5,000 to 10,000 files against how du's grows over the same two
+// folders, both timed in this run; du's walk is told apart from its start.
+void BM_StorageSummaryGrowth(benchmark::State& state) {
+    Folder& small = folder(1000);
+    Folder& large = folder(2000);
+    const auto ours = [](Folder& f) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(BenchShelf::measureStorage(f.dir.path(), f.thoughts));
+        return seconds(timer);
+    };
+    ours(small);
+    ours(large);
+    double oursSmall = 0, oursLarge = 0, duSmall = 0, duLarge = 0, start = 0;
+    for (auto _ : state) {
+        const double a = ours(small);
+        const double b = ours(large);
+        oursSmall += a;
+        oursLarge += b;
+        state.SetIterationTime(a + b);
+        const double c = duSeconds({QStringLiteral("-s"), small.dir.path()});
+        const double d = duSeconds({QStringLiteral("-s"), large.dir.path()});
+        const double e = duSeconds({QStringLiteral("--version")});
+        if (c < 0 || d < 0 || e < 0) state.SkipWithError("du failed");
+        duSmall += c;
+        duLarge += d;
+        start += e;
+    }
+    state.counters["growth"] = oursLarge / oursSmall;
+    state.counters["du_growth"] = duLarge / duSmall;
+    state.counters["du_walk_growth"] = (duLarge - start) / std::max(duSmall - start, 1e-9);
+    state.counters["ratio_5000"] = oursSmall / duSmall;
+    state.counters["ratio_10000"] = oursLarge / duLarge;
+}
+BENCHMARK(BM_StorageSummaryGrowth)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Badges of every capture after one sidecar save, against reading every badge from scratch (what
 // one save used to cost).
 void BM_BadgesAfterOneSave(benchmark::State& state) {

@@ -106,7 +106,7 @@ StatusBanners::StatusBanners(Workspace& workspace, QWidget* parent)
     Studio& studio = workspace.studio();
     connect(&workspace, &Workspace::changed, this, &StatusBanners::refresh);
     for (auto signal : {&Studio::toastChanged, &Studio::infoChanged, &Studio::shortcutIssueChanged,
-                        &Studio::voiceChanged, &Studio::sourcesChanged})
+                        &Studio::voiceChanged, &Studio::sourcesChanged, &Studio::selectionChanged})
         connect(&studio, signal, this, &StatusBanners::refresh);
     connect(&studio.shelf(), &ThoughtShelf::issueChanged, this, &StatusBanners::refresh);
     connect(&studio.usb(), &UsbScreens::stateChanged, this, &StatusBanners::refresh);
@@ -125,10 +125,18 @@ void StatusBanners::refresh() {
     const IssueSources sources = statusIssue::read(studio);
     const std::optional<QString> issue = statusIssue::first(sources);
     const bool change = statusIssue::offersChange(sources);
-    if (issue != m_issueText || change != m_change || (issue.has_value() != (m_issue != nullptr))) {
+    const QString retryFile =
+        statusIssue::offersRetry(sources, studio.currentFile()) ? studio.currentFile() : QString();
+    if (issue != m_issueText || change != m_change || retryFile != m_retryFile ||
+        (issue.has_value() != (m_issue != nullptr))) {
         m_issueText = issue;
         m_change = change;
-        delete m_issue;
+        m_retryFile = retryFile;
+        // Later, not now: the button that changed the sources may still be inside its click.
+        if (m_issue) {
+            m_issue->hide();
+            m_issue->deleteLater();
+        }
         m_issue = nullptr;
         if (issue) {
             auto* banner = new IssueBanner(this);
@@ -139,9 +147,18 @@ void StatusBanners::refresh() {
             auto* text = new StageText(*issue, KitFont::font(kCallout, QFont::Normal), Qt::white);
             text->setAlignment(Qt::AlignLeft);
             row->addWidget(text, 1, Qt::AlignVCenter);
+            if (!retryFile.isEmpty()) {
+                auto* button = new GlassActionButton(QStringLiteral("Retry"), std::nullopt, std::nullopt, std::nullopt,
+                                                     GlassActionButton::Emphasis::regular, true, false, std::nullopt);
+                button->setObjectName(QStringLiteral("retry"));
+                connect(button, &QAbstractButton::clicked, this,
+                        [this, retryFile] { statusIssue::retry(m_workspace.studio(), retryFile); });
+                row->addWidget(button, 0, Qt::AlignVCenter);
+            }
             if (change) {
                 auto* button = new GlassActionButton(QStringLiteral("Change"), std::nullopt, std::nullopt, std::nullopt,
                                                      GlassActionButton::Emphasis::regular, true, false, std::nullopt);
+                button->setObjectName(QStringLiteral("change"));
                 connect(button, &QAbstractButton::clicked, this, [this] { m_workspace.studio().setShortcuts(true); });
                 row->addWidget(button, 0, Qt::AlignVCenter);
             }

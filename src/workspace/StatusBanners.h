@@ -11,7 +11,8 @@ namespace glimmet {
 class Workspace;
 
 // The toast and the issue line floating over the bottom of the workspace: the toast on top, the first
-// open problem below with Change (for a show/hide shortcut in use) and Dismiss. Only the banners take
+// open problem below with Retry (a store problem while a capture is open), Change (for a show/hide
+// shortcut in use) and Dismiss. Only the banners take
 // clicks; the rest of the island stays reachable through the overlay.
 class StatusBanners final : public QWidget {
     Q_OBJECT
@@ -35,6 +36,8 @@ private:
     QWidget* m_issue = nullptr;
     std::optional<QString> m_issueText;
     bool m_change = false;
+    // The file Retry renders again: the current one when the banner was built; empty without Retry.
+    QString m_retryFile;
 };
 
 }  // namespace glimmet

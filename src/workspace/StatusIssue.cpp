@@ -1,6 +1,6 @@
 #include "workspace/StatusIssue.h"
 
-#include "store/ThoughtShelf.h"
+#include "sharing/ShareShelf.h"
 #include "studio/Studio.h"
 
 namespace glimmet::statusIssue {
@@ -34,6 +34,11 @@ void dismiss(Studio& studio) {
     if (studio.usb().error()) studio.usb().setError(std::nullopt);
     if (studio.phone().saveIssue()) studio.phone().setSaveIssue(std::nullopt);
     if (!studio.shortcutIssue().isEmpty()) studio.setShortcutIssue({});
+}
+
+void retry(Studio& studio, const QString& file) {
+    studio.shelf().setIssue({});
+    studio.sharing().queueClip(file);
 }
 
 }  // namespace glimmet::statusIssue

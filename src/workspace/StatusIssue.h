@@ -27,6 +27,10 @@ namespace statusIssue {
 
 // The first source that is set, in the order above.
 std::optional<QString> first(const IssueSources& sources);
+// "Retry" re-queues the current file's render while the store has a problem and a capture is open.
+inline bool offersRetry(const IssueSources& sources, const QString& currentFile) {
+    return sources.shelf.has_value() && !currentFile.isEmpty();
+}
 // "Change" opens the keyboard help while the show/hide shortcut could not be registered.
 inline bool offersChange(const IssueSources& sources) { return sources.shortcut.has_value(); }
 // Room under the banners: above the inline dock unless a narration runs.
@@ -36,6 +40,8 @@ inline qreal bottomPadding(bool inlineDock, bool narrating) { return inlineDock 
 IssueSources read(const Studio& studio);
 // Clears every source that is set; one already clear is left alone, without a change signal.
 void dismiss(Studio& studio);
+// Clears the store's problem and renders the file again for sharing.
+void retry(Studio& studio, const QString& file);
 
 }  // namespace statusIssue
 

@@ -120,3 +120,63 @@ TEST(StatusBanners, ToastAboveTheIssue) {
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + QStringLiteral("/banners.png")));
 }
+
+// Retry shows only with the store's problem and an open capture, and renders that capture again.
+TEST(StatusBanners, RetryRendersTheOpenCaptureAgainForTheStoresIssue) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    test::SteppedAnimator animator(true);
+    StudioHarness h;
+    h.motion->reduce = true;
+    h.studio->setScreenVisibleSize({1512, 982});
+    QDir().mkpath(h.captures);
+    QFile movie(h.file(QStringLiteral("m.mp4")));
+    ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
+    movie.write("not really a movie");
+    movie.close();
+    ClipTimeline trimmed;
+    trimmed.trimStart = 1;
+    ASSERT_TRUE(trimmed.save(h.file(QStringLiteral("m.mp4"))));
+    Workspace workspace(*h.studio);
+    const auto retryOf = [&]() -> GlassActionButton* {
+        StatusBanners* banners = bannersOf(workspace);
+        QWidget* issue = banners ? banners->issueBanner() : nullptr;
+        return issue ? issue->findChild<GlassActionButton*>(QStringLiteral("retry")) : nullptr;
+    };
+
+    const QString failed = QStringLiteral("Couldn’t prepare this recording for sharing. Open it and retry export.");
+    struct Case {
+        const char* name;
+        bool storeIssue;
+        bool open;
+        bool retry;
+    };
+    const Case cases[] = {
+        {"store issue, nothing open", true, false, false},
+        {"info only, capture open", false, true, false},
+        {"store issue, capture open", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.open) {
+            h.studio->open(h.shelf().add(h.file(QStringLiteral("m.mp4")), std::nullopt, ThoughtBucket::draft), true, 0);
+            ASSERT_FALSE(h.studio->currentFile().isEmpty());
+        }
+        if (c.storeIssue) h.shelf().setIssue(failed);
+        h.studio->setInfo(QStringLiteral("Couldn’t import that file."));
+        EXPECT_EQ(retryOf() != nullptr, c.retry);
+        if (!c.retry) statusIssue::dismiss(*h.studio);
+    }
+    GlassActionButton* retry = retryOf();
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->title(), QStringLiteral("Retry"));
+    retry->click();
+    EXPECT_TRUE(h.shelf().preparing().contains(QStringLiteral("m.mp4")));
+    EXPECT_EQ(bannersOf(workspace)->issue(), QStringLiteral("Couldn’t import that file."));
+    // The render of a file that is no movie fails, and says so again.
+    EXPECT_TRUE(waitUntil([&] { return h.shelf().issue() == failed; }));
+    h.studio->setInfo({});
+    const QImage image = test::renderWorkspace(workspace);
+    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/render");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/banner-retry.png")));
+}
