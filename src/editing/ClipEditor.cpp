@@ -38,6 +38,7 @@ ClipEditor::ClipEditor(QString movie, ClipTimeline timeline, Now now, std::uniqu
     };
     connect(this, &ClipEditor::sizeChanged, this, announce);
     connect(this, &ClipEditor::narrationChanged, this, announce);
+    connect(this, &ClipEditor::errorChanged, this, announce);
     connect(this, &ClipEditor::timelineChanged, this, &ClipEditor::holdNamedVoices);
     connect(this, &ClipEditor::historyChanged, this, &ClipEditor::holdNamedVoices);
     connect(this, &ClipEditor::beforeVoiceChanged, this, &ClipEditor::holdNamedVoices);

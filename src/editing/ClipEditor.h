@@ -76,7 +76,9 @@ public:
     QSize size() const override { return m_size; }
     bool showMarks() const override { return m_showMarks; }
     void setShowMarks(bool shows) override;
-    const std::optional<QString>& error() const { return m_error; }
+    const std::optional<QString>& error() const override { return m_error; }
+    // The island's Dismiss: the problem is taken as seen.
+    void clearError() override { setError(std::nullopt); }
     bool failed() const { return m_failed; }
     bool ready() const override { return m_ready; }
     QUuid loadingID() const { return m_loadingID; }

@@ -38,6 +38,8 @@ public:
     float level() const { return m_level; }
     // Empty when there is none; kept until the next start or a cancel.
     const QString& issue() const { return m_issue; }
+    // The island's Dismiss: the problem is taken as seen.
+    void clearIssue() { setIssue({}); }
     bool isActive() const { return recording() || starting(); }
     bool recording() const { return m_recorder != nullptr; }
     bool starting() const { return m_request != nullptr; }

@@ -54,6 +54,9 @@ public:
 
     bool micActive() const override { return m_mic && m_mic->isActive(); }
     QString micIssue() const override { return m_mic ? m_mic->issue() : QString(); }
+    void clearMicIssue() override {
+        if (m_mic) m_mic->clearIssue();
+    }
 
     // Starts or stops a voice take; `demo` prepares the recorder without starting it.
     void toggleMic(bool demo);

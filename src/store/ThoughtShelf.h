@@ -35,7 +35,8 @@ namespace glimmet {
 // The manifest is read and indexed off the main thread; `opened` tells when the list is in. Until
 // then nothing sees an empty store in place of the real one: every read of the list and every
 // operation first waits for the open to finish (so the controller holds its launch work until
-// `opened` and never waits). `issue` alone answers at once; an open that fails sets it later.
+// `opened` and never waits). The observed values the views read as they come up (`issue`,
+// `canUndo`, the bucket counts) answer at once and tell of their change when the list is in.
 class ThoughtShelf : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<glimmet::Thought> thoughts READ thoughts NOTIFY thoughtsChanged)
@@ -79,19 +80,11 @@ public:
         ensureOpen();
         return m_thoughts;
     }
-    int shelfCount() const {
-        ensureOpen();
-        return m_shelfCount;
-    }
-    int sharedCount() const {
-        ensureOpen();
-        return m_sharedCount;
-    }
-    int trashCount() const {
-        ensureOpen();
-        return m_trashCount;
-    }
-    bool hasGalleryItems() const { return shelfCount() + m_sharedCount + m_trashCount > 0; }
+    // The counts, like `issue` and `canUndo`, answer from what is in at once and tell of their change.
+    int shelfCount() const { return m_shelfCount; }
+    int sharedCount() const { return m_sharedCount; }
+    int trashCount() const { return m_trashCount; }
+    bool hasGalleryItems() const { return m_shelfCount + m_sharedCount + m_trashCount > 0; }
 
     // An empty string means no issue.
     const QString& issue() const { return m_issue; }

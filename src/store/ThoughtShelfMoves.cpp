@@ -95,7 +95,8 @@ void ThoughtShelf::undo() {
 }
 
 bool ThoughtShelf::canUndo() const {
-    ensureOpen();
+    // Nothing to take back until the list is in; canUndoChanged follows it.
+    if (!isOpen()) return false;
     const bool moved = std::any_of(m_thoughts.begin(), m_thoughts.end(),
                                    [](const Thought& t) { return t.previousBucket.has_value(); });
     return moved || !m_pendingTrash.isEmpty();

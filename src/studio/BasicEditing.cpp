@@ -25,6 +25,7 @@ public:
     void stopVoice() override { m_recording->stopVoice(); }
     void cancelVoice() override { m_recording->cancelVoice(); }
     QString issue() const override { return m_recording->issue(); }
+    void clearIssue() override { m_recording->clearIssue(); }
     float level() const override { return m_recording->level(); }
     ClipRecording* recorder() const override { return m_recording.get(); }
 

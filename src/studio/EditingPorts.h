@@ -65,6 +65,9 @@ public:
     virtual void removeNarration() = 0;
     // Runs on the main thread after every successful save of the timeline.
     virtual void setChanged(std::function<void()> changed) = 0;
+    // A failed save or a trim conflict; none while there is none. Changes call onStateChange.
+    virtual const std::optional<QString>& error() const = 0;
+    virtual void clearError() = 0;
 
     // Called on the main thread when a value the views read changes (the size becomes known, a take
     // starts speaking); installed by the controller.
@@ -82,8 +85,10 @@ public:
     virtual void toggleMic() = 0;
     // A voice take records or is starting.
     virtual bool micActive() const = 0;
-    // Why the last voice take failed to start; empty when it did not.
+    // Why the last voice take failed to start; empty when it did not. Changes call onStateChange.
     virtual QString micIssue() const = 0;
+    // The island's Dismiss: the problem is taken as seen.
+    virtual void clearMicIssue() = 0;
     virtual void toggleFreeze(LivePreview* preview) = 0;
     virtual void undoMark() = 0;
     virtual void clearMarks() = 0;
@@ -116,6 +121,7 @@ public:
     virtual void stopVoice() = 0;
     virtual void cancelVoice() = 0;
     virtual QString issue() const = 0;
+    virtual void clearIssue() = 0;
     // Input level 0…1 while recording, 0 otherwise.
     virtual float level() const = 0;
     // The recorder itself, for views that follow its level as it changes; none where there is no real one.

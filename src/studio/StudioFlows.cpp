@@ -196,6 +196,8 @@ QSet<QUuid> Studio::copyTargets() const {
 }
 
 bool Studio::hasMarks(const QSet<QUuid>& ids) const {
+    // Nothing to look for: no need of the list (the store may still be reading it).
+    if (ids.isEmpty()) return false;
     for (const Thought& thought : m_shelf->thoughts())
         if (ids.contains(thought.id) && m_shelf->badges(thought).hasMarks) return true;
     return false;

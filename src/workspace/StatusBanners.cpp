@@ -105,8 +105,10 @@ StatusBanners::StatusBanners(Workspace& workspace, QWidget* parent)
     setPalette(light);
     Studio& studio = workspace.studio();
     connect(&workspace, &Workspace::changed, this, &StatusBanners::refresh);
-    for (auto signal : {&Studio::toastChanged, &Studio::infoChanged, &Studio::shortcutIssueChanged,
-                        &Studio::voiceChanged, &Studio::sourcesChanged, &Studio::selectionChanged})
+    for (auto signal :
+         {&Studio::toastChanged, &Studio::infoChanged, &Studio::shortcutIssueChanged, &Studio::voiceChanged,
+          &Studio::sourcesChanged, &Studio::selectionChanged, &Studio::editorChanged, &Studio::editorStateChanged,
+          &Studio::liveTakeChanged, &Studio::liveTakeStateChanged})
         connect(&studio, signal, this, &StatusBanners::refresh);
     connect(&studio.shelf(), &ThoughtShelf::issueChanged, this, &StatusBanners::refresh);
     connect(&studio.usb(), &UsbScreens::stateChanged, this, &StatusBanners::refresh);

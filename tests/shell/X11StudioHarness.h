@@ -35,13 +35,15 @@ public:
         bool isEnabled() const override { return false; }
     };
 
-    X11StudioHarness() {
+    // Another phone side than the stand-in, such as the real receiver on loopback.
+    explicit X11StudioHarness(std::unique_ptr<glimmet::WirelessLink> phone = nullptr) {
         using namespace glimmet;
         settings = std::make_unique<AppSettings>(defaults, login);
         auto shellOwned = std::make_unique<QtIslandShell>(QtIslandShell::Options{});
         shell = shellOwned.get();
         StudioParts parts;
-        parts.phone = std::make_unique<FakeWirelessLink>(folder.file(QStringLiteral("Captures")));
+        parts.phone =
+            phone ? std::move(phone) : std::make_unique<FakeWirelessLink>(folder.file(QStringLiteral("Captures")));
         parts.usb = std::make_unique<FakeUsbScreens>();
         parts.devBoost = std::make_unique<DudodezevAzuze>(defaults, FakeXcrun::tool());
         parts.settings = settings.get();

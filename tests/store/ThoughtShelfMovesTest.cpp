@@ -142,6 +142,7 @@ TEST(ThoughtShelfMoves, TheUndoRecordSurvivesAReopen) {
         shelf.move({t.id}, B::trash, kNow);
     }
     TestShelf reopened(dir.path());
+    reopened.waitForOpen();
     EXPECT_TRUE(reopened.canUndo());
     reopened.undo();
     EXPECT_EQ(reopened.item(t.id)->bucket, B::shelf);

@@ -80,10 +80,9 @@ TEST(ThoughtShelfOpening, TheFirstUseBeforeTheReadSeesTheWholeList) {
              s.flushPendingPersist();
              return QUuid();
          }},
-        {"the gallery's counts",
-         [](StoreTestShelf& s, Folder&) {
-             EXPECT_TRUE(s.hasGalleryItems());
-             EXPECT_EQ(s.sharedCount(), 1);
+        {"the gallery's list",
+         [](StoreTestShelf& s, Folder& f) {
+             EXPECT_EQ(s.item(f.shared.id), f.shared);
              return QUuid();
          }},
         {"clearing the shared thoughts",
@@ -116,7 +115,11 @@ TEST(ThoughtShelfOpening, ObserversHearOfTheListAfterTheReadThatNeededItNotInsid
     QSignalSpy thoughts(&shelf, &ThoughtShelf::thoughtsChanged);
     QSignalSpy shelfCount(&shelf, &ThoughtShelf::shelfCountChanged);
     QSignalSpy opened(&shelf, &ThoughtShelf::opened);
+    // The counts answer from what is in, and do not wait.
+    EXPECT_FALSE(shelf.hasGalleryItems());
+    EXPECT_FALSE(shelf.isOpen());
     EXPECT_EQ(shelf.thoughts().size(), 2);
+    EXPECT_EQ(shelf.shelfCount(), 1);
     EXPECT_TRUE(thoughts.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(thoughts.size(), 1);

@@ -130,3 +130,19 @@ TEST_F(StudioEditing, EscapeDuringAUsbRecordingCancelsIt) {
     EXPECT_FALSE(s.hasLiveTake());
     EXPECT_TRUE(h.shelf().thoughts().isEmpty());
 }
+
+// The narration recorder tells of its problem and lets the island clear it.
+TEST(VoiceNarrationPort, TellsOfItsIssueAndClearsIt) {
+    TempFolder folder;
+    BasicEditingFactory factory;
+    const auto voice = factory.makeNarration(folder.file(QStringLiteral("..")));
+    bool told = false;
+    voice->onChange = [&] { told = true; };
+    voice->startVoice();
+    EXPECT_FALSE(voice->issue().isEmpty());
+    EXPECT_TRUE(told);
+    told = false;
+    voice->clearIssue();
+    EXPECT_TRUE(voice->issue().isEmpty());
+    EXPECT_TRUE(told);
+}

@@ -43,6 +43,7 @@ public:
         onStop(std::nullopt, 0);
     }
     QString issue() const override { return {}; }
+    void clearIssue() override {}
     float level() const override { return 0; }
 
 private:

@@ -69,8 +69,16 @@ public:
         voices = 0;
     }
     void setChanged(std::function<void()> hook) override { changed = std::move(hook); }
+    const std::optional<QString>& error() const override { return problem; }
+    void clearError() override { setProblem(std::nullopt); }
+    // As a failed save sets it, with the change told.
+    void setProblem(std::optional<QString> text) {
+        problem = std::move(text);
+        onStateChange();
+    }
 
     QStringList calls;
+    std::optional<QString> problem;
     bool hasMarks = false;
     int voices = 0;
     int freezes = 0;
@@ -97,7 +105,6 @@ public:
     glimmet::Ink& ink() override { return *m_ink; }
     void toggleMic() override { calls->append("mic"); }
     bool micActive() const override { return false; }
-    QString micIssue() const override { return {}; }
     void toggleFreeze(glimmet::LivePreview*) override { calls->append("freeze"); }
     void undoMark() override { calls->append("undo"); }
     void clearMarks() override { calls->append("clear"); }
@@ -111,6 +118,13 @@ public:
         return {};
     }
     void cancel() override { calls->append("cancel"); }
+    QString micIssue() const override { return micText; }
+    void clearMicIssue() override { setMicIssue({}); }
+    // As a microphone failure sets it, with the change told.
+    void setMicIssue(const QString& text) {
+        micText = text;
+        onStateChange();
+    }
 
     // Kept by the factory, so a test can read them after the take is gone.
     std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
@@ -118,6 +132,7 @@ public:
     QImage frozen;
     // A recorder of the test's, reported as the take's microphone.
     glimmet::ClipRecording* microphone = nullptr;
+    QString micText;
 
 private:
     QString m_movie;
@@ -145,6 +160,7 @@ public:
     FakeClipEditor* lastEditor = nullptr;
     std::shared_ptr<QStringList> takeCalls;
     // The take made last; gone once the controller drops it.
+    // The last take made; gone with the controller's take.
     FakeLiveTake* lastTake = nullptr;
     bool failTakeSave = false;
 };

@@ -180,3 +180,50 @@ TEST(StatusBanners, RetryRendersTheOpenCaptureAgainForTheStoresIssue) {
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + QStringLiteral("/banner-retry.png")));
 }
+
+// The take's microphone and the editor tell the banner of their problems, and Dismiss clears them.
+TEST(StatusBanners, TheTakesMicrophoneAndTheEditorAreSourcesDismissClears) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    test::SteppedAnimator animator(true);
+    StudioHarness h{nullptr, {}, false, nullptr, true};
+    h.motion->reduce = true;
+    h.studio->setScreenVisibleSize({1512, 982});
+    QDir().mkpath(h.captures);
+    Workspace workspace(*h.studio);
+    const auto shown = [&] { return bannersOf(workspace)->issue(); };
+    const auto dismiss = [&] {
+        QWidget* banner = bannersOf(workspace)->issueBanner();
+        ASSERT_TRUE(banner);
+        banner->findChild<GlassIconButton*>()->click();
+    };
+
+    // Over the store's problem, as the first source; Retry still belongs to the store's.
+    h.phone->become(WirelessPhase::ready);
+    h.studio->action("r");
+    h.phone->startRecordingAt(h.clock->now());
+    ASSERT_TRUE(h.studio->hasLiveTake());
+    h.shelf().setIssue(QStringLiteral("Couldn’t save changes. Check disk space and try again."));
+    h.editing->lastTake->setMicIssue(QStringLiteral("Voice recording was interrupted."));
+    EXPECT_EQ(shown(), QStringLiteral("Voice recording was interrupted."));
+    dismiss();
+    EXPECT_TRUE(h.editing->lastTake->micIssue().isEmpty());
+    EXPECT_TRUE(h.shelf().issue().isEmpty());
+    EXPECT_FALSE(shown());
+    h.studio->action("r");
+
+    // Below the controller's own text, as the sixth.
+    QFile movie(h.file(QStringLiteral("m.mp4")));
+    ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
+    movie.write("movie");
+    movie.close();
+    h.studio->open(h.shelf().add(h.file(QStringLiteral("m.mp4")), std::nullopt, ThoughtBucket::draft), true, 0);
+    FakeClipEditor* editor = h.editing->lastEditor;
+    ASSERT_TRUE(editor && h.studio->editor() == editor);
+    editor->setProblem(QStringLiteral("The trim would leave nothing to play."));
+    EXPECT_EQ(shown(), QStringLiteral("The trim would leave nothing to play."));
+    h.studio->setInfo(QStringLiteral("Couldn’t import that file."));
+    EXPECT_EQ(shown(), QStringLiteral("Couldn’t import that file."));
+    dismiss();
+    EXPECT_FALSE(editor->problem);
+    EXPECT_FALSE(shown());
+}
