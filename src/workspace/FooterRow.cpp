@@ -83,46 +83,6 @@ private:
     bool m_digits;
 };
 
-// The small indeterminate spinner, stepping on the animator's frames while it is shown.
-class FooterSpinner final : public QWidget {
-public:
-    FooterSpinner() {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setFixedSize(int(kSpinnerSide), int(kSpinnerSide));
-    }
-    ~FooterSpinner() override { stop(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintSpinner(painter, rect(), m_time, Qt::white);
-    }
-    void showEvent(QShowEvent* event) override {
-        QWidget::showEvent(event);
-        Animator* animator = Animator::shared();
-        if (m_ticker || !animator) return;
-        m_ticker = animator->addTicker(this, [this](double now) {
-            m_time = now;
-            QWidget::update();
-        });
-    }
-    void hideEvent(QHideEvent* event) override {
-        QWidget::hideEvent(event);
-        stop();
-    }
-
-private:
-    void stop() {
-        if (!m_ticker) return;
-        if (Animator* animator = Animator::shared()) animator->removeTicker(m_ticker);
-        m_ticker = 0;
-    }
-
-    int m_ticker = 0;
-    double m_time = 0;
-};
-
 // A spinner and the line that says what is being waited for, inset 12 on both sides.
 class FooterProgress final : public QWidget {
 public:
@@ -131,7 +91,8 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(12, 0, 12, 0);
         layout->setSpacing(8);
-        auto* spinner = new FooterSpinner;
+        auto* spinner = new SpinnerView(kSpinnerSide);
+        spinner->setFixedSize(int(kSpinnerSide), int(kSpinnerSide));
         m_text = new FooterText(KitFont::font(13, QFont::Medium), Qt::white, true);
         layout->addWidget(spinner);
         layout->addWidget(m_text, 1);

@@ -6,6 +6,7 @@
 #include "kit/GlimmetIcon.h"
 #include "kit/KitAccessibility.h"
 #include "kit/KitFont.h"
+#include "kit/Spinner.h"
 #include "kit/TransitionHost.h"
 #include "studio/Studio.h"
 #include "workspace/PairingImage.h"
@@ -13,7 +14,6 @@
 #include "workspace/Workspace.h"
 
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -44,40 +44,6 @@ protected:
         GlimmetIcon::paint(painter, QRectF(rect()).adjusted(18, 18, -18, -18), GlimmetGlyph::iphone,
                            GlimmetColor::amber());
     }
-};
-
-// The standard indeterminate spinner: twelve spokes, the brightest one turning.
-class Spinner final : public QWidget {
-public:
-    explicit Spinner(QWidget* parent = nullptr) : QWidget(parent) {
-        setFixedHeight(170);
-        setAccessibleName(QStringLiteral("Progress"));
-        m_timer.setInterval(1000 / 12);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_step = (m_step + 1) % 12;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { m_timer.start(); }
-    void hideEvent(QHideEvent*) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(QRectF(rect()).center());
-        for (int i = 0; i < 12; ++i) {
-            const int age = (m_step - i + 12) % 12;
-            QPen pen(QColor(255, 255, 255, int(230 - age * 15)), 2.2, Qt::SolidLine, Qt::RoundCap);
-            painter.setPen(pen);
-            painter.drawLine(QPointF(0, -5), QPointF(0, -10));
-            painter.rotate(30);
-        }
-    }
-
-private:
-    QTimer m_timer;
-    int m_step = 0;
 };
 
 // Text with a fixed advance for every digit and extra room after each character.
@@ -285,7 +251,9 @@ QWidget* PairingStage::build() {
             break;
         }
         case PairingKind::waiting:
-            outer->addWidget(new Spinner);
+            auto* spinner = new SpinnerView(22);
+            spinner->setFixedHeight(170);
+            outer->addWidget(spinner);
             outer->addWidget(new StageText(message, KitFont::font(kCallout, QFont::Normal), secondary));
             break;
     }
