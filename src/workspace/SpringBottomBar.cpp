@@ -4,6 +4,7 @@
 #include "kit/GlassActionButton.h"
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
+#include "kit/TransitionEffect.h"
 #include "store/ThoughtShelf.h"
 #include "studio/Studio.h"
 #include "workspace/CaptureStackDock.h"
@@ -150,6 +151,13 @@ void SpringBottomBar::layOut() {
         m_dock->setThought(*thought);
     m_dock->setGeometry(m.dockFrame.toAlignedRect());
     m_dock->setAttribute(Qt::WA_TransparentForMouseEvents, !m.dockTakesClicks);
+    // The dock unfolds with the band: it fades in and grows to its size about its centre.
+    const QPointF centre = QRectF(m_dock->rect()).center();
+    QTransform grow;
+    grow.translate(centre.x(), centre.y());
+    grow.scale(m.dockScale, m.dockScale);
+    grow.translate(-centre.x(), -centre.y());
+    TransitionEffect::apply(m_dock, {grow, m.dockOpacity});
     m_dock->show();
     m_dock->raise();
 }

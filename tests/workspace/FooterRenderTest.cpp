@@ -2,7 +2,12 @@
 #include "workspace/NoteField.h"
 
 #include "FooterScenes.h"
+#include "gallery/Thumbnail.h"
 #include "kit/GlassActionButton.h"
+#include "kit/TransitionEffect.h"
+#include "support/QtWait.h"
+#include "workspace/CaptureStackDock.h"
+#include "workspace/DockTile.h"
 #include "kit/KitFont.h"
 #include "support/SteppedAnimator.h"
 
@@ -144,4 +149,57 @@ TEST(FooterRender, TheNarrationChip) {
     image.fill(QColor(28, 28, 32));
     chip.render(&image);
     EXPECT_TRUE(image.save(kFolder + QStringLiteral("/narration-chip.png")));
+}
+
+// The dock unfolds with the band: faded by how far the band has opened and grown to its size about its
+// centre, drawn plainly once open; a dock inline in the footer row does the same in its own slot.
+TEST(FooterRender, TheDockFadesAndGrowsAsTheBandOpens) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    SteppedAnimator animator(true);
+    QDir().mkpath(kFolder);
+    const struct {
+        const char* name;
+        QSize picture;
+        double extent;
+        double progress;
+    } cases[] = {
+        {"above, a quarter open", {300, 640}, 78 * 0.25, 0.25},
+        {"above, half open", {300, 640}, 39, 0.5},
+        {"above, open", {300, 640}, 78, 1},
+        {"inline, half open", {1600, 900}, 14, 0.5},
+        {"inline, open", {1600, 900}, 28, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene([&](StudioHarness& h) {
+            const QString a = h.png(QStringLiteral("a.png"), c.picture), b = h.png(QStringLiteral("b.png"), c.picture);
+            const QUuid id = h.shelf().add(a, std::nullopt, ThoughtBucket::draft);
+            h.shelf().add(b, id, ThoughtBucket::draft);
+            h.studio->open(id, false, 0);
+        });
+        SpringBottomBar* bar = barOf(*scene.workspace);
+        scene.h.studio->barSprings().setDock(c.extent);
+        renderBar(*scene.workspace);
+        ASSERT_NEAR(bar->metrics().progress, c.progress, 1e-9);
+        CaptureStackDock* dock = bar->dock();
+        ASSERT_TRUE(dock);
+        for (DockTile* tile : dock->tiles())
+            ASSERT_TRUE(waitUntil([&] { return tile->thumbnail()->picture().has_value(); }, 10000));
+        auto* effect = qobject_cast<TransitionEffect*>(dock->graphicsEffect());
+        if (c.progress >= 1) {
+            EXPECT_FALSE(effect) << "an open dock draws straight";
+        } else {
+            ASSERT_TRUE(effect);
+            EXPECT_NEAR(effect->frame().opacity, c.progress, 1e-9);
+            const double scale = 0.92 + 0.08 * c.progress;
+            const QPointF centre = QRectF(dock->rect()).center();
+            EXPECT_NEAR(effect->frame().transform.m11(), scale, 1e-9);
+            EXPECT_TRUE((effect->frame().transform.map(centre) - centre).manhattanLength() < 1e-6)
+                << "about its centre";
+            const QPointF corner = effect->frame().transform.map(QPointF(0, 0));
+            EXPECT_NEAR(corner.x(), centre.x() * (1 - scale), 1e-6);
+        }
+        EXPECT_TRUE(renderBar(*scene.workspace)
+                        .save(kFolder + QStringLiteral("/dock-") + fileName(c.name) + QStringLiteral(".png")));
+    }
 }
