@@ -1,7 +1,6 @@
 #include "workspace/PillThumbnail.h"
 
 #include "gallery/Thumbnail.h"
-#include "kit/Animator.h"
 #include "kit/ContinuousShapes.h"
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
@@ -16,6 +15,10 @@
 namespace glimmet {
 
 namespace {
+
+// The spinner's dark disc, and the spinner inside it.
+constexpr int kSpinnerDisc = 17;
+constexpr int kSpinnerSide = 13;
 
 const QColor& badgeDisc() {
     static const QColor color = QColor::fromRgbF(0.08f, 0.085f, 0.11f);
@@ -51,11 +54,7 @@ protected:
             return r;
         };
         switch (pillBadge(state)) {
-            case PillBadge::spinner: {
-                const QRectF r = disc(17);
-                paintSpinner(painter, r.adjusted(2, 2, -2, -2), m_owner.m_spinnerTime, Qt::white);
-                break;
-            }
+            case PillBadge::spinner: disc(kSpinnerDisc); break;
             case PillBadge::shelf: {
                 const QRectF r = disc(18);
                 GlimmetIcon::paint(painter, r.adjusted(3, 3, -3, -3), GlimmetGlyph::shelf, GlimmetColor::amber());
@@ -88,38 +87,29 @@ private:
 };
 
 PillThumbnail::PillThumbnail(QWidget* parent)
-    : QWidget(parent), m_thumbnail(new Thumbnail({}, true, this)), m_overlay(new Overlay(*this)) {
+    : QWidget(parent),
+      m_thumbnail(new Thumbnail({}, true, this)),
+      m_overlay(new Overlay(*this)),
+      m_spinner(new SpinnerView(kSpinnerSide, this)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_thumbnail->setGeometry(0, 0, kSide, kSide);
     m_thumbnail->setCornerRadius(kSide / 2.0);
     m_overlay->setGeometry(0, 0, kSide + 4, kSide + 3);
     m_overlay->raise();
+    // On its disc, 2 points past the picture's corner.
+    m_spinner->setGeometry(kSide + 2 - kSpinnerDisc, kSide + 2 - kSpinnerDisc, kSpinnerDisc, kSpinnerDisc);
+    m_spinner->raise();
+    m_spinner->hide();
 }
 
-PillThumbnail::~PillThumbnail() {
-    if (m_ticker) Animator::shared()->removeTicker(m_ticker);
-}
+PillThumbnail::~PillThumbnail() = default;
 
 void PillThumbnail::setFile(const QString& path) { m_thumbnail->setPath(path); }
 
 void PillThumbnail::setState(const PillState& state) {
     m_state = state;
-    updateTicker();
+    m_spinner->setVisible(pillBadge(m_state) == PillBadge::spinner);
     m_overlay->update();
-}
-
-void PillThumbnail::updateTicker() {
-    Animator* animator = Animator::shared();
-    const bool spinning = pillBadge(m_state) == PillBadge::spinner && !animator->reduceMotion();
-    if (spinning && !m_ticker) {
-        m_ticker = animator->addTicker(this, [this](double now) {
-            m_spinnerTime = now;
-            m_overlay->update();
-        });
-    } else if (!spinning && m_ticker) {
-        animator->removeTicker(m_ticker);
-        m_ticker = 0;
-    }
 }
 
 }  // namespace glimmet

@@ -6,6 +6,7 @@
 
 namespace glimmet {
 
+class SpinnerView;
 class Thumbnail;
 
 // The pill's round picture of its capture with the status badge pushed past its lower right corner.
@@ -21,19 +22,19 @@ public:
     void setState(const PillState& state);
     PillBadge badge() const { return pillBadge(m_state); }
     Thumbnail* thumbnail() const { return m_thumbnail; }
+    // Turning on the badge while the copy is prepared.
+    SpinnerView* spinner() const { return m_spinner; }
 
     QSize sizeHint() const override { return {kSide + 4, kSide + 3}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
     class Overlay;
-    void updateTicker();
 
     Thumbnail* m_thumbnail;
     Overlay* m_overlay;
+    SpinnerView* m_spinner;
     PillState m_state;
-    int m_ticker = 0;
-    double m_spinnerTime = 0;
 };
 
 }  // namespace glimmet

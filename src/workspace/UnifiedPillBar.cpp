@@ -5,6 +5,7 @@
 #include "kit/GlassActionButton.h"
 #include "kit/GlassIconButton.h"
 #include "kit/KitFont.h"
+#include "kit/TransitionEffect.h"
 #include "studio/Studio.h"
 #include "workspace/PillLook.h"
 #include "workspace/PillThumbnail.h"
@@ -12,7 +13,6 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -21,6 +21,7 @@ namespace glimmet {
 namespace {
 
 constexpr int kLeading = 8, kTrailing = 11, kSpacing = 12;
+constexpr double kThumbnailScale = 0.85;
 
 }  // namespace
 
@@ -147,16 +148,12 @@ void UnifiedPillBar::placeMain() {
     m_thumbnail->setVisible(showsThumbnail);
     // The thumbnail fades in and the text makes room as it does.
     m_thumbnail->setGeometry(QRect(QPoint(0, (area.height() - PillThumbnail::kSide) / 2), thumb));
-    // The effect only while it fades: a still thumbnail draws straight, as renders of the pill need.
-    const bool fading = presence > 0 && presence < 1;
-    if (fading && !m_thumbnail->graphicsEffect()) {
-        m_thumbnailOpacity = new QGraphicsOpacityEffect(m_thumbnail);
-        m_thumbnail->setGraphicsEffect(m_thumbnailOpacity);
-    } else if (!fading && m_thumbnail->graphicsEffect()) {
-        m_thumbnail->setGraphicsEffect(nullptr);
-        m_thumbnailOpacity = nullptr;
-    }
-    if (m_thumbnailOpacity) m_thumbnailOpacity->setOpacity(presence);
+    // It comes and goes scaled about its centre as it fades, or only fading under reduce motion; a
+    // thumbnail at rest draws straight.
+    const ContentTransition transition = Animator::shared() && Animator::shared()->reduceMotion()
+                                             ? ContentTransition::opacity()
+                                             : ContentTransition::scaleAndFade(kThumbnailScale);
+    TransitionEffect::apply(m_thumbnail, transitionFrame(transition.insertion, m_thumbnail->rect(), presence));
     const int textLeft = showsThumbnail ? qRound((PillThumbnail::kSide + kSpacing) * presence) : 0;
     const int textHeight = m_textView->sizeHint().height();
     m_textView->setGeometry(textLeft, (area.height() - textHeight) / 2, std::max(0, area.width() - textLeft),

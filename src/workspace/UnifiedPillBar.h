@@ -3,10 +3,7 @@
 #include "kit/AnimatedValue.h"
 #include "studio/PillTexts.h"
 
-#include <QPointer>
 #include <QWidget>
-
-class QGraphicsOpacityEffect;
 
 namespace glimmet {
 
@@ -55,7 +52,6 @@ private:
     DragSource* m_drag;
     GlassActionButton* m_copy;
     GlassIconButton* m_dismiss;
-    QPointer<QGraphicsOpacityEffect> m_thumbnailOpacity;
     PillTexts m_texts;
     AnimatedValue m_thumbnailPresence;
 };

@@ -5,6 +5,8 @@
 #include "kit/GlassActionButton.h"
 #include "kit/GlassIconButton.h"
 #include "kit/KitFont.h"
+#include "kit/Spinner.h"
+#include "kit/TransitionEffect.h"
 #include "studio/StudioHarness.h"
 #include "support/SteppedAnimator.h"
 #include "workspace/PillLook.h"
@@ -149,4 +151,82 @@ TEST_F(PillBarTest, RendersEachHeadline) {
     const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/renders");
     QDir().mkpath(folder);
     ASSERT_TRUE(sheet.save(folder + QStringLiteral("/pill-headlines.png")));
+}
+
+// The thumbnail comes in scaled up from 0.85 about its centre as it fades in, and leaves the same way;
+// under reduce motion it only appears. Rendered into a sheet at an offset, as the island draws it.
+TEST_F(PillBarTest, TheThumbnailComesAndGoesScaledAboutItsCentre) {
+    const QUuid id = thoughtOf(1);
+    const QString file = h.file(h.shelf().item(id)->files.first());
+    {
+        // In the cache already, so the picture shows from the first frame it comes in.
+        Thumbnail warm(file);
+        warm.grab();
+        ASSERT_TRUE(waitUntil([&] { return warm.picture().has_value(); }, 10000));
+    }
+    animator.animator()->setReduceMotion(false);
+    UnifiedPillBar pill(*h.studio);
+    pill.resize(316, 54);
+    pill.show();
+    h.studio->setSavedID(id);
+    h.studio->setPillCopied(true);
+    h.studio->setSavedFile(file);
+    PillThumbnail* thumb = pill.thumbnail();
+    animator.clock()->advance(0.05);
+    const double presence = pill.thumbnailPresence();
+    ASSERT_GT(presence, 0.05);
+    ASSERT_LT(presence, 0.95);
+    auto* effect = qobject_cast<TransitionEffect*>(thumb->graphicsEffect());
+    ASSERT_TRUE(effect);
+    EXPECT_NEAR(effect->frame().opacity, presence, 1e-9);
+    EXPECT_NEAR(effect->frame().transform.m11(), 0.85 + 0.15 * presence, 1e-9);
+    const QPointF centre = QRectF(thumb->rect()).center();
+    EXPECT_LT((effect->frame().transform.map(centre) - centre).manhattanLength(), 1e-6);
+
+    QImage sheet(QSize(316, 54 * 2) * 2, QImage::Format_ARGB32_Premultiplied);
+    sheet.setDevicePixelRatio(2);
+    sheet.fill(test::kShellTint);
+    pill.render(&sheet, QPoint(0, 54), {}, QWidget::DrawChildren);
+    const QPointF middle = (QPointF(thumb->mapTo(&pill, thumb->rect().topLeft())) +
+                            QPointF(PillThumbnail::kSide / 2.0, PillThumbnail::kSide / 2.0) + QPointF(0, 54)) *
+                           2;
+    const QColor seen = sheet.pixelColor(middle.toPoint());
+    EXPECT_GT(seen.green(), test::kShellTint.green() + 30) << "the picture in its own place, faded";
+    EXPECT_LT(seen.green(), 250) << "not yet at full strength";
+    EXPECT_EQ(sheet.pixelColor(QPoint(2, 2)), test::kShellTint) << "nothing drawn in the row above";
+    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/renders");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(sheet.save(folder + QStringLiteral("/pill-thumbnail-entering.png")));
+
+    animator.run(2);
+    EXPECT_EQ(pill.thumbnailPresence(), 1);
+    EXPECT_FALSE(thumb->graphicsEffect()) << "a thumbnail at rest draws straight";
+
+    h.studio->setSavedFile({});
+    animator.clock()->advance(0.05);
+    ASSERT_TRUE(thumb->isVisible()) << "still leaving";
+    effect = qobject_cast<TransitionEffect*>(thumb->graphicsEffect());
+    ASSERT_TRUE(effect);
+    EXPECT_LT(effect->frame().transform.m11(), 1);
+    animator.run(2);
+    EXPECT_TRUE(thumb->isHidden());
+
+    animator.animator()->setReduceMotion(true);
+    h.studio->setSavedFile(file);
+    EXPECT_EQ(pill.thumbnailPresence(), 1) << "under reduce motion it is simply there";
+    EXPECT_FALSE(thumb->graphicsEffect());
+}
+
+TEST_F(PillBarTest, ThePreparingBadgeTurnsTheKitsSpinner) {
+    const QUuid id = thoughtOf(1);
+    UnifiedPillBar pill(*h.studio);
+    pill.resize(316, 54);
+    pill.show();
+    h.studio->setSavedID(id);
+    h.studio->setSavedFile(h.file(h.shelf().item(id)->files.first()));
+    h.studio->setPillPreparing(true);
+    EXPECT_TRUE(pill.thumbnail()->spinner()->isVisible());
+    h.studio->setPillPreparing(false);
+    h.studio->setPillCopied(true);
+    EXPECT_FALSE(pill.thumbnail()->spinner()->isVisible());
 }
