@@ -1,6 +1,7 @@
 #include "platform/Uuid.h"
 #include "store/ClipTimeline.h"
 #include "store/ThoughtShelf.h"
+#include "support/Median.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,10 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
 
 using namespace glimmet;
 
@@ -130,41 +135,103 @@ void BM_StorageSummary(benchmark::State& state) {
 }
 BENCHMARK(BM_StorageSummary)->Arg(5000)->Arg(10000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// How the summary's walk grows from 5,000 to 10,000 files against how du's grows over the same two
-// folders, both timed in this run; du's walk is told apart from its start.
-void BM_StorageSummaryGrowth(benchmark::State& state) {
+double cpuSeconds() {
+    timespec now = {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// What the finished children (the du runs) have used, user and system.
+double childCpuSeconds() {
+    rusage use = {};
+    ::getrusage(RUSAGE_CHILDREN, &use);
+    const auto value = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return value(use.ru_utime) + value(use.ru_stime);
+}
+
+// How the walk grows from 5,000 to 10,000 files against how du's grows over the same two folders:
+// each iteration times both sizes of ours and of `du -s`, and `du --version` for du's start, the order
+// turned about every other iteration so drift favours neither side. From the medians: the growth
+// t(10,000) / t(5,000), and the cost of each file past the first 5,000, (t(10,000) − t(5,000)) / 5,000,
+// ours and du's. Our time is wall time with every thread of the walk in it; its processor time
+// (all threads) at 10,000 files is beside it, as is du's (its start included).
+template <typename Work>
+void growthAgainstDu(benchmark::State& state, Work work) {
     Folder& small = folder(1000);
     Folder& large = folder(2000);
-    const auto ours = [](Folder& f) {
+    constexpr double kExtraFiles = 5000;
+    std::vector<double> oursSmall, oursLarge, duSmall, duLarge, start, oursCpu, duCpu;  // processor time at 10,000
+    const auto ours = [&](Folder& f, std::vector<double>& into, std::vector<double>* cpuInto) {
+        const double cpu = cpuSeconds();
         QElapsedTimer timer;
         timer.start();
-        benchmark::DoNotOptimize(BenchShelf::measureStorage(f.dir.path(), f.thoughts));
-        return seconds(timer);
+        work(f);
+        into.push_back(seconds(timer));
+        if (cpuInto) cpuInto->push_back(cpuSeconds() - cpu);
     };
-    ours(small);
-    ours(large);
-    double oursSmall = 0, oursLarge = 0, duSmall = 0, duLarge = 0, start = 0;
+    const auto du = [&](const QStringList& arguments, std::vector<double>& into, std::vector<double>* cpuInto) {
+        const double cpu = childCpuSeconds();
+        const double took = duSeconds(arguments);
+        if (took < 0) state.SkipWithError("du failed");
+        into.push_back(took);
+        if (cpuInto) cpuInto->push_back(childCpuSeconds() - cpu);
+    };
+    work(small);  // the sidecars once read, as after the app's first sweep
+    work(large);
+    bool oursFirst = true;
     for (auto _ : state) {
-        const double a = ours(small);
-        const double b = ours(large);
-        oursSmall += a;
-        oursLarge += b;
-        state.SetIterationTime(a + b);
-        const double c = duSeconds({QStringLiteral("-s"), small.dir.path()});
-        const double d = duSeconds({QStringLiteral("-s"), large.dir.path()});
-        const double e = duSeconds({QStringLiteral("--version")});
-        if (c < 0 || d < 0 || e < 0) state.SkipWithError("du failed");
-        duSmall += c;
-        duLarge += d;
-        start += e;
+        const auto runOurs = [&] {
+            ours(small, oursSmall, nullptr);
+            ours(large, oursLarge, &oursCpu);
+        };
+        const auto runDu = [&] {
+            du({QStringLiteral("-s"), small.dir.path()}, duSmall, nullptr);
+            du({QStringLiteral("-s"), large.dir.path()}, duLarge, &duCpu);
+            du({QStringLiteral("--version")}, start, nullptr);
+        };
+        if (oursFirst) {
+            runOurs();
+            runDu();
+        } else {
+            runDu();
+            runOurs();
+        }
+        oursFirst = !oursFirst;
+        state.SetIterationTime(oursSmall.back() + oursLarge.back());
     }
-    state.counters["growth"] = oursLarge / oursSmall;
-    state.counters["du_growth"] = duLarge / duSmall;
-    state.counters["du_walk_growth"] = (duLarge - start) / std::max(duSmall - start, 1e-9);
-    state.counters["ratio_5000"] = oursSmall / duSmall;
-    state.counters["ratio_10000"] = oursLarge / duLarge;
+    const double a = median(oursSmall), b = median(oursLarge);
+    const double c = median(duSmall), d = median(duLarge), e = median(start);
+    state.counters["ms_5000"] = a * 1e3;
+    state.counters["ms_10000"] = b * 1e3;
+    state.counters["du_ms_5000"] = c * 1e3;
+    state.counters["du_ms_10000"] = d * 1e3;
+    state.counters["growth"] = b / a;
+    state.counters["du_growth"] = d / c;
+    state.counters["du_walk_growth"] = (d - e) / std::max(c - e, 1e-9);
+    state.counters["us_per_file"] = (b - a) * 1e6 / kExtraFiles;
+    state.counters["du_us_per_file"] = (d - c) * 1e6 / kExtraFiles;
+    state.counters["per_file_ratio"] = (b - a) / std::max(d - c, 1e-9);
+    state.counters["ratio_5000"] = a / c;
+    state.counters["ratio_10000"] = b / d;
+    state.counters["cpu_ms_10000"] = median(oursCpu) * 1e3;
+    state.counters["du_cpu_ms_10000"] = median(duCpu) * 1e3;
 }
-BENCHMARK(BM_StorageSummaryGrowth)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StorageSummaryGrowth(benchmark::State& state) {
+    growthAgainstDu(state,
+                    [](Folder& f) { benchmark::DoNotOptimize(BenchShelf::measureStorage(f.dir.path(), f.thoughts)); });
+}
+BENCHMARK(BM_StorageSummaryGrowth)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SweepGrowth(benchmark::State& state) {
+    growthAgainstDu(state, [](Folder& f) {
+        CleanupResult result;
+        ThoughtShelf::sweepExpiredFiles(f.dir.path(), {}, f.thoughts, {}, {}, CaptureRetention::forever, f.now, false,
+                                        result, nullptr);
+        benchmark::DoNotOptimize(result);
+    });
+}
+BENCHMARK(BM_SweepGrowth)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Badges of every capture after one sidecar save, against reading every badge from scratch (what
 // one save used to cost).

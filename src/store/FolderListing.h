@@ -3,11 +3,12 @@
 #include "store/FolderScan.h"
 #include "store/HeldFolder.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace glimmet {
 
@@ -21,16 +22,24 @@ public:
 
     const HeldFolder& folder() const { return *m_folder; }
     const QList<FolderEntry>& entries() const { return m_entries; }
-    // Where the entry of that name stands in entries().
-    std::optional<qsizetype> indexOf(const QString& name) const;
-    const FolderEntry* find(const QString& name) const;
+    // Where the entry of that name stands in entries(); of two names that read alike (bytes that are
+    // no text, shown the same), the later one.
+    std::optional<qsizetype> indexOf(QStringView name) const;
+    const FolderEntry* find(QStringView name) const;
 
 private:
     FolderListing(const HeldFolder& folder, QList<FolderEntry> entries);
 
+    // An open-addressed index of the names: a walk asks it several times for every file, and the
+    // stored hash settles most misses without touching the name.
+    struct Slot {
+        size_t hash = 0;
+        qsizetype index = -1;
+    };
+
     const HeldFolder* m_folder;
     QList<FolderEntry> m_entries;
-    QHash<QString, qsizetype> m_byName;
+    std::vector<Slot> m_slots;
 };
 
 }  // namespace glimmet

@@ -17,20 +17,22 @@ struct Entry {
     std::optional<QStringList> voices;
 };
 
-// Far more sidecars than a store holds; past it the cache starts again rather than grow.
-constexpr qsizetype kLargestCache = 100000;
-
 // Known by the file itself, so no path is built to ask.
 using FileKey = std::pair<quint64, quint64>;
 
-struct Cache {
+// Several threads of one walk ask at once; each asks the shard its file falls in.
+constexpr size_t kShards = 16;
+// Far more sidecars than a store holds; past it a shard starts again rather than grow.
+constexpr qsizetype kLargestShard = 100000 / qsizetype(kShards);
+
+struct Shard {
     QMutex mutex;
     QHash<FileKey, Entry> entries;
 };
 
-Cache& cache() {
-    static Cache c;
-    return c;
+Shard& shardOf(const FileKey& key) {
+    static Shard shards[kShards];
+    return shards[(key.first * 31 + key.second) % kShards];
 }
 
 std::optional<QStringList> read(const FolderListing& folder, const QString& sidecar) {
@@ -52,23 +54,27 @@ std::optional<QStringList> of(const FolderListing& folder, const QString& mediaN
     // A capture that can have no sidecar has none.
     const auto sidecar = captureNames::sidecarName(mediaName);
     if (!sidecar) return QStringList{};
-    const FolderEntry* entry = folder.find(*sidecar);
+    return ofSidecar(folder, *sidecar, folder.find(*sidecar));
+}
+
+std::optional<QStringList> ofSidecar(const FolderListing& folder, const QString& sidecar, const FolderEntry* entry) {
     if (!entry) return QStringList{};
     // Not examined, or no regular file: a sidecar that cannot be read.
     if (!entry->modified || entry->kind != FolderEntry::Kind::regular) return std::nullopt;
     // The listing looked before the read: should the file change in between, the next look sees
     // another stamp.
     const FileKey key{entry->stamp.device, entry->stamp.inode};
-    Cache& c = cache();
+    Shard& shard = shardOf(key);
     {
-        const QMutexLocker lock(&c.mutex);
-        if (const auto hit = c.entries.constFind(key); hit != c.entries.constEnd() && hit->stamp == entry->stamp)
+        const QMutexLocker lock(&shard.mutex);
+        if (const auto hit = shard.entries.constFind(key);
+            hit != shard.entries.constEnd() && hit->stamp == entry->stamp)
             return hit->voices;
     }
-    std::optional<QStringList> voices = read(folder, *sidecar);
-    const QMutexLocker lock(&c.mutex);
-    if (c.entries.size() >= kLargestCache) c.entries.clear();
-    c.entries.insert(key, Entry{entry->stamp, voices});
+    std::optional<QStringList> voices = read(folder, sidecar);
+    const QMutexLocker lock(&shard.mutex);
+    if (shard.entries.size() >= kLargestShard) shard.entries.clear();
+    shard.entries.insert(key, Entry{entry->stamp, voices});
     return voices;
 }
 

@@ -15,5 +15,7 @@ namespace glimmet::sidecarVoices {
 // inode, size and modification time to the nanosecond, and the file is read again (relative to the
 // held folder) only once one of them changed. Safe on any thread.
 std::optional<QStringList> of(const FolderListing& folder, const QString& mediaName);
+// The same for a sidecar name already derived, with its entry in the listing (none when it is not there).
+std::optional<QStringList> ofSidecar(const FolderListing& folder, const QString& sidecar, const FolderEntry* entry);
 
 }  // namespace glimmet::sidecarVoices

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace glimmet::thoughtFiles {
 
@@ -26,6 +27,14 @@ void forEachOwnedName(const FolderListing& root, const Thought& thought,
 // The same names added to a set.
 void registerThoughtFiles(const FolderListing& root, const Thought& thought, QSet<QString>& names,
                           QStringList* unreadTakePrefixes = nullptr);
+
+// For every entry of the listing (by its place there), the lowest rank of the thoughts that own it
+// (forEachOwnedName), `unowned` where none does. Names are looked up in the listing, so of two entries
+// that read alike only the later one is marked. Large lists of thoughts are shared out among the
+// threads of a walk.
+std::vector<quint8> ownerRanks(const FolderListing& root, const QList<Thought>& thoughts,
+                               const std::function<quint8(const Thought&)>& rank, quint8 unowned,
+                               QStringList* unreadTakePrefixes = nullptr);
 
 // True when the name begins with one of the prefixes.
 bool startsWithAny(const QString& name, const QStringList& prefixes);

@@ -38,16 +38,14 @@ ThoughtShelf::StorageSummary ThoughtShelf::measureStorage(const QString& root, c
     if (const auto listing = FolderListing::of(folder)) {
         // Who owns each entry: the shelf (with the drafts) before shared before trash.
         enum Owner : quint8 { shelf, shared, trash, nobody };
-        std::vector<quint8> owners(size_t(listing->entries().size()), nobody);
-        for (const Thought& thought : thoughts) {
-            const Owner owner = thought.bucket == ThoughtBucket::shared  ? shared
-                                : thought.bucket == ThoughtBucket::trash ? trash
-                                                                         : shelf;
-            thoughtFiles::forEachOwnedName(*listing, thought, [&](const QString& name) {
-                if (const auto at = listing->indexOf(name))
-                    owners[size_t(*at)] = std::min(owners[size_t(*at)], quint8(owner));
-            });
-        }
+        const std::vector<quint8> owners = thoughtFiles::ownerRanks(
+            *listing, thoughts,
+            [](const Thought& thought) -> quint8 {
+                return thought.bucket == ThoughtBucket::shared  ? shared
+                       : thought.bucket == ThoughtBucket::trash ? trash
+                                                                : shelf;
+            },
+            nobody);
         const QString sharedFolder = QLatin1String(captureNames::kSharedFolder);
         const QString rendered = QLatin1String(captureNames::kRenderedFolder);
         const QString manifest = QLatin1String(captureNames::kManifest);

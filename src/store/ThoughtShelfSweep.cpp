@@ -69,20 +69,23 @@ void ThoughtShelf::sweepExpiredFiles(const HeldFolder& folder, const QString& ro
 
     // 3. What the live and the pending thoughts protect, their sidecars found in one listing of the root.
     const auto top = FolderListing::of(folder);
-    QSet<QString> keep{QLatin1String(captureNames::kManifest)};
     QStringList unreadTakePrefixes;
+    std::vector<quint8> owned;
+    if (top) {
+        const QList<Thought> owners = pending.isEmpty() ? liveThoughts : liveThoughts + pending;
+        owned = thoughtFiles::ownerRanks(
+            *top, owners, [](const Thought&) -> quint8 { return 0; }, 1, &unreadTakePrefixes);
+    }
     QSet<QString> liveNames;
     QSet<QString> exportKeep;
     QSet<QString> pendingFiles;
     for (const Thought& thought : liveThoughts) {
-        if (top) thoughtFiles::registerThoughtFiles(*top, thought, keep, &unreadTakePrefixes);
         for (const QString& file : thought.files)
             if (const auto name = bareFileName(file)) liveNames.insert(*name);
         if (thought.bucket == ThoughtBucket::draft || thought.bucket == ThoughtBucket::shelf)
             exportKeep.insert(captureNames::exportFolderName(thought.revision));
     }
     for (const Thought& thought : pending) {
-        if (top) thoughtFiles::registerThoughtFiles(*top, thought, keep, &unreadTakePrefixes);
         for (const QString& file : thought.files) {
             if (const auto name = bareFileName(file)) {
                 liveNames.insert(*name);
@@ -93,10 +96,13 @@ void ThoughtShelf::sweepExpiredFiles(const HeldFolder& folder, const QString& ro
     }
 
     // 4. Orphans in the root: regular files no thought names, untouched for ten minutes.
+    const QString manifest = QLatin1String(captureNames::kManifest);
     const Date orphanCutoff = now.plus(-kOrphanAge);
     for (const FolderEntry& entry : top ? top->entries() : QList<FolderEntry>{}) {
         if (entry.name.startsWith(u'.')) continue;
-        if (entry.name == shared || entry.name == rendered || keep.contains(entry.name)) continue;
+        if (entry.name == shared || entry.name == rendered || entry.name == manifest) continue;
+        // Kept by name: an entry that reads like a kept one is kept with it.
+        if (owned[size_t(*top->indexOf(entry.name))] == 0) continue;
         if (thoughtFiles::startsWithAny(entry.name, unreadTakePrefixes)) continue;
         if (entry.kind != FolderEntry::Kind::regular || !entry.modified) continue;
         if (*entry.modified <= orphanCutoff) remove(entry.name);

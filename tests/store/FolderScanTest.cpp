@@ -71,3 +71,33 @@ TEST(FolderScan, TalliesFilesBelowAFolderButNotHiddenOnesEmptyOnesOrLinks) {
     EXPECT_EQ(folderScan::tallyTree(dir.file(QStringLiteral("Shared"))), (FileTally{2, 6}));
     EXPECT_EQ(folderScan::tallyTree(dir.file(QStringLiteral("nothing"))), (FileTally{0, 0}));
 }
+
+// A folder this large is examined by several threads at once: the listing keeps the file system's
+// order and gives every entry its own kind and size.
+TEST(FolderScan, ListsALargeFolderInTheFileSystemsOrderWithEveryEntrysOwnKindAndSize) {
+    TempFolder dir;
+    for (int i = 0; i < 1500; ++i) dir.write(QStringLiteral("f%1").arg(i), QByteArray(i % 50, 'x'));
+    for (int i = 0; i < 20; ++i) QDir(dir.path()).mkdir(QStringLiteral("d%1").arg(i));
+    for (int i = 0; i < 20; ++i)
+        QFile::link(dir.file(QStringLiteral("f%1").arg(i)), dir.file(QStringLiteral("l%1").arg(i)));
+
+    const auto listed = folderScan::list(dir.path(), folderScan::Hidden::include);
+    ASSERT_TRUE(listed);
+    const QStringList order =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    ASSERT_EQ(listed->size(), order.size());
+    for (qsizetype i = 0; i < listed->size(); ++i) {
+        const FolderEntry& entry = listed->at(i);
+        ASSERT_EQ(entry.name, order.at(i));
+        ASSERT_TRUE(entry.modified) << entry.name.toStdString();
+        const QChar kind = entry.name.at(0);
+        const auto expected = kind == u'f'   ? FolderEntry::Kind::regular
+                              : kind == u'd' ? FolderEntry::Kind::folder
+                                             : FolderEntry::Kind::link;
+        EXPECT_EQ(entry.kind, expected) << entry.name.toStdString();
+        if (kind == u'f') {
+            EXPECT_EQ(entry.size, entry.name.mid(1).toInt() % 50) << entry.name.toStdString();
+        }
+    }
+}

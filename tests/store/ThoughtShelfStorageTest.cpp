@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace glimmet;
 
 namespace {
@@ -97,6 +99,55 @@ TEST(StorageSummary, AnUnreadableSidecarStillOwnsItsCaptureNamesButNotItsNarrati
     EXPECT_EQ(s.trashBytes, 119);
     EXPECT_EQ(s.cacheCount, 1);
     EXPECT_EQ(s.cacheBytes, 400);
+}
+
+// Folders this large are walked by several threads at once; every file must land in the same bucket
+// as in a small one, a name two thoughts far apart in the list own going to the earlier bucket.
+TEST(StorageSummary, ALargeFolderIsSortedAsASmallOneWouldBe) {
+    TempFolder dir;
+    const ThoughtBucket buckets[] = {ThoughtBucket::shelf, ThoughtBucket::shared, ThoughtBucket::trash};
+    constexpr int kThoughts = 600, kPairs = 150, kStrays = 700, kExports = 150, kRenders = 200;
+    Summary expected;
+    // Bucket 0 is the shelf, 1 shared, 2 trash.
+    const auto add = [&](int bucket, qint64 files, qint64 size) {
+        std::int64_t* const into[][2] = {{&expected.shelfFiles, &expected.shelfBytes},
+                                         {&expected.sharedFiles, &expected.sharedBytes},
+                                         {&expected.trashFiles, &expected.trashBytes}};
+        *into[bucket][0] += files;
+        *into[bucket][1] += size;
+    };
+    QList<Thought> thoughts;
+    for (int i = 0; i < kThoughts; ++i) {
+        const QString base = QStringLiteral("c%1").arg(i);
+        dir.write(base + QStringLiteral(".png"), bytes(10));
+        dir.write(base + QStringLiteral(".json"), sidecarWithVoices({base + QStringLiteral("-voice-1.wav")}));
+        dir.write(base + QStringLiteral("-voice-1.wav"), bytes(20));
+        thoughts.append(makeThought(buckets[i % 3], {base + QStringLiteral(".png")}));
+    }
+    // pair-k belongs to thought k and to thought kThoughts - 1 - k.
+    for (int k = 0; k < kPairs; ++k) {
+        const QString pair = QStringLiteral("pair-%1.bin").arg(k);
+        dir.write(pair, bytes(1));
+        thoughts[k].files.append(pair);
+        thoughts[kThoughts - 1 - k].files.append(pair);
+        add(std::min(k % 3, (kThoughts - 1 - k) % 3), 1, 1);
+    }
+    for (int i = 0; i < kThoughts; ++i) add(i % 3, 3, 30 + dir.read(QStringLiteral("c%1.json").arg(i)).size());
+    expected.shelfCount = expected.sharedCount = expected.trashCount = kThoughts / 3;
+    for (int j = 0; j < kStrays; ++j) dir.write(QStringLiteral("stray-%1.tmp").arg(j), bytes(3));
+    for (int e = 0; e < kExports; ++e) {
+        dir.write(QStringLiteral("Shared/E%1/a.png").arg(e), bytes(7));
+        dir.write(QStringLiteral("Shared/E%1/b.png").arg(e), bytes(7));
+    }
+    for (int r = 0; r < kRenders; ++r) dir.write(QStringLiteral("Rendered/c%1.png-R.mp4").arg(r), bytes(5));
+    expected.sharedFiles += 2 * kExports;
+    expected.sharedBytes += 14 * kExports;
+    expected.cacheCount = kStrays + kRenders;
+    expected.cacheBytes = 3 * kStrays + 5 * kRenders;
+
+    EXPECT_EQ(measure(dir, thoughts), expected);
+    // Again, with every sidecar now known unchanged.
+    EXPECT_EQ(measure(dir, thoughts), expected);
 }
 
 TEST(StorageSummary, AnEmptyFolderGivesZeroesAndAMissingOneOnlyTheCounts) {

@@ -26,11 +26,12 @@ struct Sweep {
     CaptureRetention retention = CaptureRetention::sevenDays;
     bool clearRenderCache = false;
     const ActiveWriters* writers = nullptr;
+    Date now = kNow;
 
     CleanupResult run(const TempFolder& dir) const {
         CleanupResult result{7, false};
         ThoughtShelf::sweepExpiredFiles(HeldFolder(dir.path()), dir.path(), expired, live, pending, preparing,
-                                        retention, kNow, clearRenderCache, result, writers);
+                                        retention, now, clearRenderCache, result, writers);
         EXPECT_EQ(result.removedThoughts, 7);  // the sweep never counts
         return result;
     }
@@ -88,6 +89,39 @@ TEST(ExpiredFileSweep, NarrationBehindAnUnreadableSidecarGoesOnlyOnceItIsAnOldOr
     EXPECT_FALSE(dir.exists(QStringLiteral("a.json")));
     EXPECT_FALSE(dir.exists(QStringLiteral("a-voice-old.wav")));
     EXPECT_TRUE(dir.exists(QStringLiteral("a-voice-new.wav")));
+}
+
+// Folders this large are walked by several threads at once: every thought, early or late in the list,
+// live or pending, keeps its files, and every old orphan goes.
+TEST(ExpiredFileSweep, ALargeFolderKeepsWhatEveryThoughtOwnsAndLosesEveryOrphan) {
+    TempFolder dir;
+    constexpr int kThoughts = 600, kOrphans = 700;
+    Sweep sweep;
+    sweep.retention = CaptureRetention::forever;
+    sweep.now = kNow.plus(86400);  // everything here is a day old by then
+    QStringList kept{QStringLiteral("Shelf.json")};
+    dir.write(kept.first(), "{}");
+    const auto capture = [&](const QString& base) {
+        const QString take = base + QStringLiteral("-voice-1.wav");
+        dir.write(base + QStringLiteral(".png"), "png");
+        dir.write(base + QStringLiteral(".json"), sidecarWithVoices({take}));
+        dir.write(take, "take");
+        kept << base + QStringLiteral(".png") << base + QStringLiteral(".json") << take;
+        return makeThought(ThoughtBucket::shelf, {base + QStringLiteral(".png")});
+    };
+    for (int i = 0; i < kThoughts; ++i) sweep.live.append(capture(QStringLiteral("c%1").arg(i)));
+    sweep.pending.append(capture(QStringLiteral("p")));
+    // The last thought's sidecar cannot be read: its takes are kept by their prefix.
+    dir.write(QStringLiteral("c599.json"), "{broken");
+    dir.write(QStringLiteral("c599-voice-2.wav"), "take");
+    kept << QStringLiteral("c599-voice-2.wav");
+    for (int j = 0; j < kOrphans; ++j) dir.write(QStringLiteral("stray-%1.tmp").arg(j), "x");
+
+    EXPECT_FALSE(sweep.run(dir).failed);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    kept.sort();
+    EXPECT_EQ(left, kept);
 }
 
 TEST(ExpiredFileSweep, OrphansGoAtTenMinutesOld) {
