@@ -5,6 +5,7 @@
 #include "gallery/ShelfView.h"
 #include "kit/Animator.h"
 #include "kit/ContinuousShapes.h"
+#include "kit/DestructiveMenuStyle.h"
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
 #include "kit/KitFont.h"
@@ -152,19 +153,26 @@ void ShelfCard::hideEvent(QHideEvent* event) {
 void ShelfCard::contextMenuEvent(QContextMenuEvent* event) {
     if (!m_studio) return;
     event->accept();
-    const Page page = m_studio->page();
-    QMenu menu(this);
-    for (const cardLook::MenuItem& item : cardLook::menu(page)) {
+    const QPointer<QMenu> menu = makeContextMenu(this);
+    menu->exec(event->globalPos());
+    // Nothing when the card, and its menu with it, went while the menu was open.
+    delete menu.data();
+}
+
+QMenu* ShelfCard::makeContextMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    DestructiveMenuStyle::install(menu);
+    if (!m_studio) return menu;
+    for (const cardLook::MenuItem& item : cardLook::menu(m_studio->page())) {
         if (item.action == cardLook::MenuAction::divider) {
-            menu.addSeparator();
+            menu->addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(item.text);
-        // The destructive role, as a mark the menu style and accessibility read.
-        if (item.destructive) action->setProperty("destructive", true);
+        QAction* action = menu->addAction(item.text);
+        DestructiveMenuStyle::markDestructive(action, item.destructive);
         connect(action, &QAction::triggered, this, [this, item] { runMenuItem(item); });
     }
-    menu.exec(event->globalPos());
+    return menu;
 }
 
 void ShelfCard::runMenuItem(const cardLook::MenuItem& item) {

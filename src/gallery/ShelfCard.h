@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMenu;
+
 namespace glimmet {
 
 class ShelfView;
@@ -50,6 +52,8 @@ public:
     ThumbnailPicture& thumbnail() { return m_thumbnail; }
     DragSource* dragSource() { return this; }
     QString title() const;
+    // The page's context menu of this card, its destructive rows in red.
+    QMenu* makeContextMenu(QWidget* parent);
     // What a context menu command does from this card.
     void runMenuItem(const cardLook::MenuItem& item);
 

@@ -2,53 +2,19 @@
 
 #include "store/AppSettings.h"
 #include "store/ThoughtShelf.h"
-#include "kit/GlimmetColor.h"
+#include "kit/DestructiveMenuStyle.h"
 #include "studio/Studio.h"
 #include "workspace/Workspace.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QProxyStyle>
-#include <QStyleOptionMenuItem>
 
 namespace glimmet {
-
-namespace {
-
-constexpr char kDestructive[] = "glimmetDestructive";
-
-// Draws the rows of destructive commands in red; everything else is the desktop's own menu.
-class DestructiveRowStyle final : public QProxyStyle {
-public:
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
-        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-        const auto* menu = qobject_cast<const QMenu*>(widget);
-        if (element == CE_MenuItem && item && menu && isDestructive(*menu, item->text)) {
-            QStyleOptionMenuItem red(*item);
-            const QColor color = GlimmetColor::red();
-            for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-                red.palette.setColor(role, color);
-            return QProxyStyle::drawControl(element, &red, painter, widget);
-        }
-        QProxyStyle::drawControl(element, option, painter, widget);
-    }
-
-    static bool isDestructive(const QMenu& menu, const QString& text) {
-        for (const QAction* action : menu.actions())
-            if (action->text() == text) return action->property(kDestructive).toBool() && action->isEnabled();
-        return false;
-    }
-};
-
-}  // namespace
 
 MoreMenu::MoreMenu(Workspace& workspace, QWidget* owner)
     : QObject(owner), m_workspace(workspace), m_owner(owner), m_menu(new QMenu(owner)) {
     m_menu->setTitle(QStringLiteral("More options"));
-    auto* style = new DestructiveRowStyle;
-    style->setParent(m_menu);
-    m_menu->setStyle(style);
+    DestructiveMenuStyle::install(m_menu);
     // Through the menu's own action, the rows' keys count wherever the owner is on screen.
     owner->addAction(m_menu->menuAction());
     connect(m_menu, &QMenu::aboutToShow, this, &MoreMenu::refill);
@@ -114,7 +80,7 @@ void MoreMenu::fill(QMenu* menu, const QList<MoreMenuRow>& rows) {
                     action->setCheckable(true);
                     action->setChecked(true);
                 }
-                if (row.destructive) action->setProperty(kDestructive, true);
+                if (row.destructive) DestructiveMenuStyle::markDestructive(action);
                 const MoreCommand command = row.command;
                 // After the menu's own handling: a command that changes the state refills the menu.
                 connect(

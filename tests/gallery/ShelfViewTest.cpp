@@ -3,12 +3,15 @@
 #include "gallery/DragSource.h"
 #include "gallery/ShelfCard.h"
 #include "gallery/ThumbnailCache.h"
+#include "kit/DestructiveMenuStyle.h"
 #include "kit/KitFont.h"
 #include "studio/StudioHarness.h"
 #include "support/FfmpegRun.h"
 #include "support/SteppedAnimator.h"
 
+#include <QAction>
 #include <QEnterEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -200,4 +203,33 @@ TEST_F(ShelfViewTest, RendersOfCardsInEveryState) {
     h.studio->selectCard(ids[2], false, false);
     view->setHoveredID(QUuid());
     render(*view).save(QStringLiteral("/tmp/gallery-cards-selected.png"));
+}
+
+TEST_F(ShelfViewTest, TheMenuOfACardDrawsItsDestructiveRowInRed) {
+    const QList<QUuid> ids = addShots(1);
+    const struct {
+        Page page;
+        QString red;
+    } pages[] = {{Page::shelf, QStringLiteral("Move to Trash")},
+                 {Page::recent, QStringLiteral("Move to Trash")},
+                 {Page::trash, QStringLiteral("Delete Permanently")}};
+    for (const auto& row : pages) {
+        h.shelf().move({ids[0]},
+                       row.page == Page::trash    ? ThoughtBucket::trash
+                       : row.page == Page::recent ? ThoughtBucket::shared
+                                                  : ThoughtBucket::shelf,
+                       Date::now());
+        h.studio->browse(row.page);
+        auto view = shownView();
+        ShelfCard* card = view->card(ids[0]);
+        ASSERT_TRUE(card) << pageName(row.page).toStdString();
+        const QPointer<QMenu> menu = card->makeContextMenu(view.get());
+        QStringList red;
+        for (const QAction* action : menu->actions())
+            if (DestructiveMenuStyle::isDestructive(action)) red << action->text();
+        EXPECT_EQ(red, QStringList{row.red}) << pageName(row.page).toStdString();
+        menu->popup(view->mapToGlobal(QPoint(40, 40)));
+        menu->grab().save(QStringLiteral("/tmp/gallery-menu-%1.png").arg(pageName(row.page)));
+        delete menu.data();
+    }
 }
