@@ -8,6 +8,7 @@
 #include "kit/DestructiveMenuStyle.h"
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
+#include "kit/KitAccessibility.h"
 #include "kit/KitFont.h"
 #include "kit/KitText.h"
 #include "kit/Spinner.h"
@@ -53,6 +54,8 @@ const Animation& hoverSpring() {
 
 ShelfCard::ShelfCard(Studio& studio, ShelfView& view, const Thought& thought, QWidget* parent)
     : DragSource(parent), m_studio(&studio), m_view(view) {
+    // One element for the whole card: a button named by the card's title, selected with the card.
+    KitAccessibility::manageButton(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setStudio(&studio);
@@ -101,6 +104,9 @@ bool ShelfCard::preparing() const {
 }
 
 void ShelfCard::refresh() {
+    if (m_studio)
+        KitAccessibility::setSelected(
+            this, m_studio->picked().contains(m_thought.id) || m_studio->selected() == m_thought.id);
     updateSpinner();
     updateHover();
     invalidate();
@@ -190,6 +196,11 @@ void ShelfCard::runMenuItem(const cardLook::MenuItem& item) {
         case cardLook::MenuAction::deletePermanently: studio.deleteThoughts({id}); break;
         case cardLook::MenuAction::divider: break;
     }
+}
+
+void ShelfCard::accessibilityPress() {
+    // Nothing for a card a click can't open either (a thought without files).
+    if (m_studio && !DragSource::id().isNull()) m_studio->open(m_thought.id, false, 0);
 }
 
 void ShelfCard::paintEvent(QPaintEvent*) {

@@ -56,6 +56,8 @@ public:
     QMenu* makeContextMenu(QWidget* parent);
     // What a context menu command does from this card.
     void runMenuItem(const cardLook::MenuItem& item);
+    // Assistive technology's default action: opens the thought at its first capture, as a click does.
+    Q_INVOKABLE void accessibilityPress();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

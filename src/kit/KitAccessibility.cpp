@@ -12,11 +12,15 @@ constexpr char kValueProperty[] = "glimmetAccessibleValue";
 constexpr char kHiddenProperty[] = "glimmetAccessibleHidden";
 constexpr char kManagedProperty[] = "glimmetAccessible";
 constexpr char kAdjustableProperty[] = "glimmetAccessibleAdjustable";
+constexpr char kButtonProperty[] = "glimmetAccessibleButton";
+constexpr char kSelectedProperty[] = "glimmetAccessibleSelected";
+
+bool actsAsButton(const QWidget* widget) { return widget->property(kButtonProperty).toBool(); }
 
 class KitAccessibleWidget : public QAccessibleWidget {
 public:
     KitAccessibleWidget(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {
-        if (role == QAccessible::Button) addControllingSignal(QStringLiteral("clicked(bool)"));
+        if (qobject_cast<QAbstractButton*>(widget)) addControllingSignal(QStringLiteral("clicked(bool)"));
     }
 
     QString text(QAccessible::Text t) const override {
@@ -27,12 +31,17 @@ public:
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         if (widget()->property(kHiddenProperty).toBool()) s.invisible = true;
+        if (actsAsButton(widget())) {
+            s.selectable = true;
+            s.selected = widget()->property(kSelectedProperty).toBool();
+        }
         return s;
     }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (qobject_cast<QAbstractButton*>(widget()) && widget()->isEnabled()) names.prepend(pressAction());
+        if ((qobject_cast<QAbstractButton*>(widget()) || actsAsButton(widget())) && widget()->isEnabled())
+            names.prepend(pressAction());
         if (widget()->property(kAdjustableProperty).toBool()) names << increaseAction() << decreaseAction();
         return names;
     }
@@ -42,6 +51,8 @@ public:
         const bool adjustable = widget()->property(kAdjustableProperty).toBool();
         if (button && action == pressAction() && button->isEnabled())
             button->click();
+        else if (actsAsButton(widget()) && action == pressAction() && widget()->isEnabled())
+            QMetaObject::invokeMethod(widget(), "accessibilityPress");
         else if (adjustable && action == increaseAction())
             QMetaObject::invokeMethod(widget(), "accessibilityIncrement");
         else if (adjustable && action == decreaseAction())
@@ -54,7 +65,7 @@ public:
 QAccessibleInterface* kitFactory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget || !widget->property(kManagedProperty).toBool()) return nullptr;
-    const bool button = qobject_cast<QAbstractButton*>(widget) != nullptr;
+    const bool button = qobject_cast<QAbstractButton*>(widget) != nullptr || actsAsButton(widget);
     if (widget->property(kAdjustableProperty).toBool()) return new KitAccessibleWidget(widget, QAccessible::Slider);
     return new KitAccessibleWidget(widget, button ? QAccessible::Button : QAccessible::Graphic);
 }
@@ -74,6 +85,22 @@ void KitAccessibility::manageAdjustable(QWidget* widget) {
     widget->setProperty(kAdjustableProperty, true);
     manage(widget);
 }
+
+void KitAccessibility::manageButton(QWidget* widget) {
+    widget->setProperty(kButtonProperty, true);
+    manage(widget);
+}
+
+void KitAccessibility::setSelected(QWidget* widget, bool selected) {
+    if (widget->property(kSelectedProperty).toBool() == selected) return;
+    widget->setProperty(kSelectedProperty, selected);
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool KitAccessibility::isSelected(const QWidget* widget) { return widget->property(kSelectedProperty).toBool(); }
 
 void KitAccessibility::setValue(QWidget* widget, const QString& value) {
     manage(widget);

@@ -7,7 +7,8 @@ class QWidget;
 namespace glimmet {
 
 // What the kit's widgets tell assistive technology beyond a name and a description (`setAccessibleName`,
-// `setAccessibleDescription`): a value (a running time) and being hidden altogether.
+// `setAccessibleDescription`): a value (a running time), being selected, a press action, and being hidden
+// altogether.
 struct KitAccessibility {
     KitAccessibility() = delete;
 
@@ -17,6 +18,12 @@ struct KitAccessibility {
     // As `manage`, for a slider-like element whose increase and decrease actions call the widget's invokable
     // `accessibilityIncrement()` and `accessibilityDecrement()`.
     static void manageAdjustable(QWidget* widget);
+    // As `manage`, for an element that acts as a button without being a `QAbstractButton` (a gallery card that
+    // paints itself): its press action calls the widget's invokable `accessibilityPress()`, and it reports
+    // being selected as `setSelected` says.
+    static void manageButton(QWidget* widget);
+    static void setSelected(QWidget* widget, bool selected);
+    static bool isSelected(const QWidget* widget);
     static void setValue(QWidget* widget, const QString& value);
     static QString value(const QWidget* widget);
     // The widget is left out of the accessibility tree's visible elements.

@@ -9,6 +9,7 @@
 #include "support/FfmpegRun.h"
 #include "support/SteppedAnimator.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QEnterEvent>
 #include <QMenu>
@@ -232,4 +233,47 @@ TEST_F(ShelfViewTest, TheMenuOfACardDrawsItsDestructiveRowInRed) {
         menu->grab().save(QStringLiteral("/tmp/gallery-menu-%1.png").arg(pageName(row.page)));
         delete menu.data();
     }
+}
+
+TEST_F(ShelfViewTest, EachCardIsOneSelectableButtonNamedByItsTitleThatOpensItsThought) {
+    const QList<QUuid> ids = addShots(3);
+    h.shelf().edit(ids[1], [](Thought& t) { t.note = QStringLiteral("Price overlaps the button"); });
+    h.shelf().edit(ids[2], [](Thought& t) { t.files.clear(); });
+    h.studio->browse(Page::shelf);
+    auto view = shownView();
+    const auto element = [&](const QUuid& id) { return QAccessible::queryAccessibleInterface(view->card(id)); };
+    for (const QUuid& id : ids) {
+        QAccessibleInterface* card = element(id);
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->role(), QAccessible::Button);
+        EXPECT_EQ(card->text(QAccessible::Name), view->card(id)->title());
+        EXPECT_EQ(card->childCount(), 0);
+        EXPECT_TRUE(card->state().selectable);
+        // Browsing selected the newest.
+        EXPECT_EQ(card->state().selected, id == h.studio->selected());
+    }
+    EXPECT_EQ(element(ids[1])->text(QAccessible::Name), QStringLiteral("Price overlaps the button"));
+
+    // Selected alone, then picked with another: both count as selected; the rest do not.
+    h.studio->selectCard(ids[0], false, false);
+    EXPECT_TRUE(element(ids[0])->state().selected);
+    EXPECT_FALSE(element(ids[1])->state().selected);
+    h.studio->selectCard(ids[1], false, true);
+    EXPECT_TRUE(element(ids[0])->state().selected);
+    EXPECT_TRUE(element(ids[1])->state().selected);
+    EXPECT_FALSE(element(ids[2])->state().selected);
+
+    // The default action opens the thought at its first capture.
+    QAccessibleActionInterface* actions = element(ids[0])->actionInterface();
+    ASSERT_TRUE(actions);
+    ASSERT_EQ(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(h.studio->openThoughtID(), ids[0]);
+    EXPECT_EQ(h.studio->page(), Page::editor);
+    EXPECT_EQ(h.studio->index(), 0);
+    // A card without files opens nothing, as its click does not.
+    h.studio->browse(Page::shelf);
+    h.studio->setOpenThoughtID(QUuid());
+    element(ids[2])->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(h.studio->openThoughtID().isNull());
 }
