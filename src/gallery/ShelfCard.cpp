@@ -63,6 +63,8 @@ ShelfCard::ShelfCard(Studio& studio, ShelfView& view, const Thought& thought, QW
     connect(&m_thumbnail, &ThumbnailPicture::changed, this, &ShelfCard::invalidate);
     connect(&m_hover, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&m_presence, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
+    for (AnimatedValue* coordinate : {&m_x, &m_y})
+        connect(coordinate, &AnimatedValue::valueChanged, this, &ShelfCard::placeChanged);
     setThought(thought);
 }
 
@@ -117,9 +119,40 @@ void ShelfCard::invalidate() {
     update();
 }
 
+const Animation& ShelfCard::listSpring() {
+    static const Animation spring = Animation::spring(0.24, 0.85);
+    return spring;
+}
+
 void ShelfCard::enter() {
     m_presence.set(0);
-    m_presence.animateTo(1, Animation::spring(0.24, 0.85));
+    m_presence.animateTo(1, listSpring());
+}
+
+void ShelfCard::leave() {
+    if (m_leaving) return;
+    m_leaving = true;
+    setId(QUuid());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (m_view.hoveredID() == m_thought.id) m_view.setHoveredID(QUuid());
+    connect(&m_presence, &AnimatedValue::settled, this, &QObject::deleteLater);
+    m_presence.animateTo(0, listSpring());
+    if (!m_presence.isMoving()) {
+        hide();
+        deleteLater();
+    }
+}
+
+void ShelfCard::setPlace(QPointF at) {
+    m_x.set(at.x());
+    m_y.set(at.y());
+    emit placeChanged();
+}
+
+void ShelfCard::slideTo(QPointF at) {
+    m_x.animateTo(at.x(), listSpring());
+    m_y.animateTo(at.y(), listSpring());
+    emit placeChanged();
 }
 
 void ShelfCard::updateHover() {

@@ -41,6 +41,20 @@ public:
     void refresh();
     // Appears with opacity and a scale of 0.9 about the centre.
     void enter();
+    // Goes the way it came, taking no more input, and deletes itself once gone (at once under reduce
+    // motion).
+    void leave();
+    bool isLeaving() const { return m_leaving; }
+    // How far the card is there, 0 to 1, while it arrives or leaves.
+    double presence() const { return m_presence.value(); }
+
+    // Where the card's frame starts in the grid's content. A change of the list slides it to its new place.
+    QPointF place() const { return {m_x.value(), m_y.value()}; }
+    QPointF placeTarget() const { return {m_x.target(), m_y.target()}; }
+    void setPlace(QPointF at);
+    void slideTo(QPointF at);
+    // How cards move and come and go when the list changes.
+    static const Animation& listSpring();
 
     // Where the card itself lies in the widget.
     QRectF cardRect() const;
@@ -58,6 +72,9 @@ public:
     void runMenuItem(const cardLook::MenuItem& item);
     // Assistive technology's default action: opens the thought at its first capture, as a click does.
     Q_INVOKABLE void accessibilityPress();
+
+signals:
+    void placeChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +97,9 @@ private:
     ThumbnailPicture m_thumbnail;
     AnimatedValue m_hover{0};
     AnimatedValue m_presence{1};
+    AnimatedValue m_x{0};
+    AnimatedValue m_y{0};
+    bool m_leaving = false;
     QPixmap m_drawn;
     int m_ticker = 0;
     double m_spinnerTime = 0;

@@ -99,32 +99,47 @@ public:
     const QList<Thought>& thoughts() const { return m_thoughts; }
     const QHash<QUuid, ShelfCard*>& cards() const { return m_cards; }
 
+    // A changed list slides the cards that stay to their new places, fades and scales in the ones that
+    // arrive and out the ones that go; `animate` false puts everything where it belongs at once.
     void setThoughts(QList<Thought> thoughts, bool animate) {
         QHash<QUuid, int> order;
         for (int i = 0; i < thoughts.size(); ++i) order.insert(thoughts[i].id, i);
         for (auto it = m_cards.begin(); it != m_cards.end();) {
-            if (!order.contains(it.key())) {
-                // Later: the card may be in the middle of its own event (a drag that moved it away).
-                it.value()->hide();
-                it.value()->deleteLater();
-                it = m_cards.erase(it);
-            } else {
+            if (order.contains(it.key())) {
                 ++it;
+                continue;
+            }
+            ShelfCard* card = it.value();
+            it = m_cards.erase(it);
+            if (animate) {
+                m_leaving.append(card);
+                card->leave();
+            } else {
+                // Later: the card may be in the middle of its own event (a drag that moved it away).
+                card->hide();
+                card->deleteLater();
             }
         }
-        QSet<QUuid> before;
-        for (const Thought& t : m_thoughts) before.insert(t.id);
+        m_entering.clear();
+        m_cameFrom.clear();
+        if (animate) {
+            // Where each thought stood, for the cards this change brings into view.
+            const qreal width = viewport()->width();
+            for (int i = 0; i < m_thoughts.size(); ++i)
+                m_cameFrom.insert(m_thoughts[i].id, cardFrame(i, width, m_cardHeight).topLeft());
+            for (const Thought& t : thoughts)
+                if (!m_cameFrom.contains(t.id)) m_entering.insert(t.id);
+        }
         m_thoughts = std::move(thoughts);
         for (const Thought& t : m_thoughts)
             if (ShelfCard* existing = m_cards.value(t.id); existing && !(existing->thought() == t))
                 existing->setThought(t);
-        m_entering.clear();
-        if (animate)
-            for (const Thought& t : m_thoughts)
-                if (!before.contains(t.id)) m_entering.insert(t.id);
+        m_sliding = animate;
         updateRange();
         place();
+        m_sliding = false;
         m_entering.clear();
+        m_cameFrom.clear();
     }
 
     void refresh() {
@@ -196,17 +211,45 @@ private:
         for (int i = first; i <= last; ++i) {
             const Thought& thought = m_thoughts[i];
             ShelfCard*& card = m_cards[thought.id];
-            const bool made = !card;
-            if (made) card = new ShelfCard(m_studio, m_view, thought, viewport());
-            const QRectF frame = cardFrame(i, width, m_cardHeight).translated(0, -top);
-            card->setGeometry(frame.toAlignedRect().adjusted(-ShelfCard::kOverflow, -ShelfCard::kOverflow,
-                                                             ShelfCard::kOverflow, ShelfCard::kOverflow));
-            if (made) {
+            const QPointF at = cardFrame(i, width, m_cardHeight).topLeft();
+            if (!card) {
+                card = new ShelfCard(m_studio, m_view, thought, viewport());
+                connect(card, &ShelfCard::placeChanged, this, [this, card] { position(card); });
+                const auto from = m_cameFrom.constFind(thought.id);
+                if (m_sliding && from != m_cameFrom.cend()) {
+                    card->setPlace(*from);
+                    card->slideTo(at);
+                } else {
+                    card->setPlace(at);
+                }
                 if (m_entering.contains(thought.id)) card->enter();
+                position(card);
                 card->show();
                 card->refresh();
+            } else if (card->placeTarget() != at) {
+                if (m_sliding)
+                    card->slideTo(at);
+                else
+                    card->setPlace(at);
             }
         }
+        for (auto it = m_leaving.begin(); it != m_leaving.end();) {
+            if (*it) {
+                position(*it);
+                ++it;
+            } else {
+                it = m_leaving.erase(it);
+            }
+        }
+    }
+
+    // Puts the card where it stands in the content, less the scrolled distance; it grows by the room the
+    // hover scale needs.
+    void position(ShelfCard* card) {
+        const QRectF frame(card->place() - QPointF(0, verticalScrollBar()->value()),
+                           cardFrame(0, viewport()->width(), m_cardHeight).size());
+        card->setGeometry(frame.toAlignedRect().adjusted(-ShelfCard::kOverflow, -ShelfCard::kOverflow,
+                                                         ShelfCard::kOverflow, ShelfCard::kOverflow));
     }
 
     Studio& m_studio;
@@ -214,6 +257,9 @@ private:
     QList<Thought> m_thoughts;
     QHash<QUuid, ShelfCard*> m_cards;
     QSet<QUuid> m_entering;
+    QHash<QUuid, QPointF> m_cameFrom;
+    QList<QPointer<ShelfCard>> m_leaving;
+    bool m_sliding = false;
     qreal m_cardHeight = 0;
     AnimatedValue m_scroll{0};
 };

@@ -42,7 +42,8 @@ protected:
     // Screenshots on the Shelf, each of its own colour; the newest shows first.
     QList<QUuid> addShots(int count, QSize size = {30, 60}) {
         QList<QUuid> ids;
-        for (int i = 0; i < count; ++i) {
+        for (int n = 0; n < count; ++n) {
+            const int i = m_shots++;
             const QString name = QStringLiteral("shot-%1.png").arg(i, 4, 10, QChar(u'0'));
             QImage image(size, QImage::Format_RGB32);
             image.fill(QColor::fromHsv((i * 37) % 360, 160, 220));
@@ -66,6 +67,7 @@ protected:
 
     test::SteppedAnimator animator{true};
     StudioHarness h;
+    int m_shots = 0;
 };
 
 }  // namespace
@@ -276,4 +278,76 @@ TEST_F(ShelfViewTest, EachCardIsOneSelectableButtonNamedByItsTitleThatOpensItsTh
     h.studio->setOpenThoughtID(QUuid());
     element(ids[2])->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(h.studio->openThoughtID().isNull());
+}
+
+// Cards that stay slide to their new places along the list spring, a card that goes fades and shrinks
+// away before it is deleted, and a card that arrives fades and grows in.
+TEST_F(ShelfViewTest, AChangedListSlidesTheCardsThatStayAndFadesTheOnesThatComeAndGo) {
+    test::SteppedAnimator stepped(false);
+    addShots(5);
+    h.studio->browse(Page::shelf);
+    auto view = shownView();
+    render(*view);
+    ASSERT_TRUE(waitUntil([&] { return thumbnailsSettled(*view); }));
+    stepped.run(1);
+    const QList<Thought> before = h.studio->displayed();
+    QPointer<ShelfCard> leaving = view->card(before[1].id);
+    ShelfCard* card = view->card(before[2].id);
+    ASSERT_TRUE(leaving && card);
+    const auto slot = [&](int index) {
+        return ShelfView::cardFrame(index, view->grid()->viewport()->width(), ShelfCard::height()).topLeft();
+    };
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) stepped.clock()->advance(1.0 / 60);
+    };
+
+    h.shelf().move({before[1].id}, ThoughtBucket::trash, Date::now());
+    ASSERT_TRUE(leaving);
+    EXPECT_TRUE(leaving->isLeaving());
+    EXPECT_EQ(card->place(), slot(2)) << "a slide starts where the card stood";
+    frames(4);
+    EXPECT_LT(card->place().x(), slot(2).x());
+    EXPECT_GT(card->place().x(), slot(1).x());
+    EXPECT_EQ(card->geometry().left() + ShelfCard::kOverflow, int(std::floor(card->place().x())));
+    ASSERT_TRUE(leaving);
+    EXPECT_GT(leaving->presence(), 0);
+    EXPECT_LT(leaving->presence(), 1);
+    render(*view).save(QStringLiteral("/tmp/gallery-leaving.png"));
+    stepped.run(1);
+    EXPECT_EQ(card->place(), slot(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(leaving) << "deleted once gone";
+
+    // A new capture arrives first and every card moves on by one.
+    const QUuid added = addShots(1).first();
+    ShelfCard* arriving = view->card(added);
+    ASSERT_TRUE(arriving);
+    EXPECT_EQ(arriving->presence(), 0);
+    EXPECT_EQ(arriving->place(), slot(0));
+    render(*view);
+    ASSERT_TRUE(waitUntil([&] { return thumbnailsSettled(*view); }));
+    frames(4);
+    EXPECT_GT(arriving->presence(), 0);
+    EXPECT_LT(arriving->presence(), 1);
+    EXPECT_GT(card->place().x(), slot(1).x());
+    render(*view).save(QStringLiteral("/tmp/gallery-arriving.png"));
+    stepped.run(1);
+    EXPECT_EQ(arriving->presence(), 1);
+    EXPECT_EQ(card->place(), slot(2));
+}
+
+TEST_F(ShelfViewTest, UnderReduceMotionAChangedListIsInPlaceAtOnce) {
+    addShots(5);
+    h.studio->browse(Page::shelf);
+    auto view = shownView();
+    const QList<Thought> before = h.studio->displayed();
+    QPointer<ShelfCard> leaving = view->card(before[1].id);
+    ShelfCard* card = view->card(before[2].id);
+    h.shelf().move({before[1].id}, ThoughtBucket::trash, Date::now());
+    EXPECT_TRUE(!leaving || !leaving->isVisible());
+    EXPECT_EQ(card->place(), ShelfView::cardFrame(1, view->grid()->viewport()->width(), ShelfCard::height()).topLeft());
+    const QUuid added = addShots(1).first();
+    ASSERT_TRUE(view->card(added));
+    EXPECT_EQ(view->card(added)->presence(), 1);
+    EXPECT_EQ(card->place(), ShelfView::cardFrame(2, view->grid()->viewport()->width(), ShelfCard::height()).topLeft());
 }
