@@ -9,12 +9,14 @@
 #include "workspace/DockRules.h"
 #include "workspace/DockTile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace glimmet {
 
@@ -93,6 +95,7 @@ CaptureStackDock::CaptureStackDock(Studio& studio, const Thought& thought, QWidg
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setStyleSheet(QStringLiteral("background: transparent;"));
     m_scroll->setWidget(m_row);
+    m_scroll->viewport()->installEventFilter(this);
     m_ring->setParent(m_row);
     connect(m_add, &QAbstractButton::clicked, this, [this] { m_studio.action(QStringLiteral("s")); });
     connect(&m_ringX, &AnimatedValue::valueChanged, m_ring, qOverload<>(&QWidget::update));
@@ -225,10 +228,26 @@ void CaptureStackDock::showMenu(int offset, const QPoint& globalPosition) {
     menu.exec(globalPosition);
 }
 
+bool CaptureStackDock::eventFilter(QObject* watched, QEvent* event) {
+    // The row only scrolls sideways, so a plain mouse wheel turns it too, down moving on to later captures.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->angleDelta().x() == 0 && wheel->angleDelta().y() != 0) {
+            m_scrollX.set(m_scroll->horizontalScrollBar()->value());
+            QCoreApplication::sendEvent(m_scroll->horizontalScrollBar(), wheel);
+            return true;
+        }
+        // Whatever the wheel does, an animated scroll to the current tile gives way to it.
+        m_scrollX.set(m_scroll->horizontalScrollBar()->value());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void CaptureStackDock::scrollToCurrent(bool animate) {
     const int index = int(m_thought.files.indexOf(QFileInfo(m_currentFile).fileName()));
     if (index < 0) return;
-    const int viewport = m_scroll->viewport()->width();
+    // The area's own width: its viewport learns a new size only once the area is shown.
+    const int viewport = m_scroll->width();
     const int maximum = std::max(0, m_row->width() - viewport);
     const double target = std::clamp(tileX(index) + DockTile::kMargin + dockRules::kTileWidth / 2.0 - viewport / 2.0,
                                      0.0, double(maximum));

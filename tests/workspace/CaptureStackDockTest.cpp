@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -132,4 +133,57 @@ TEST_F(DockTest, Renders) {
     const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/renders");
     QDir().mkpath(folder);
     ASSERT_TRUE(image.save(folder + QStringLiteral("/dock-hover.png")));
+}
+
+// A thought of 500 captures: the dock builds at once, scrolls under the wheel, brings the current tile to
+// the middle and loads only the pictures it shows.
+TEST_F(DockTest, FiveHundredCapturesScrollAndOnlyTheTilesInViewLoad) {
+    QUuid id;
+    for (int i = 0; i < 500; ++i) {
+        const QString file = h.png(QStringLiteral("m%1.png").arg(i), {20, 40});
+        id = i == 0 ? h.shelf().add(file, std::nullopt, ThoughtBucket::draft)
+                    : (h.shelf().add(file, id, ThoughtBucket::draft), id);
+    }
+    h.studio->show();
+    h.studio->open(id, false, 250);
+    ASSERT_EQ(h.studio->index(), 250);
+    CaptureStackDock dock(*h.studio, *h.shelf().item(id));
+    dock.resize(600, 68);
+    dock.show();
+    ASSERT_EQ(dock.tiles().size(), 500);
+    QScrollArea* area = dock.scrollArea();
+    QScrollBar* bar = area->horizontalScrollBar();
+    EXPECT_LE(area->width(), 600);
+    EXPECT_EQ(bar->maximum(), dockRules::rowWidth(500) - area->width());
+
+    const auto middleOf = [&](int offset) {
+        return dock.tile(offset)->geometry().center().x() - bar->value() - area->viewport()->width() / 2.0;
+    };
+    EXPECT_LE(std::abs(middleOf(250)), 1) << "the current tile in the middle";
+
+    dock.grab();
+    ASSERT_TRUE(waitUntil([&] { return dock.tile(250)->thumbnail()->picture().has_value(); }, 10000));
+    for (int far : {0, 100, 400, 499}) {
+        EXPECT_FALSE(dock.tile(far)->thumbnail()->picture().has_value()) << far;
+        EXPECT_FALSE(dock.tile(far)->thumbnail()->isLoading()) << far;
+    }
+
+    h.studio->selectCapture(251);
+    EXPECT_LE(std::abs(middleOf(251)), 1);
+
+    // A plain mouse wheel turns the row sideways, down moving it on to later captures; a sideways swipe too.
+    const struct {
+        const char* name;
+        QPoint angle;
+        int direction;
+    } wheels[] = {{"wheel down", {0, -120}, 1}, {"wheel up", {0, 120}, -1}, {"swipe", {-120, 0}, 1}};
+    for (const auto& w : wheels) {
+        const int before = bar->value();
+        QWidget* viewport = area->viewport();
+        const QPointF at = QRectF(viewport->rect()).center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), {}, w.angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(viewport, &wheel);
+        EXPECT_EQ(bar->value() > before ? 1 : bar->value() < before ? -1 : 0, w.direction) << w.name;
+    }
 }
