@@ -150,15 +150,17 @@ void CaptureStackDock::rebuild() {
         DockTile* t = m_tiles.take(name);
         if (!t) {
             const QString path = QDir(m_studio.shelf().root()).filePath(QFileInfo(name).fileName());
-            t = new DockTile(*this, path, m_row);
+            // Tiles of the first build are simply there; later ones come in as controls do.
+            t = new DockTile(*this, path, m_row, m_built);
             connect(t, &QAbstractButton::clicked, this, [this, t] { m_studio.selectCapture(t->offset()); });
             connect(t, &DockTile::deleteRequested, this, [this](int offset) { m_studio.removeCapture(offset); });
             t->show();
         }
         kept.insert(name, t);
     }
-    qDeleteAll(m_tiles);
+    for (DockTile* gone : std::as_const(m_tiles)) gone->leave();
     m_tiles = kept;
+    m_built = true;
     if (m_hovered && *m_hovered >= m_thought.files.size()) m_hovered.reset();
     layOut();
 }
@@ -174,7 +176,7 @@ void CaptureStackDock::follow() {
         t->setBadges(m_studio.shelf().badges(m_thought.files[i]));
         // While a narration runs no tile counts as hovered.
         t->setHovered(!narrating() && m_hovered == i);
-        t->move(tileX(i), dockRules::kRowPadding - DockTile::kMargin);
+        t->place({tileX(i), dockRules::kRowPadding - DockTile::kMargin});
     }
     m_ringX.animateTo(tileX(std::clamp(index, 0, std::max(files - 1, 0))), Animation::island());
     m_add->setVisible(dockRules::showsAddTile(m_studio.canCapture(), narrating()));

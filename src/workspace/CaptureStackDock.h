@@ -69,6 +69,7 @@ private:
     AddTile* m_add;
     QHash<QString, DockTile*> m_tiles;
     QString m_currentFile;
+    bool m_built = false;
     AnimatedValue m_ringX;
     AnimatedValue m_scrollX;
 };

@@ -5,6 +5,7 @@
 #include "kit/ContinuousShapes.h"
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
+#include "kit/TransitionEffect.h"
 #include "workspace/CaptureStackDock.h"
 #include "workspace/DockRules.h"
 
@@ -83,13 +84,16 @@ private:
     DockTile& m_tile;
 };
 
-DockTile::DockTile(CaptureStackDock& dock, const QString& path, QWidget* row)
+DockTile::DockTile(CaptureStackDock& dock, const QString& path, QWidget* row, bool reveal)
     : QAbstractButton(row),
       m_dock(dock),
       m_path(path),
       m_thumbnail(new Thumbnail(path, true, this)),
       m_overlay(new Overlay(*this)),
-      m_hover(0, this, Animator::shared()) {
+      m_hover(0, this, Animator::shared()),
+      m_x(0, this, Animator::shared()),
+      m_presence(!reveal, ContentTransition::controlReveal(Animator::shared() && Animator::shared()->reduceMotion()),
+                 this, Animator::shared()) {
     setFixedSize(sizeHint());
     m_thumbnail->setCornerRadius(kRadius);
     m_thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -97,7 +101,13 @@ DockTile::DockTile(CaptureStackDock& dock, const QString& path, QWidget* row)
     m_delete->hide();
     connect(m_delete, &QAbstractButton::clicked, this, [this] { emit deleteRequested(m_offset); });
     connect(&m_hover, &AnimatedValue::valueChanged, this, &DockTile::placeParts);
+    connect(&m_x, &AnimatedValue::valueChanged, this, [this](double x) { move(qRound(x), y()); });
+    connect(&m_presence, &TransitionPresence::changed, this, [this] {
+        TransitionEffect::apply(this, m_presence.frame(rect()));
+        if (m_leaving && !m_presence.isVisible()) deleteLater();
+    });
     placeParts();
+    if (reveal) m_presence.setShown(true, Animation::island());
 }
 
 DockTile::~DockTile() { delete m_delete; }
@@ -105,7 +115,9 @@ DockTile::~DockTile() { delete m_delete; }
 QSize DockTile::sizeHint() const { return {dockRules::kTileWidth + 2 * kMargin, dockRules::kTileHeight + 2 * kMargin}; }
 
 QRectF DockTile::contentRect() const {
-    const qreal scale = 1 + (kHoverScale - 1) * std::clamp(m_hover.value(), 0.0, 1.0);
+    // Under reduce motion the pointer only brightens the border.
+    const bool still = Animator::shared() && Animator::shared()->reduceMotion();
+    const qreal scale = still ? 1 : 1 + (kHoverScale - 1) * std::clamp(m_hover.value(), 0.0, 1.0);
     const QSizeF size(dockRules::kTileWidth * scale, dockRules::kTileHeight * scale);
     return QRectF(QPointF(width() / 2.0 - size.width() / 2, height() / 2.0 - size.height() / 2), size);
 }
@@ -132,6 +144,27 @@ void DockTile::setHovered(bool hovered) {
     m_delete->setVisible(hovered);
     if (hovered) m_delete->raise();
     placeParts();
+}
+
+void DockTile::place(const QPoint& topLeft) {
+    if (m_leaving) return;
+    if (!m_placed) {
+        m_placed = true;
+        move(topLeft);
+        m_x.set(topLeft.x());
+        return;
+    }
+    if (y() != topLeft.y()) move(x(), topLeft.y());
+    m_x.animateTo(topLeft.x(), Animation::island());
+}
+
+void DockTile::leave() {
+    if (m_leaving) return;
+    m_leaving = true;
+    setHovered(false);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_presence.setShown(false, Animation::island());
+    if (!m_presence.isVisible()) deleteLater();
 }
 
 void DockTile::placeParts() {

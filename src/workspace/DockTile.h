@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/AnimatedValue.h"
+#include "kit/TransitionPresence.h"
 #include "store/CaptureBadges.h"
 
 #include <QAbstractButton>
@@ -20,7 +21,8 @@ public:
     // Room round the 46 × 54 picture for the hover growth.
     static constexpr int kMargin = 2;
 
-    DockTile(CaptureStackDock& dock, const QString& path, QWidget* row);
+    // `reveal`: the tile comes into a row already on show, so it enters as controls do.
+    DockTile(CaptureStackDock& dock, const QString& path, QWidget* row, bool reveal);
     ~DockTile() override;
 
     QString path() const { return m_path; }
@@ -29,6 +31,11 @@ public:
     void setBadges(const CaptureBadges& badges);
     CaptureBadges badges() const { return m_badges; }
     void setHovered(bool hovered);
+    // Its place in the row: the first set at once, later ones sliding there.
+    void place(const QPoint& topLeft);
+    // Its capture was removed: it fades away where it stands, and then deletes itself.
+    void leave();
+    bool isLeaving() const { return m_leaving; }
     bool isCurrent() const { return m_current; }
     QAbstractButton* deleteBadge() const { return m_delete; }
     Thumbnail* thumbnail() const { return m_thumbnail; }
@@ -56,11 +63,15 @@ private:
     int m_offset = 0;
     bool m_current = false;
     bool m_hovered = false;
+    bool m_placed = false;
+    bool m_leaving = false;
     CaptureBadges m_badges;
     Thumbnail* m_thumbnail;
     Overlay* m_overlay;
     QPointer<QAbstractButton> m_delete;
     AnimatedValue m_hover;
+    AnimatedValue m_x;
+    TransitionPresence m_presence;
 };
 
 }  // namespace glimmet

@@ -2,6 +2,7 @@
 
 #include "gallery/Thumbnail.h"
 #include "kit/KitFont.h"
+#include "kit/TransitionEffect.h"
 #include "studio/StudioHarness.h"
 #include "support/SteppedAnimator.h"
 #include "workspace/DockRules.h"
@@ -186,4 +187,57 @@ TEST_F(DockTest, FiveHundredCapturesScrollAndOnlyTheTilesInViewLoad) {
         QApplication::sendEvent(viewport, &wheel);
         EXPECT_EQ(bar->value() > before ? 1 : bar->value() < before ? -1 : 0, w.direction) << w.name;
     }
+}
+
+// With motion: a capture added to the open thought comes in as controls do, a removed one fades where it
+// stood while the tiles after it slide into its place; the pointer scales a tile a little.
+TEST_F(DockTest, TilesComeInAndLeaveAndTheOthersSlide) {
+    animator.animator()->setReduceMotion(false);
+    const Thought thought = thoughtOf(2);
+    CaptureStackDock dock(*h.studio, thought);
+    dock.resize(400, 68);
+    dock.show();
+    EXPECT_FALSE(dock.tile(0)->graphicsEffect()) << "the first tiles are simply there";
+
+    h.shelf().add(h.png(QStringLiteral("d2.png"), {60, 120}), thought.id, ThoughtBucket::draft);
+    ASSERT_EQ(dock.tiles().size(), 3);
+    DockTile* added = dock.tile(2);
+    animator.clock()->advance(0.08);
+    auto* effect = qobject_cast<TransitionEffect*>(added->graphicsEffect());
+    ASSERT_TRUE(effect);
+    EXPECT_GT(effect->frame().opacity, 0);
+    EXPECT_LT(effect->frame().opacity, 1);
+    EXPECT_GT(effect->frame().transform.m11(), 0.9 - 1e-9);
+    EXPECT_LT(effect->frame().transform.m11(), 1);
+    animator.run(2);
+    EXPECT_FALSE(added->graphicsEffect());
+
+    QPointer<DockTile> first = dock.tile(0);
+    DockTile* second = dock.tile(1);
+    const int firstX = first->x(), secondX = second->x();
+    h.studio->removeCapture(0);
+    ASSERT_EQ(dock.tiles().size(), 2);
+    EXPECT_EQ(dock.tile(0), second);
+    ASSERT_TRUE(first) << "still fading";
+    EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents));
+    animator.clock()->advance(0.04);
+    EXPECT_LT(second->x(), secondX);
+    EXPECT_GT(second->x(), firstX) << "on its way";
+    animator.run(2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first) << "gone once faded";
+    EXPECT_EQ(second->x(), firstX);
+
+    dock.tileEntered(0);
+    animator.run(1);
+    EXPECT_NEAR(second->contentRect().width(), 46 * 1.04, 1e-6);
+}
+
+TEST_F(DockTest, UnderReduceMotionThePointerOnlyBrightensTheBorder) {
+    CaptureStackDock dock(*h.studio, thoughtOf(2));
+    dock.resize(400, 68);
+    dock.show();
+    dock.tileEntered(1);
+    EXPECT_TRUE(dock.tile(1)->deleteBadge()->isVisible());
+    EXPECT_EQ(dock.tile(1)->contentRect().size(), QSizeF(46, 54));
 }
