@@ -19,6 +19,8 @@ namespace {
 constexpr qreal kRadius = 10;
 constexpr qreal kHoverScale = 1.04;
 constexpr int kBadgeSide = 18;
+// Where the delete badge grows from: next to nothing, not nothing, so its transform stays invertible.
+constexpr double kBadgeGrowth = 0.00001;
 
 const Animation& hoverAnimation() {
     static const Animation animation = Animation::spring(0.22, 0.75);
@@ -141,7 +143,6 @@ void DockTile::setHovered(bool hovered) {
     if (hovered == m_hovered) return;
     m_hovered = hovered;
     m_hover.animateTo(hovered ? 1 : 0, hoverAnimation());
-    m_delete->setVisible(hovered);
     if (hovered) m_delete->raise();
     placeParts();
 }
@@ -176,6 +177,13 @@ void DockTile::placeParts() {
     // Unscaled, 5 points right of and above the picture's corner.
     const QPoint corner = geometry().topLeft() + QPoint(kMargin + dockRules::kTileWidth, kMargin);
     m_delete->move(corner + QPoint(5 - kBadgeSide, -5));
+    // The badge grows out of its centre and fades in with the hover, and shrinks away the same way, taking
+    // no clicks once the pointer has left.
+    const double shown = std::clamp(m_hover.value(), 0.0, 1.0);
+    m_delete->setVisible(m_hovered || shown > 0);
+    m_delete->setAttribute(Qt::WA_TransparentForMouseEvents, !m_hovered);
+    TransitionEffect::apply(
+        m_delete, transitionFrame(ContentTransition::scaleAndFade(kBadgeGrowth).insertion, m_delete->rect(), shown));
 }
 
 void DockTile::paintEvent(QPaintEvent*) {}

@@ -190,7 +190,8 @@ TEST_F(DockTest, FiveHundredCapturesScrollAndOnlyTheTilesInViewLoad) {
 }
 
 // With motion: a capture added to the open thought comes in as controls do, a removed one fades where it
-// stood while the tiles after it slide into its place; the pointer scales a tile a little.
+// stood while the tiles after it slide into its place; the pointer scales a tile a little and its delete
+// badge grows out of its centre.
 TEST_F(DockTest, TilesComeInAndLeaveAndTheOthersSlide) {
     animator.animator()->setReduceMotion(false);
     const Thought thought = thoughtOf(2);
@@ -209,6 +210,13 @@ TEST_F(DockTest, TilesComeInAndLeaveAndTheOthersSlide) {
     EXPECT_LT(effect->frame().opacity, 1);
     EXPECT_GT(effect->frame().transform.m11(), 0.9 - 1e-9);
     EXPECT_LT(effect->frame().transform.m11(), 1);
+    QImage entering(QSize(400, 68) * 2, QImage::Format_ARGB32_Premultiplied);
+    entering.setDevicePixelRatio(2);
+    entering.fill(test::kShellTint);
+    dock.render(&entering, {}, {}, QWidget::DrawChildren);
+    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/renders");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(entering.save(folder + QStringLiteral("/dock-tile-entering.png")));
     animator.run(2);
     EXPECT_FALSE(added->graphicsEffect());
 
@@ -229,8 +237,19 @@ TEST_F(DockTest, TilesComeInAndLeaveAndTheOthersSlide) {
     EXPECT_EQ(second->x(), firstX);
 
     dock.tileEntered(0);
+    animator.clock()->advance(0.03);
+    auto* growing = qobject_cast<TransitionEffect*>(second->deleteBadge()->graphicsEffect());
+    ASSERT_TRUE(growing) << "the delete badge grows out of its centre";
+    EXPECT_LT(growing->frame().transform.m11(), 1);
     animator.run(1);
     EXPECT_NEAR(second->contentRect().width(), 46 * 1.04, 1e-6);
+    EXPECT_FALSE(second->deleteBadge()->graphicsEffect());
+    dock.tileLeft(0);
+    animator.clock()->advance(0.03);
+    EXPECT_TRUE(second->deleteBadge()->isVisible()) << "shrinking away";
+    EXPECT_TRUE(second->deleteBadge()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    animator.run(1);
+    EXPECT_FALSE(second->deleteBadge()->isVisible());
 }
 
 TEST_F(DockTest, UnderReduceMotionThePointerOnlyBrightensTheBorder) {
