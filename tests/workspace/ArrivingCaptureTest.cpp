@@ -1,3 +1,4 @@
+#include "IslandWorkspace.h"
 #include "workspace/CaptureStage.h"
 #include "workspace/FramedPicture.h"
 #include "workspace/MediaCanvas.h"
@@ -31,14 +32,8 @@ bool near(const QColor& a, const QColor& b) {
 TEST_F(ArrivingCapture, OpensFramedOnTheIsland) {
     ASSERT_TRUE(KitFont::ensureLoaded());
     QPointer<Workspace> workspace;
-    shell->setInitialLayout(Workspace::initialLayout(*studio));
-    shell->setRootView([&]() -> QWidget* {
-        workspace = new Workspace(*studio);
-        return workspace;
-    });
+    showIslandWithCompanion(*this, workspace);
     auto& phone = dynamic_cast<FakeWirelessLink&>(studio->phone());
-    phone.become(WirelessPhase::ready);
-    studio->ensureIslandPanel();
     ASSERT_TRUE(shell->isVisible());
     ASSERT_TRUE(workspace);
     ASSERT_EQ(workspace->stageMode(), StageMode::live);

@@ -1,3 +1,4 @@
+#include "IslandWorkspace.h"
 #include "workspace/FooterRow.h"
 #include "workspace/SpringBottomBar.h"
 #include "workspace/UnifiedPillBar.h"
@@ -55,14 +56,7 @@ protected:
     void SetUp() override {
         if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) GTEST_SKIP() << "xclip missing";
         ASSERT_TRUE(KitFont::ensureLoaded());
-        shell->setInitialLayout(Workspace::initialLayout(*studio));
-        shell->setRootView([this]() -> QWidget* {
-            workspace = new Workspace(*studio);
-            return workspace;
-        });
-        auto& phone = dynamic_cast<FakeWirelessLink&>(studio->phone());
-        phone.become(WirelessPhase::ready);
-        studio->ensureIslandPanel();
+        showIslandWithCompanion(*this, workspace);
         ASSERT_TRUE(shell->isVisible());
 
         QImage shot(300, 640, QImage::Format_RGB32);
@@ -70,7 +64,7 @@ protected:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(shot.save(&buffer, "PNG"));
-        phone.deliver(QStringLiteral("Screenshot 1.png"), png);
+        dynamic_cast<FakeWirelessLink&>(studio->phone()).deliver(QStringLiteral("Screenshot 1.png"), png);
         ASSERT_TRUE(waitUntil([&] { return studio->page() == Page::editor && workspace; }, 10000));
         ASSERT_EQ(workspace->stageMode(), StageMode::editor);
     }
