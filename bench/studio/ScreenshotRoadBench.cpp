@@ -6,7 +6,7 @@
 // Run it beside its own mDNS daemon: tests/support/with-avahi.sh build/bench/studio/screenshot_road_bench
 
 #include "companion/CompanionPeer.h"
-#include "devices/session/PngEncoder.h"
+#include "media/PngEncoder.h"
 #include "devices/wireless/Receiver.h"
 #include "store/Manifest.h"
 #include "studio/ReceiverLink.h"

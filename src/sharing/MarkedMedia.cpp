@@ -1,12 +1,11 @@
 #include "sharing/MarkedMedia.h"
 
+#include "media/PngEncoder.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileErrors.h"
 #include "store/MarkStyle.h"
 #include "store/StillDecoder.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPaintDevice>
 
@@ -30,12 +29,8 @@ Result<void> MarkedMedia::picture(const QString& source, const QList<ClipTimelin
         // Only marks without an end show at the end of all time, each with every sample.
         draw(marks, std::numeric_limits<double>::max(), painter);
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(*image)) return fileErrors::writeUnknown();
-    buffer.close();
+    const QByteArray png = PngEncoder::encode(*image);
+    if (png.isEmpty()) return fileErrors::writeUnknown();
     return writeFileAtomically(destination, png);
 }
 

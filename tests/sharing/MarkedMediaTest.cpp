@@ -4,6 +4,7 @@
 #include "support/StillMark.h"
 #include "support/TempFolder.h"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QPainter>
 
@@ -75,6 +76,23 @@ TEST(MarkedMedia, WithoutMarksToBurnTheCopyIsThePicture) {
     for (const QList<Mark>& marks : {QList<Mark>{}, QList<Mark>{stillMark({{0.5, 0.5}}, 0.75)}}) {
         ASSERT_TRUE(MarkedMedia::picture(source, marks, folder.file("copy.png")));
         EXPECT_TRUE(nearlyEqual(QImage(folder.file("copy.png")), QImage(source)));
+    }
+}
+
+TEST(MarkedMedia, AnOpaquePictureWithoutMarksComesBackPixelForPixelInItsColourSpace) {
+    for (const QColorSpace& space : {QColorSpace(), QColorSpace(QColorSpace::DisplayP3)}) {
+        SCOPED_TRACE(space.description().toStdString());
+        TempFolder folder;
+        QImage picture(301, 211, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x % 256, (y * 7) % 256, (x * y) % 256));
+        picture.setColorSpace(space);
+        ASSERT_TRUE(picture.save(folder.file("shot.png"), "PNG"));
+        ASSERT_TRUE(MarkedMedia::picture(folder.file("shot.png"), {}, folder.file("copy.png")));
+        const QImage copy(folder.file("copy.png"));
+        EXPECT_EQ(copy.convertToFormat(QImage::Format_RGB32), picture);
+        EXPECT_EQ(copy.colorSpace(), space);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "devices/session/PreviewCodec.h"
 
 #include "devices/session/JpegDecoder.h"
-#include "devices/session/PngEncoder.h"
+#include "media/PngEncoder.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -4,12 +4,11 @@
 #include "devices/usb/RecordingGeometry.h"
 #include "devices/usb/USBErrors.h"
 #include "media/MediaInput.h"
+#include "media/PngEncoder.h"
 #include "platform/AtomicFile.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 
 #include <chrono>
 #include <condition_variable>
@@ -223,11 +222,8 @@ void CaptureWorker::capturePNG(const QString& path, Completion done) {
             done(made.failure());
             return;
         }
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        if (!writer.write(*image)) {
+        const QByteArray bytes = PngEncoder::encode(*image);
+        if (bytes.isEmpty()) {
             done(usb::screenshotEncodingFailed());
             return;
         }

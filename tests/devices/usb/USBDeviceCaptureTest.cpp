@@ -6,7 +6,7 @@
 #include "support/TempFolder.h"
 
 #include <QElapsedTimer>
-#include <QImageReader>
+#include <QImage>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -144,8 +144,9 @@ TEST(USBDeviceCaptureTest, ScreenshotStartsASessionAndWritesTheFullFrame) {
     ASSERT_TRUE(*outcome.result) << outcome.result->failure().message.toStdString();
     EXPECT_FALSE(f.capture.isCapturingScreenshot());
     EXPECT_TRUE(f.capture.isPreviewing());
-    QImageReader reader(folder.file("Captures/S.png"));
-    EXPECT_EQ(reader.size(), QSize(1179, 2556));
+    // Decoded whole, not only its header.
+    const QImage shot(folder.file("Captures/S.png"));
+    EXPECT_EQ(shot.size(), QSize(1179, 2556));
     f.capture.stopMonitoring();
 }
 

@@ -9,7 +9,8 @@ namespace glimmet {
 // level, every filter tried per row) takes half a second for a phone screen. Rows are filtered with
 // "up" and compressed at zlib's fastest level in strips on a pool of our own, the strips joined into
 // one zlib stream at full flushes, so any PNG decoder reads the file. 8 bits a channel: RGB, or RGBA
-// when the picture has an alpha channel; deeper pictures go through Qt's writer to stay lossless.
+// when the picture has an alpha channel; deeper pictures go through Qt's writer to stay lossless. The
+// picture's colour space goes with it as an embedded profile.
 class PngEncoder {
 public:
     // Empty for a null picture or when encoding fails.

@@ -1,9 +1,10 @@
-#include "devices/session/PngEncoder.h"
+#include "media/PngEncoder.h"
 
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QColorSpace>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -83,6 +84,26 @@ TEST(PngEncoder, DeepPicturesKeepTheirDepth) {
     QImage decoded;
     ASSERT_TRUE(decoded.loadFromData(PngEncoder::encode(deep), "PNG"));
     EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGBA64), deep);
+}
+
+TEST(PngEncoder, ThePicturesColourSpaceComesBackWithIt) {
+    const struct {
+        const char* name;
+        QColorSpace space;
+    } cases[] = {
+        {"none", QColorSpace()},
+        {"sRGB", QColorSpace(QColorSpace::SRgb)},
+        {"Display P3", QColorSpace(QColorSpace::DisplayP3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture = noise(300, 400, QImage::Format_RGB32);
+        picture.setColorSpace(c.space);
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(PngEncoder::encode(picture), "PNG"));
+        EXPECT_EQ(decoded.colorSpace(), c.space);
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 TEST(PngEncoder, NullPictureGivesNothing) { EXPECT_TRUE(PngEncoder::encode(QImage()).isEmpty()); }

@@ -1,6 +1,7 @@
-#include "devices/session/PngEncoder.h"
+#include "media/PngEncoder.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageWriter>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -116,6 +117,25 @@ QByteArray encodeWithQt(const QImage& image) {
     return png;
 }
 
+// The picture's colour space as an embedded profile (a phone's Display P3 stays P3): a name, the
+// compression method and the zlib-compressed ICC profile. Empty when the picture has none.
+QByteArray colorProfile(const QImage& image) {
+    const QColorSpace space = image.colorSpace();
+    if (!space.isValid()) return {};
+    const QByteArray icc = space.iccProfile();
+    if (icc.isEmpty()) return {};
+    // The name is 1 to 79 Latin-1 characters.
+    QByteArray name = space.description().toLatin1().left(79).trimmed();
+    if (name.isEmpty() || name.contains('\0')) name = QByteArrayLiteral("ICC Profile");
+    uLongf length = compressBound(static_cast<uLong>(icc.size()));
+    QByteArray compressed(static_cast<qsizetype>(length), '\0');
+    if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &length, reinterpret_cast<const Bytef*>(icc.constData()),
+                  static_cast<uLong>(icc.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        return {};
+    compressed.resize(static_cast<qsizetype>(length));
+    return name + '\0' + '\0' + compressed;
+}
+
 }  // namespace
 
 QByteArray PngEncoder::encode(const QImage& source) {
@@ -145,6 +165,7 @@ QByteArray PngEncoder::encode(const QImage& source) {
     header[8] = 8;              // bits a channel
     header[9] = alpha ? 6 : 2;  // RGBA or RGB
     appendChunk(png, "IHDR", header);
+    if (const QByteArray profile = colorProfile(source); !profile.isEmpty()) appendChunk(png, "iCCP", profile);
 
     // The zlib header for the fastest level, then every strip as one image data chunk, then the checksum.
     QByteArray zlibHeader("\x78\x01", 2);
