@@ -292,6 +292,12 @@ void CaptureStackDock::resizeEvent(QResizeEvent* event) {
     scrollToCurrent(false);
 }
 
+void CaptureStackDock::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Each time the dock comes back, the capture on show is in the middle again, wherever it was left.
+    scrollToCurrent(false);
+}
+
 void CaptureStackDock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

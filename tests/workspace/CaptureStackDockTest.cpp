@@ -171,6 +171,11 @@ TEST_F(DockTest, FiveHundredCapturesScrollAndOnlyTheTilesInViewLoad) {
 
     h.studio->selectCapture(251);
     EXPECT_LE(std::abs(middleOf(251)), 1);
+    // Scrolled away, hidden and shown again: back on the capture on show.
+    bar->setValue(0);
+    dock.hide();
+    dock.show();
+    EXPECT_LE(std::abs(middleOf(251)), 1);
 
     // A plain mouse wheel turns the row sideways, down moving it on to later captures; a sideways swipe too.
     const struct {

@@ -79,13 +79,19 @@ protected:
 
     UnifiedPillBar* pill() const { return qobject_cast<UnifiedPillBar*>(workspace->pill()); }
 
-    // The primary action clicked with the real pointer once the island stands still; the pill then holds
-    // itself open under the pointer.
+    // The primary action clicked with the real pointer once the island stands still; the pointer then goes
+    // straight onto the pill as it comes, which holds it open however slow the machine.
     void copyWithThePrimaryAction() {
         ASSERT_TRUE(waitUntil([&] { return settled() && primaryAction() && primaryAction()->isVisible(); }, 10000));
         ASSERT_TRUE(clickOn(primaryAction()));
         ASSERT_TRUE(waitUntil([&] { return studio->page() == Page::pill; }, 10000));
-        ASSERT_TRUE(waitUntil([&] { return settled() && pill() && pill()->isVisible(); }, 10000));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (pill() && pill()->isVisible()) pointAt(pill()->mainArea());
+                return studio->pillHovered();
+            },
+            10000));
+        ASSERT_TRUE(waitUntil([&] { return settled(); }, 10000));
         ASSERT_TRUE(pointAt(pill()->mainArea()));
         ASSERT_TRUE(waitUntil([&] { return studio->pillHovered(); }, 10000));
     }
