@@ -231,6 +231,8 @@ private:
                     card->slideTo(at);
                 else
                     card->setPlace(at);
+            } else {
+                position(card);
             }
         }
         for (auto it = m_leaving.begin(); it != m_leaving.end();) {

@@ -88,10 +88,20 @@ TEST_F(ShelfViewTest, OnlyCardsNearTheVisibleRowsExist) {
     EXPECT_TRUE(view->card(shown.last().id));
     EXPECT_FALSE(view->card(shown.first().id));
     EXPECT_LE(view->cards().size(), (visibleRows + 2) * ShelfView::kColumns);
-    // Every card lies within a row of the viewport.
+    // A short scroll keeps most cards: every card lies within a row of the viewport, in its own slot less
+    // the scrolled distance.
+    bar->setValue(bar->maximum() - 100);
+    const QHash<QUuid, int> index = [&] {
+        QHash<QUuid, int> at;
+        for (int i = 0; i < shown.size(); ++i) at.insert(shown[i].id, i);
+        return at;
+    }();
     for (ShelfCard* card : view->cards()) {
         EXPECT_GT(card->geometry().bottom(), -ShelfCard::height() - 2 * ShelfView::kSpacing);
         EXPECT_LT(card->geometry().top(), 600 + ShelfCard::height() + 2 * ShelfView::kSpacing);
+        const QRectF slot =
+            ShelfView::cardFrame(index.value(card->id()), view->grid()->viewport()->width(), ShelfCard::height());
+        EXPECT_EQ(card->geometry().top() + ShelfCard::kOverflow, int(std::floor(slot.top() - bar->value())));
     }
 }
 
