@@ -96,6 +96,11 @@ UnifiedPillBar::UnifiedPillBar(Studio& studio, QWidget* parent)
       m_dismiss(new GlassIconButton(QStringLiteral("Dismiss"), GlimmetGlyph::close, std::nullopt, std::nullopt, false,
                                     32, 0)),
       m_thumbnailPresence(0, this, Animator::shared()) {
+    // Light glyphs on the island's dark glass, whatever the desktop's palette.
+    QPalette light = palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    light.setColor(QPalette::ButtonText, Qt::white);
+    setPalette(light);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kLeading, 0, kTrailing, 0);
     row->setSpacing(kSpacing);

@@ -147,6 +147,12 @@ TEST_F(PillBarTest, RendersEachHeadline) {
         pill.grab();
         ASSERT_TRUE(waitUntil([&] { return pill.thumbnail()->thumbnail()->picture().has_value(); }, 10000));
         pill.render(&sheet, QPoint(0, 54 * int(i)), {}, QWidget::DrawChildren);
+        if (!pill.dismissButton()->isHidden()) {
+            // Where the close glyph's strokes cross: light on the dark glass, whatever the desktop's palette.
+            QWidget* dismiss = pill.dismissButton();
+            const QPoint middle = dismiss->mapTo(&pill, dismiss->rect().center()) + QPoint(0, 54 * int(i));
+            EXPECT_GT(qGray(sheet.pixel(middle * 2)), 200) << looks[i].name;
+        }
     }
     const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/renders");
     QDir().mkpath(folder);
