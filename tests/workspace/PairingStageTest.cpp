@@ -1,16 +1,12 @@
+#include "workspace/IslandScene.h"
 #include "workspace/PairingContent.h"
 #include "workspace/PairingImage.h"
 #include "workspace/PairingQrCode.h"
 #include "workspace/PairingStage.h"
-#include "workspace/Workspace.h"
 
 #include "kit/GlassActionButton.h"
-#include "kit/KitFont.h"
-#include "studio/StudioHarness.h"
 #include "support/QtWait.h"
-#include "support/SteppedAnimator.h"
 
-#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -20,15 +16,11 @@ using namespace glimmet;
 
 namespace {
 
-const QColor kShell(28, 28, 32);
-const QString kFolder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/render");
-
-QImage renderWidget(QWidget& widget, QSize size = {}) {
-    if (size.isValid()) widget.resize(size);
+QImage renderWidget(QWidget& widget) {
     widget.show();
     QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
-    image.fill(kShell);
+    image.fill(test::kShellTint);
     widget.render(&image, {}, {}, QWidget::DrawChildren);
     return image;
 }
@@ -88,7 +80,6 @@ TEST(PairingQrCode, RefusedMessagesGiveNothing) {
 TEST(PairingImage, ZbarReadsTheInvitationBack) {
     ASSERT_TRUE(KitFont::ensureLoaded());
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) GTEST_SKIP() << "zbarimg missing";
-    QDir().mkpath(kFolder);
     const Invitation invited = invitation(QStringLiteral("Glimmet-7A2C"), QStringLiteral("K4QZ"));
     PairingImage tile(invited);
     EXPECT_FALSE(tile.image());
@@ -97,13 +88,9 @@ TEST(PairingImage, ZbarReadsTheInvitationBack) {
     ASSERT_TRUE(tile.image());
     const QImage drawn = renderWidget(tile);
     EXPECT_NE(drawn, white);
-    const QString png = kFolder + QStringLiteral("/qr-tile.png");
-    ASSERT_TRUE(drawn.save(png));
-    EXPECT_EQ(scan(png), invited.toJsonBytes());
+    EXPECT_EQ(scan(test::IslandScene::save(drawn, QStringLiteral("qr-tile"))), invited.toJsonBytes());
     // Before the code arrives the tile is plain white: nothing to read.
-    const QString blank = kFolder + QStringLiteral("/qr-tile-white.png");
-    ASSERT_TRUE(white.save(blank));
-    EXPECT_FALSE(scan(blank));
+    EXPECT_FALSE(scan(test::IslandScene::save(white, QStringLiteral("qr-tile-white"))));
 }
 
 TEST(PairingImage, RefusedInvitationStaysWhite) {
@@ -116,13 +103,9 @@ TEST(PairingImage, RefusedInvitationStaysWhite) {
 }
 
 TEST(PairingStage, TileFollowsThePairingName) {
-    ASSERT_TRUE(KitFont::ensureLoaded());
-    test::SteppedAnimator animator(true);
-    StudioHarness h;
-    h.motion->reduce = true;
-    h.studio->setScreenVisibleSize({1512, 982});
-    Workspace workspace(*h.studio);
-    auto* stage = qobject_cast<PairingStage*>(workspace.stage());
+    test::IslandScene scene;
+    StudioHarness& h = scene.h;
+    auto* stage = scene.find<PairingStage>();
     ASSERT_TRUE(stage);
     EXPECT_EQ(stage->content().kind, PairingKind::idle);
     EXPECT_FALSE(stage->tile());
@@ -131,7 +114,7 @@ TEST(PairingStage, TileFollowsThePairingName) {
     ASSERT_EQ(stage->content().kind, PairingKind::invitation);
     PairingImage* first = stage->tile();
     ASSERT_TRUE(first);
-    renderWidget(workspace, workspace.layout().size.toSize());
+    scene.render();
     ASSERT_TRUE(waitUntil([&] { return first->generated(); }));
     ASSERT_TRUE(first->image());
 
@@ -154,13 +137,9 @@ TEST(PairingStage, TileFollowsThePairingName) {
 }
 
 TEST(PairingStage, ButtonsRunTheirOperations) {
-    ASSERT_TRUE(KitFont::ensureLoaded());
-    test::SteppedAnimator animator(true);
-    StudioHarness h;
-    h.motion->reduce = true;
-    h.studio->setScreenVisibleSize({1512, 982});
-    Workspace workspace(*h.studio);
-    auto* stage = qobject_cast<PairingStage*>(workspace.stage());
+    test::IslandScene scene;
+    StudioHarness& h = scene.h;
+    auto* stage = scene.find<PairingStage>();
     ASSERT_TRUE(stage);
     const auto button = [&] { return stage->column()->findChild<GlassActionButton*>(); };
 
@@ -179,9 +158,6 @@ TEST(PairingStage, ButtonsRunTheirOperations) {
 }
 
 TEST(PairingStage, OnePicturePerPhase) {
-    ASSERT_TRUE(KitFont::ensureLoaded());
-    test::SteppedAnimator animator(true);
-    QDir().mkpath(kFolder);
     struct Case {
         const char* name;
         std::function<void(StudioHarness&)> arrange;
@@ -206,23 +182,18 @@ TEST(PairingStage, OnePicturePerPhase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StudioHarness h;
-        h.motion->reduce = true;
-        h.studio->setScreenVisibleSize({1512, 982});
-        c.arrange(h);
-        Workspace workspace(*h.studio);
-        ASSERT_EQ(workspace.stageMode(), StageMode::connect);
-        auto* stage = qobject_cast<PairingStage*>(workspace.stage());
+        test::IslandScene scene;
+        c.arrange(scene.h);
+        ASSERT_EQ(scene.workspace->stageMode(), StageMode::connect);
+        auto* stage = scene.find<PairingStage>();
         ASSERT_TRUE(stage);
-        renderWidget(workspace, workspace.layout().size.toSize());
+        scene.render();
         if (stage->tile()) {
             ASSERT_TRUE(waitUntil([&] { return stage->tile()->generated(); }));
         }
-        const QImage image = renderWidget(workspace);
-        const QString png = kFolder + u'/' + QLatin1String(c.name) + QStringLiteral(".png");
-        ASSERT_TRUE(image.save(png));
+        const QString png = test::IslandScene::save(scene.render(), QLatin1String(c.name));
         if (stage->tile()) {
-            EXPECT_EQ(scan(png), h.phone->offered->toJsonBytes());
+            EXPECT_EQ(scan(png), scene.h.phone->offered->toJsonBytes());
         }
     }
 }

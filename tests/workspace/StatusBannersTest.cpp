@@ -1,15 +1,10 @@
+#include "workspace/IslandScene.h"
 #include "workspace/StatusBanners.h"
 #include "workspace/StatusIssue.h"
-#include "workspace/Workspace.h"
-#include "workspace/WorkspacePicture.h"
 
 #include "kit/GlassActionButton.h"
 #include "kit/GlassIconButton.h"
-#include "kit/KitFont.h"
-#include "studio/StudioHarness.h"
-#include "support/SteppedAnimator.h"
 
-#include <QDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -18,7 +13,21 @@ using namespace glimmet;
 
 namespace {
 
-StatusBanners* bannersOf(Workspace& workspace) { return workspace.findChild<StatusBanners*>(); }
+// The banners of a scene, with their buttons by title.
+struct BannerScene : test::IslandScene {
+    using IslandScene::IslandScene;
+    StatusBanners* banners() { return find<StatusBanners>(); }
+    std::optional<QString> shown() { return banners()->issue(); }
+    // Retry and Change by their names; Dismiss by its glyph button.
+    GlassActionButton* action(const char* name) {
+        QWidget* issue = banners()->issueBanner();
+        return issue ? issue->findChild<GlassActionButton*>(QLatin1String(name)) : nullptr;
+    }
+    GlassIconButton* dismiss() {
+        QWidget* issue = banners()->issueBanner();
+        return issue ? issue->findChild<GlassIconButton*>() : nullptr;
+    }
+};
 
 }  // namespace
 
@@ -50,84 +59,61 @@ TEST(StatusIssue, FirstSetSourceInOrder) {
 }
 
 TEST(StatusBanners, DismissClearsEverySourceAndNotifiesOnlyTheSetOnes) {
-    ASSERT_TRUE(KitFont::ensureLoaded());
-    test::SteppedAnimator animator(true);
-    StudioHarness h;
-    h.motion->reduce = true;
-    h.studio->setScreenVisibleSize({1512, 982});
-    Workspace workspace(*h.studio);
-    StatusBanners* banners = bannersOf(workspace);
-    ASSERT_TRUE(banners);
-    EXPECT_FALSE(banners->issueBanner());
+    BannerScene scene;
+    StudioHarness& h = scene.h;
+    ASSERT_TRUE(scene.banners());
+    EXPECT_FALSE(scene.banners()->issueBanner());
 
     h.studio->setInfo(QStringLiteral("Couldn’t import that file."));
     h.shelf().setIssue(QStringLiteral("Couldn’t save the shelf."));
     h.phone->setSaveIssue(QString());
-    EXPECT_EQ(banners->issue(), QStringLiteral("Couldn’t save the shelf."));
-    ASSERT_TRUE(banners->issueBanner());
-    EXPECT_FALSE(banners->issueBanner()->findChild<GlassActionButton*>()) << "no Change without a shortcut issue";
+    EXPECT_EQ(scene.shown(), QStringLiteral("Couldn’t save the shelf."));
+    ASSERT_TRUE(scene.banners()->issueBanner());
+    EXPECT_FALSE(scene.action("change")) << "no Change without a shortcut issue";
 
     QSignalSpy shortcut(h.studio.get(), &Studio::shortcutIssueChanged);
     QSignalSpy info(h.studio.get(), &Studio::infoChanged);
-    auto* dismiss = banners->issueBanner()->findChild<GlassIconButton*>();
-    ASSERT_TRUE(dismiss);
-    dismiss->click();
+    ASSERT_TRUE(scene.dismiss());
+    scene.dismiss()->click();
     EXPECT_TRUE(h.shelf().issue().isEmpty());
     EXPECT_TRUE(h.studio->info().isEmpty());
     EXPECT_FALSE(h.phone->saveIssue());
     EXPECT_EQ(info.count(), 1);
     EXPECT_EQ(shortcut.count(), 0);
-    EXPECT_FALSE(banners->issue());
-    EXPECT_FALSE(banners->issueBanner());
+    EXPECT_FALSE(scene.shown());
+    EXPECT_FALSE(scene.banners()->issueBanner());
 }
 
 TEST(StatusBanners, ChangeOpensHelpAndKeepsTheText) {
-    ASSERT_TRUE(KitFont::ensureLoaded());
-    test::SteppedAnimator animator(true);
-    StudioHarness h;
-    h.motion->reduce = true;
-    h.studio->setScreenVisibleSize({1512, 982});
-    Workspace workspace(*h.studio);
+    BannerScene scene;
     const QString text = QStringLiteral("⌥Space is in use. Choose another shortcut.");
-    h.studio->setShortcutIssue(text);
-    StatusBanners* banners = bannersOf(workspace);
-    ASSERT_TRUE(banners && banners->issueBanner());
-    auto* change = banners->issueBanner()->findChild<GlassActionButton*>();
+    scene.studio().setShortcutIssue(text);
+    GlassActionButton* change = scene.action("change");
     ASSERT_TRUE(change);
     EXPECT_EQ(change->title(), QStringLiteral("Change"));
     change->click();
-    EXPECT_TRUE(h.studio->shortcuts());
-    EXPECT_EQ(h.studio->shortcutIssue(), text);
-    EXPECT_EQ(bannersOf(workspace)->issue(), text);
+    EXPECT_TRUE(scene.studio().shortcuts());
+    EXPECT_EQ(scene.studio().shortcutIssue(), text);
+    EXPECT_EQ(scene.shown(), text);
 }
 
 TEST(StatusBanners, ToastAboveTheIssue) {
-    ASSERT_TRUE(KitFont::ensureLoaded());
-    test::SteppedAnimator animator(true);
-    StudioHarness h;
-    h.motion->reduce = true;
-    h.studio->setScreenVisibleSize({1512, 982});
-    Workspace workspace(*h.studio);
-    h.studio->setShortcutIssue(QStringLiteral("⌥Space is in use. Choose another shortcut."));
-    h.studio->showToast(QStringLiteral("Saved to Shelf · Z Undo"));
-    const QImage image = test::renderWorkspace(workspace);
-    StatusBanners* banners = bannersOf(workspace);
-    ASSERT_TRUE(banners && banners->issueBanner());
+    BannerScene scene;
+    scene.studio().setShortcutIssue(QStringLiteral("⌥Space is in use. Choose another shortcut."));
+    scene.studio().showToast(QStringLiteral("Saved to Shelf · Z Undo"));
+    const QImage image = scene.render();
+    StatusBanners* banners = scene.banners();
+    ASSERT_TRUE(banners->issueBanner());
     const QRect toast = banners->toastBanner()->geometry(), issue = banners->issueBanner()->geometry();
     EXPECT_EQ(toast.bottom() + 1 + 8, issue.top());
     EXPECT_EQ(issue.bottom() + 1, banners->height() - 64);
-    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/render");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(folder + QStringLiteral("/banners.png")));
+    test::IslandScene::save(image, QStringLiteral("banners"));
 }
 
 // Retry shows only with the store's problem and an open capture, and renders that capture again.
 TEST(StatusBanners, RetryRendersTheOpenCaptureAgainForTheStoresIssue) {
-    ASSERT_TRUE(KitFont::ensureLoaded());
-    test::SteppedAnimator animator(true);
-    StudioHarness h;
-    h.motion->reduce = true;
-    h.studio->setScreenVisibleSize({1512, 982});
+    BannerScene scene;
+    StudioHarness& h = scene.h;
     QDir().mkpath(h.captures);
     QFile movie(h.file(QStringLiteral("m.mp4")));
     ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
@@ -136,12 +122,6 @@ TEST(StatusBanners, RetryRendersTheOpenCaptureAgainForTheStoresIssue) {
     ClipTimeline trimmed;
     trimmed.trimStart = 1;
     ASSERT_TRUE(trimmed.save(h.file(QStringLiteral("m.mp4"))));
-    Workspace workspace(*h.studio);
-    const auto retryOf = [&]() -> GlassActionButton* {
-        StatusBanners* banners = bannersOf(workspace);
-        QWidget* issue = banners ? banners->issueBanner() : nullptr;
-        return issue ? issue->findChild<GlassActionButton*>(QStringLiteral("retry")) : nullptr;
-    };
 
     const QString failed = QStringLiteral("Couldn’t prepare this recording for sharing. Open it and retry export.");
     struct Case {
@@ -163,38 +143,29 @@ TEST(StatusBanners, RetryRendersTheOpenCaptureAgainForTheStoresIssue) {
         }
         if (c.storeIssue) h.shelf().setIssue(failed);
         h.studio->setInfo(QStringLiteral("Couldn’t import that file."));
-        EXPECT_EQ(retryOf() != nullptr, c.retry);
+        EXPECT_EQ(scene.action("retry") != nullptr, c.retry);
         if (!c.retry) statusIssue::dismiss(*h.studio);
     }
-    GlassActionButton* retry = retryOf();
+    GlassActionButton* retry = scene.action("retry");
     ASSERT_TRUE(retry);
     EXPECT_EQ(retry->title(), QStringLiteral("Retry"));
     retry->click();
     EXPECT_TRUE(h.shelf().preparing().contains(QStringLiteral("m.mp4")));
-    EXPECT_EQ(bannersOf(workspace)->issue(), QStringLiteral("Couldn’t import that file."));
+    EXPECT_EQ(scene.shown(), QStringLiteral("Couldn’t import that file."));
     // The render of a file that is no movie fails, and says so again.
     EXPECT_TRUE(waitUntil([&] { return h.shelf().issue() == failed; }));
     h.studio->setInfo({});
-    const QImage image = test::renderWorkspace(workspace);
-    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/render");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(folder + QStringLiteral("/banner-retry.png")));
+    test::IslandScene::save(scene.render(), QStringLiteral("banner-retry"));
 }
 
 // The take's microphone and the editor tell the banner of their problems, and Dismiss clears them.
 TEST(StatusBanners, TheTakesMicrophoneAndTheEditorAreSourcesDismissClears) {
-    ASSERT_TRUE(KitFont::ensureLoaded());
-    test::SteppedAnimator animator(true);
-    StudioHarness h{nullptr, {}, false, nullptr, true};
-    h.motion->reduce = true;
-    h.studio->setScreenVisibleSize({1512, 982});
+    BannerScene scene(true, true);
+    StudioHarness& h = scene.h;
     QDir().mkpath(h.captures);
-    Workspace workspace(*h.studio);
-    const auto shown = [&] { return bannersOf(workspace)->issue(); };
     const auto dismiss = [&] {
-        QWidget* banner = bannersOf(workspace)->issueBanner();
-        ASSERT_TRUE(banner);
-        banner->findChild<GlassIconButton*>()->click();
+        ASSERT_TRUE(scene.dismiss());
+        scene.dismiss()->click();
     };
 
     // Over the store's problem, as the first source; Retry still belongs to the store's.
@@ -204,11 +175,11 @@ TEST(StatusBanners, TheTakesMicrophoneAndTheEditorAreSourcesDismissClears) {
     ASSERT_TRUE(h.studio->hasLiveTake());
     h.shelf().setIssue(QStringLiteral("Couldn’t save changes. Check disk space and try again."));
     h.editing->lastTake->setMicIssue(QStringLiteral("Voice recording was interrupted."));
-    EXPECT_EQ(shown(), QStringLiteral("Voice recording was interrupted."));
+    EXPECT_EQ(scene.shown(), QStringLiteral("Voice recording was interrupted."));
     dismiss();
     EXPECT_TRUE(h.editing->lastTake->micIssue().isEmpty());
     EXPECT_TRUE(h.shelf().issue().isEmpty());
-    EXPECT_FALSE(shown());
+    EXPECT_FALSE(scene.shown());
     h.studio->action("r");
 
     // Below the controller's own text, as the sixth.
@@ -220,10 +191,10 @@ TEST(StatusBanners, TheTakesMicrophoneAndTheEditorAreSourcesDismissClears) {
     FakeClipEditor* editor = h.editing->lastEditor;
     ASSERT_TRUE(editor && h.studio->editor() == editor);
     editor->setProblem(QStringLiteral("The trim would leave nothing to play."));
-    EXPECT_EQ(shown(), QStringLiteral("The trim would leave nothing to play."));
+    EXPECT_EQ(scene.shown(), QStringLiteral("The trim would leave nothing to play."));
     h.studio->setInfo(QStringLiteral("Couldn’t import that file."));
-    EXPECT_EQ(shown(), QStringLiteral("Couldn’t import that file."));
+    EXPECT_EQ(scene.shown(), QStringLiteral("Couldn’t import that file."));
     dismiss();
     EXPECT_FALSE(editor->problem);
-    EXPECT_FALSE(shown());
+    EXPECT_FALSE(scene.shown());
 }
