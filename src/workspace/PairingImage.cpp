@@ -29,6 +29,12 @@ PairingImage::~PairingImage() = default;
 
 QRectF PairingImage::tileRect() const { return QRectF(kShadowRadius, kShadowRadius - kShadowY / 2, kSide, kSide); }
 
+QMargins PairingImage::shadowMargins() const {
+    const QRect tile = tileRect().toRect();
+    const QSize whole = sizeHint();
+    return QMargins(tile.left(), tile.top(), whole.width() - tile.right() - 1, whole.height() - tile.bottom() - 1);
+}
+
 QSize PairingImage::sizeHint() const {
     return QSize(int(kSide + 2 * kShadowRadius), int(kSide + 2 * kShadowRadius + kShadowY / 2));
 }

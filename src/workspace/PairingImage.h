@@ -33,6 +33,8 @@ public:
     bool generated() const { return m_generated; }
     // Where the white square lies in the widget (the rest is room for the shadow).
     QRectF tileRect() const;
+    // The room around the tile its shadow paints into.
+    QMargins shadowMargins() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

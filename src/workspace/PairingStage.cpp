@@ -7,14 +7,12 @@
 #include "kit/KitAccessibility.h"
 #include "kit/KitFont.h"
 #include "kit/Spinner.h"
-#include "kit/TransitionHost.h"
 #include "studio/Studio.h"
 #include "workspace/PairingImage.h"
 #include "workspace/StageText.h"
 #include "workspace/Workspace.h"
 
 #include <QPainter>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -139,19 +137,18 @@ private:
     QFont m_font;
 };
 
-void addCentred(QVBoxLayout* layout, QWidget* widget) { layout->addWidget(widget, 0, Qt::AlignHCenter); }
-
-QVBoxLayout* stack(int spacing) {
-    auto* layout = new QVBoxLayout;
-    layout->setSpacing(spacing);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return layout;
+// The parts of one branch carry its name, so that a branch of another phase comes and goes as a whole.
+QString keyOf(PairingKind kind, const char* part) {
+    static const char* const names[] = {"connected", "idle", "invitation", "waiting"};
+    return QLatin1String(names[int(kind)]) + u'.' + QLatin1String(part);
 }
 
 }  // namespace
 
 PairingStage::PairingStage(Workspace& workspace, QWidget* parent)
-    : QWidget(parent), m_workspace(workspace), m_host(new TransitionHost(this)) {
+    : QWidget(parent),
+      m_workspace(workspace),
+      m_stack(new SpringStack(SpringStack::Placement::centre, QMargins(22, 10, 22, 10), this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     // Light labels on the island's dark glass, whatever the desktop's palette.
     QPalette light = palette();
@@ -163,10 +160,11 @@ PairingStage::PairingStage(Workspace& workspace, QWidget* parent)
     refresh();
 }
 
-QWidget* PairingStage::column() const { return m_host->content(); }
+QWidget* PairingStage::column() const { return m_stack; }
+QString PairingStage::partKey(const char* part) const { return keyOf(m_content.kind, part); }
 PairingImage* PairingStage::tile() const { return m_tile; }
 
-void PairingStage::resizeEvent(QResizeEvent*) { m_host->setGeometry(rect()); }
+void PairingStage::resizeEvent(QResizeEvent*) { m_stack->setGeometry(rect()); }
 
 void PairingStage::refresh() {
     const Studio& studio = m_workspace.studio();
@@ -181,84 +179,97 @@ void PairingStage::refresh() {
         shown += QChar(0) + invitation->pairing.name;
         if (content.codeRow) shown += QChar(0) + invitation->pairing.code;
     }
-    if (column() && content == m_content && shown == m_shown) return;
-    const bool animate = column() && content.kind != m_content.kind && !m_workspace.reduceMotion();
+    const bool first = !m_built;
+    if (!first && content == m_content && shown == m_shown) return;
+    // The session's phase and the manual code move the stage with the island's spring; a first look, other
+    // changes and reduced motion land at once.
+    const bool moves =
+        !first && (content.kind != m_content.kind || phone.phase() != m_phase || studio.revealCode() != m_revealCode);
+    const Animation animation = moves && !m_workspace.reduceMotion() ? Animation::island() : Animation::none();
+    m_built = true;
     m_content = content;
     m_shown = shown;
-    // A tile of another pairing name never shows again: its image is of another code.
+    m_phase = phone.phase();
+    m_revealCode = studio.revealCode();
+    // A tile of another pairing name never shows again: its image is of another code. The stack lets it go.
     if (m_tile && (!invitation || content.kind != PairingKind::invitation ||
                    m_tile->invitation().pairing.name != invitation->pairing.name)) {
-        delete m_tile;
+        m_tile = nullptr;
     }
-    QWidget* built = build();
-    QWidget* old =
-        m_host->setContent(built, ContentTransition::opacity(), animate ? Animation::island() : Animation::none());
-    if (old) old->deleteLater();
+    m_stack->setParts(build(), animation);
 }
 
-QWidget* PairingStage::build() {
+std::vector<SpringStack::Part> PairingStage::build() {
     const Studio& studio = m_workspace.studio();
     WirelessLink& phone = studio.phone();
-    auto* column = new QWidget;
-    column->setAttribute(Qt::WA_TranslucentBackground);
-    auto* outer = new QVBoxLayout(column);
-    outer->setContentsMargins(22, 10, 22, 10);
-    outer->setSpacing(14);
-    outer->addStretch(1);
     const QColor secondary = secondaryTextColor();
     const QString message = phone.message();
+    const PairingKind kind = m_content.kind;
+    const auto key = [kind](const char* part) { return keyOf(kind, part); };
+    const bool reduce = m_workspace.reduceMotion();
+    std::vector<SpringStack::Part> parts;
 
-    switch (m_content.kind) {
+    switch (kind) {
         case PairingKind::connected: {
-            addCentred(outer, new PhoneDisc);
-            auto* texts = stack(6);
-            texts->addWidget(
-                new StageText(pairingContent::kStartSharing, KitFont::font(16, QFont::DemiBold), Qt::white));
-            texts->addWidget(new StageText(message, KitFont::font(kCallout, QFont::Normal), secondary));
-            texts->addWidget(
-                new StageText(pairingContent::kOnceActive, KitFont::font(kCaption, QFont::Normal), secondary));
-            outer->addLayout(texts);
             auto* button =
                 new GlassActionButton(pairingContent::kShowQR, GlimmetGlyph::qr, std::nullopt,
                                       m_content.showQRKeycap ? std::optional(QStringLiteral("P")) : std::nullopt,
                                       GlassActionButton::Emphasis::regular, false, false, std::nullopt);
             connect(button, &QAbstractButton::clicked, this, [this] { m_workspace.studio().phone().showQR(); });
-            addCentred(outer, button);
+            parts = {
+                {key("disc"), new PhoneDisc},
+                {key("title"),
+                 new StageText(pairingContent::kStartSharing, KitFont::font(16, QFont::DemiBold), Qt::white), 14, true},
+                {key("message"), new StageText(message, KitFont::font(kCallout, QFont::Normal), secondary), 6, true},
+                {key("once"),
+                 new StageText(pairingContent::kOnceActive, KitFont::font(kCaption, QFont::Normal), secondary), 6,
+                 true},
+                {key("button"), button, 14},
+            };
             break;
         }
         case PairingKind::idle: {
             auto* mark = new GlimmetIcon(GlimmetGlyph::brandMark, 40);
             mark->setColor(withOpacity(GlimmetColor::amber(), 0.85));
-            addCentred(outer, mark);
-            outer->addWidget(new StageText(message, KitFont::font(kCallout, QFont::Normal), secondary));
             auto* button =
                 new GlassActionButton(pairingContent::kReconnect, GlimmetGlyph::restore, std::nullopt, std::nullopt,
                                       GlassActionButton::Emphasis::prominent, false, false, std::nullopt);
             connect(button, &QAbstractButton::clicked, this, [this] { m_workspace.studio().show(); });
-            addCentred(outer, button);
+            parts = {
+                {key("mark"), mark},
+                {key("message"), new StageText(message, KitFont::font(kCallout, QFont::Normal), secondary), 14, true},
+                {key("button"), button, 14},
+            };
             break;
         }
         case PairingKind::invitation: {
             const auto invitation = phone.invitation();
             if (!m_tile) m_tile = new PairingImage(*invitation);
-            addCentred(outer, m_tile);
-            auto* texts = stack(5);
-            texts->addWidget(new StageText(pairingContent::kScan, KitFont::font(15, QFont::DemiBold), Qt::white));
-            texts->addWidget(new StageText(message, KitFont::font(kCaption, QFont::Normal), secondary, 2));
-            outer->addLayout(texts);
-            if (m_content.codeRow) addCentred(outer, new CodeRow(invitation->pairing));
-            if (m_content.boostLine) addCentred(outer, new BoostRow(*m_content.boostLine));
+            // The tile is known by its pairing name: a new name is a new tile.
+            parts = {
+                {key("tile.") + invitation->pairing.name, m_tile, 0, false, ContentTransition::opacity(),
+                 m_tile->shadowMargins()},
+                {key("scan"), new StageText(pairingContent::kScan, KitFont::font(15, QFont::DemiBold), Qt::white), 14,
+                 true},
+                {key("message"), new StageText(message, KitFont::font(kCaption, QFont::Normal), secondary, 2), 5, true},
+            };
+            if (m_content.codeRow)
+                parts.push_back({key("code"), new CodeRow(invitation->pairing), 14, false,
+                                 ContentTransition::controlReveal(reduce)});
+            if (m_content.boostLine) parts.push_back({key("boost"), new BoostRow(*m_content.boostLine), 14});
             break;
         }
-        case PairingKind::waiting:
+        case PairingKind::waiting: {
             auto* spinner = new SpinnerView(22);
             spinner->setFixedHeight(170);
-            outer->addWidget(spinner);
-            outer->addWidget(new StageText(message, KitFont::font(kCallout, QFont::Normal), secondary));
+            parts = {
+                {key("spinner"), spinner, 0, true},
+                {key("message"), new StageText(message, KitFont::font(kCallout, QFont::Normal), secondary), 14, true},
+            };
             break;
+        }
     }
-    outer->addStretch(1);
-    return column;
+    return parts;
 }
 
 }  // namespace glimmet

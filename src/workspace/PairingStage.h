@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace/PairingContent.h"
+#include "workspace/SpringStack.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -8,7 +9,6 @@
 namespace glimmet {
 
 class PairingImage;
-class TransitionHost;
 class Workspace;
 
 // The stage of the island while no source is live (or while the user pairs the iPhone over a live USB
@@ -23,18 +23,24 @@ public:
     // The QR tile on show; none outside the invitation content.
     PairingImage* tile() const;
     QWidget* column() const;
+    SpringStack* stack() const { return m_stack; }
+    // The key of a part of the content on show, for `stack()`: "message", "button", "code", "spinner", ….
+    QString partKey(const char* part) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
-    QWidget* build();
+    std::vector<SpringStack::Part> build();
 
     Workspace& m_workspace;
-    TransitionHost* m_host;
+    SpringStack* m_stack;
+    bool m_built = false;
     PairingContent m_content;
     QString m_shown;  // everything the column shows, to rebuild it only on a change
+    WirelessPhase m_phase = WirelessPhase::idle;
+    bool m_revealCode = false;
     QPointer<PairingImage> m_tile;
 };
 

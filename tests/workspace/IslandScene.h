@@ -33,6 +33,14 @@ struct IslandScene {
         return workspace->findChild<View*>();
     }
     QImage render() { return renderWorkspace(*workspace); }
+    // The root view at the size it has now, while the island would still be on its way to a new one.
+    QImage renderAsIs() {
+        QImage image(workspace->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(kShellTint);
+        workspace->render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    }
     // Saves `image` as <name>.png in the test pictures' folder; gives back the path.
     static QString save(const QImage& image, const QString& name) {
         const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/render");

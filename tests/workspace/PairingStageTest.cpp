@@ -133,7 +133,8 @@ TEST(PairingStage, TileFollowsThePairingName) {
     EXPECT_NE(second, old.data());
     EXPECT_EQ(second->invitation(), *h.phone->offered);
     EXPECT_FALSE(second->image());
-    waitUntil([&] { return old.isNull(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
 }
 
 TEST(PairingStage, ButtonsRunTheirOperations) {
@@ -194,6 +195,127 @@ TEST(PairingStage, OnePicturePerPhase) {
         const QString png = test::IslandScene::save(scene.render(), QLatin1String(c.name));
         if (stage->tile()) {
             EXPECT_EQ(scan(png), scene.h.phone->offered->toJsonBytes());
+        }
+    }
+}
+
+// A change of phase or of the manual code moves the stage on the island's spring: parts that come and go run
+// their transitions, parts that stay travel to their new places. With reduced motion all of it lands at once.
+TEST(PairingStage, ChangesMoveOnTheIslandSpring) {
+    using Arrange = std::function<void(StudioHarness&)>;
+    const Arrange waiting = [](StudioHarness& h) {
+        h.phone->listen();
+        h.phone->offered.reset();
+        h.phone->become(WirelessPhase::listening, QStringLiteral("Starting…"));
+    };
+    const Arrange listening = [](StudioHarness& h) { h.phone->listen(); };
+    const Arrange codeShown = [](StudioHarness& h) {
+        h.phone->listen();
+        h.studio->setRevealCode(true);
+    };
+    struct Case {
+        const char* name;
+        Arrange before;
+        Arrange change;
+        QString arriving;  // a part that comes, or empty
+        QString leaving;   // a part that goes, or empty
+        QString moving;    // a part that stays and travels, or empty
+        Animation drives;  // what carries the part that comes, or else the one that goes
+    };
+    const QString tile = QStringLiteral("invitation.tile.Glimmet-7A2C");
+    const Case cases[] = {
+        {"pairing-invitation-published",
+         waiting,
+         [](StudioHarness& h) {
+             h.phone->offered = invitation(QStringLiteral("Glimmet-7A2C"), QStringLiteral("K4QZ"));
+             h.phone->become(WirelessPhase::listening, QStringLiteral("Waiting for iPhone…"));
+         },
+         tile,
+         QStringLiteral("waiting.spinner"),
+         {},
+         Animation::island()},
+        {"pairing-code-arriving",
+         listening,
+         [](StudioHarness& h) { h.studio->setRevealCode(true); },
+         QStringLiteral("invitation.code"),
+         {},
+         tile,
+         Animation::island()},
+        {"pairing-code-leaving",
+         codeShown,
+         [](StudioHarness& h) { h.studio->setRevealCode(false); },
+         {},
+         QStringLiteral("invitation.code"),
+         tile,
+         Animation::easeOut(0.09)},
+        {"pairing-phone-connecting",
+         listening,
+         [](StudioHarness& h) { h.phone->become(WirelessPhase::connected, QStringLiteral("iPhone connected.")); },
+         QStringLiteral("connected.button"),
+         tile,
+         {},
+         Animation::island()},
+    };
+    for (const bool reduce : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (reduce ? ", reduced motion" : ""));
+            test::IslandScene scene(reduce);
+            auto* stage = scene.find<PairingStage>();
+            ASSERT_TRUE(stage);
+            c.before(scene.h);
+            scene.render();
+            scene.animator.run(2);
+            if (stage->tile()) {
+                ASSERT_TRUE(waitUntil([&] { return stage->tile()->generated(); }));
+            }
+            SpringStack* stack = stage->stack();
+            ASSERT_FALSE(stack->isAnimating());
+            // A part's presence, -1 once it is gone; nothing to check for a part the case does not name.
+            const auto presence = [&](const QString& key) {
+                const auto standing = stack->standing(key);
+                return standing ? standing->presence : -1.0;
+            };
+            const auto topOf = [&](const QString& key) {
+                const auto standing = stack->standing(key);
+                return standing ? standing->rect.top() : -1;
+            };
+            const int from = c.moving.isEmpty() ? 0 : topOf(c.moving);
+            c.change(scene.h);
+            // The same journey beside it, on the same clock.
+            AnimatedValue probe(c.arriving.isEmpty() ? 1 : 0, nullptr, scene.animator.animator());
+            probe.animateTo(c.arriving.isEmpty() ? 0 : 1, c.drives);
+
+            if (reduce) {
+                EXPECT_FALSE(stack->isAnimating());
+                EXPECT_EQ(presence(c.arriving), c.arriving.isEmpty() ? -1 : 1);
+                EXPECT_EQ(presence(c.leaving), -1);
+                continue;
+            }
+            // Three frames in: on the way.
+            scene.animator.run(3 / 60.0);
+            for (const QString& key : {c.arriving, c.leaving}) {
+                if (key.isEmpty()) continue;
+                EXPECT_GT(presence(key), 0) << key.toStdString();
+                EXPECT_LT(presence(key), 1) << key.toStdString();
+            }
+            if (!c.leaving.isEmpty()) {
+                EXPECT_TRUE(stack->standing(c.leaving)->leaving);
+            }
+            EXPECT_NEAR(presence(c.arriving.isEmpty() ? c.leaving : c.arriving), probe.value(), 1e-9);
+            const int midway = c.moving.isEmpty() ? 0 : topOf(c.moving);
+            test::IslandScene::save(scene.renderAsIs(), QLatin1String(c.name));
+
+            scene.animator.run(2);
+            EXPECT_FALSE(stack->isAnimating());
+            EXPECT_EQ(presence(c.arriving), c.arriving.isEmpty() ? -1 : 1);
+            EXPECT_EQ(presence(c.leaving), -1);
+            if (!c.moving.isEmpty()) {
+                const int to = topOf(c.moving);
+                EXPECT_NE(from, to);
+                EXPECT_NE(midway, from);
+                EXPECT_LT(std::abs(midway - from), std::abs(to - from));
+                EXPECT_EQ(midway > from, to > from) << "travels towards its place";
+            }
         }
     }
 }
