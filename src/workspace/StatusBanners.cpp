@@ -10,6 +10,7 @@
 #include "store/ThoughtShelf.h"
 #include "studio/Studio.h"
 #include "workspace/IslandGeometry.h"
+#include "workspace/SpringStack.h"
 #include "workspace/StageText.h"
 #include "workspace/Workspace.h"
 
@@ -97,13 +98,16 @@ protected:
 }  // namespace
 
 StatusBanners::StatusBanners(Workspace& workspace, QWidget* parent)
-    : QWidget(parent), m_workspace(workspace), m_toast(new ToastBanner(this)) {
+    : QWidget(parent),
+      m_workspace(workspace),
+      m_stack(new SpringStack(SpringStack::Placement::bottom, QMargins(kOuter, 0, kOuter, 0), this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     QPalette light = palette();
     light.setColor(QPalette::WindowText, Qt::white);
     light.setColor(QPalette::ButtonText, Qt::white);
     setPalette(light);
     Studio& studio = workspace.studio();
+    connect(m_stack, &SpringStack::moved, this, &StatusBanners::updateMask);
     connect(&workspace, &Workspace::changed, this, &StatusBanners::refresh);
     for (auto signal :
          {&Studio::toastChanged, &Studio::infoChanged, &Studio::shortcutIssueChanged, &Studio::voiceChanged,
@@ -114,97 +118,102 @@ StatusBanners::StatusBanners(Workspace& workspace, QWidget* parent)
     connect(&studio.usb(), &UsbScreens::stateChanged, this, &StatusBanners::refresh);
     connect(&studio.phone(), &WirelessLink::stateChanged, this, &StatusBanners::refresh);
     refresh();
+    updateMask();
 }
 
-void StatusBanners::resizeEvent(QResizeEvent*) { relayout(); }
+QWidget* StatusBanners::toastBanner() const { return m_toast; }
+QWidget* StatusBanners::issueBanner() const { return m_issue; }
+
+void StatusBanners::resizeEvent(QResizeEvent*) {
+    m_stack->setGeometry(rect());
+    updateMask();
+}
 
 void StatusBanners::refresh() {
     Studio& studio = m_workspace.studio();
-    auto* toast = static_cast<ToastBanner*>(m_toast);
-    toast->setText(studio.toast());
-    toast->setVisible(!studio.toast().isEmpty());
+    const int bottom =
+        int(statusIssue::bottomPadding(islandGeometry::inlineDock(m_workspace.state()), studio.isNarrating()));
+    m_stack->setMargins(QMargins(kOuter, 0, kOuter, bottom));
 
+    const QString toast = studio.toast();
     const IssueSources sources = statusIssue::read(studio);
     const std::optional<QString> issue = statusIssue::first(sources);
     const bool change = statusIssue::offersChange(sources);
     const QString retryFile =
         statusIssue::offersRetry(sources, studio.currentFile()) ? studio.currentFile() : QString();
-    if (issue != m_issueText || change != m_change || retryFile != m_retryFile ||
-        (issue.has_value() != (m_issue != nullptr))) {
-        m_issueText = issue;
-        m_change = change;
-        m_retryFile = retryFile;
-        // Later, not now: the button that changed the sources may still be inside its click.
-        if (m_issue) {
-            m_issue->hide();
-            m_issue->deleteLater();
-        }
-        m_issue = nullptr;
-        if (issue) {
-            auto* banner = new IssueBanner(this);
-            auto* row = new QHBoxLayout(banner);
-            row->setContentsMargins(14, 10, 14, 10);
-            row->setSpacing(10);
-            row->addWidget(new WarningSymbol, 0, Qt::AlignVCenter);
-            auto* text = new StageText(*issue, KitFont::font(kCallout, QFont::Normal), Qt::white);
-            text->setAlignment(Qt::AlignLeft);
-            row->addWidget(text, 1, Qt::AlignVCenter);
-            if (!retryFile.isEmpty()) {
-                auto* button = new GlassActionButton(QStringLiteral("Retry"), std::nullopt, std::nullopt, std::nullopt,
-                                                     GlassActionButton::Emphasis::regular, true, false, std::nullopt);
-                button->setObjectName(QStringLiteral("retry"));
-                connect(button, &QAbstractButton::clicked, this,
-                        [this, retryFile] { statusIssue::retry(m_workspace.studio(), retryFile); });
-                row->addWidget(button, 0, Qt::AlignVCenter);
-            }
-            if (change) {
-                auto* button = new GlassActionButton(QStringLiteral("Change"), std::nullopt, std::nullopt, std::nullopt,
-                                                     GlassActionButton::Emphasis::regular, true, false, std::nullopt);
-                button->setObjectName(QStringLiteral("change"));
-                connect(button, &QAbstractButton::clicked, this, [this] { m_workspace.studio().setShortcuts(true); });
-                row->addWidget(button, 0, Qt::AlignVCenter);
-            }
-            auto* dismiss = new GlassIconButton(QStringLiteral("Dismiss"), GlimmetGlyph::close, std::nullopt,
-                                                std::nullopt, false, 24, 0);
-            connect(dismiss, &QAbstractButton::clicked, this, [this] { statusIssue::dismiss(m_workspace.studio()); });
-            row->addWidget(dismiss, 0, Qt::AlignVCenter);
-            banner->show();
-            m_issue = banner;
-        }
+    const bool toastChanged = toast != m_toastText || toast.isEmpty() == bool(m_toast);
+    const bool issueChanged = issue != m_issueText;
+    const bool rebuildIssue =
+        issueChanged || change != m_change || retryFile != m_retryFile || issue.has_value() != bool(m_issue);
+    if (!toastChanged && !rebuildIssue) return;
+    m_toastText = toast;
+    m_issueText = issue;
+    m_change = change;
+    m_retryFile = retryFile;
+
+    if (toast.isEmpty()) {
+        m_toast = nullptr;
+    } else {
+        if (!m_toast) m_toast = new ToastBanner(nullptr);
+        static_cast<ToastBanner*>(m_toast.data())->setText(toast);
     }
-    relayout();
+    // The issue row is built anew for another text or other buttons; the stack lets the old one go.
+    if (rebuildIssue) m_issue = issue ? buildIssue(*issue, change, retryFile) : nullptr;
+
+    const bool reduce = m_workspace.reduceMotion();
+    Animation animation = Animation::none();
+    if (!reduce && issueChanged)
+        animation = Animation::island();
+    else if (!reduce && toastChanged)
+        animation = kToastSpring;
+    std::vector<SpringStack::Part> parts;
+    if (m_toast) parts.emplace_back(kToastKey, m_toast, 0, false, ContentTransition::controlReveal(reduce));
+    // The issue row has no transition of its own: it fades.
+    if (m_issue) parts.emplace_back(kIssueKey, m_issue, 8);
+    m_stack->setParts(std::move(parts), animation);
 }
 
-void StatusBanners::relayout() {
-    const WorkspaceState state = m_workspace.state();
-    const int bottom =
-        int(statusIssue::bottomPadding(islandGeometry::inlineDock(state), m_workspace.studio().isNarrating()));
-    const int room = std::max(0, width() - 2 * kOuter);
-    QRegion taken;
-    int y = height() - bottom;
-    if (m_issue) {
-        const int w = std::min(room, m_issue->sizeHint().width());
-        const int h = m_issue->heightForWidth(w) > 0 ? m_issue->heightForWidth(w) : m_issue->sizeHint().height();
-        y -= h;
-        m_issue->setGeometry((width() - w) / 2, y, w, h);
-        taken += m_issue->geometry();
-        y -= 8;
+QWidget* StatusBanners::buildIssue(const QString& text, bool change, const QString& retryFile) {
+    auto* banner = new IssueBanner(nullptr);
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(10);
+    row->addWidget(new WarningSymbol, 0, Qt::AlignVCenter);
+    auto* label = new StageText(text, KitFont::font(kCallout, QFont::Normal), Qt::white);
+    label->setAlignment(Qt::AlignLeft);
+    row->addWidget(label, 1, Qt::AlignVCenter);
+    if (!retryFile.isEmpty()) {
+        auto* button = new GlassActionButton(QStringLiteral("Retry"), std::nullopt, std::nullopt, std::nullopt,
+                                             GlassActionButton::Emphasis::regular, true, false, std::nullopt);
+        button->setObjectName(QStringLiteral("retry"));
+        connect(button, &QAbstractButton::clicked, this,
+                [this, retryFile] { statusIssue::retry(m_workspace.studio(), retryFile); });
+        row->addWidget(button, 0, Qt::AlignVCenter);
     }
-    if (!m_workspace.studio().toast().isEmpty()) {
-        const QSize hint = m_toast->sizeHint();
-        const int w = std::min(room, hint.width());
-        y -= hint.height();
-        m_toast->setGeometry((width() - w) / 2, y, w, hint.height());
-        taken += m_toast->geometry();
+    if (change) {
+        auto* button = new GlassActionButton(QStringLiteral("Change"), std::nullopt, std::nullopt, std::nullopt,
+                                             GlassActionButton::Emphasis::regular, true, false, std::nullopt);
+        button->setObjectName(QStringLiteral("change"));
+        connect(button, &QAbstractButton::clicked, this, [this] { m_workspace.studio().setShortcuts(true); });
+        row->addWidget(button, 0, Qt::AlignVCenter);
     }
+    auto* dismiss =
+        new GlassIconButton(QStringLiteral("Dismiss"), GlimmetGlyph::close, std::nullopt, std::nullopt, false, 24, 0);
+    connect(dismiss, &QAbstractButton::clicked, this, [this] { statusIssue::dismiss(m_workspace.studio()); });
+    row->addWidget(dismiss, 0, Qt::AlignVCenter);
+    return banner;
+}
+
+void StatusBanners::updateMask() {
     // Clicks outside the banners reach the island underneath.
-    if (taken.isEmpty()) {
+    const QRegion shown = m_stack->paintedRegion();
+    if (shown.isEmpty()) {
         hide();
-    } else {
-        setMask(taken);
-        show();
-        raise();
+        return;
     }
+    setMask(shown);
+    show();
+    raise();
 }
 
 }  // namespace glimmet

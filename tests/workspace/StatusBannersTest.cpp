@@ -1,4 +1,5 @@
 #include "workspace/IslandScene.h"
+#include "workspace/SpringStack.h"
 #include "workspace/StatusBanners.h"
 #include "workspace/StatusIssue.h"
 
@@ -197,4 +198,101 @@ TEST(StatusBanners, TheTakesMicrophoneAndTheEditorAreSourcesDismissClears) {
     dismiss();
     EXPECT_FALSE(editor->problem);
     EXPECT_FALSE(scene.shown());
+}
+
+// A new toast moves the banners on its own spring, a change of the issue on the island's; the toast slides in and
+// out, the issue row fades, the banner that stays travels to its new place. With reduced motion all of it lands at
+// once.
+TEST(StatusBanners, ChangesMoveOnTheirSprings) {
+    using Arrange = std::function<void(BannerScene&)>;
+    const QString key = QStringLiteral("⌥Space is in use. Choose another shortcut.");
+    const QString saved = QStringLiteral("Saved to Shelf · Z Undo");
+    const Arrange issue = [&](BannerScene& s) { s.studio().setShortcutIssue(key); };
+    const Arrange toast = [&](BannerScene& s) { s.studio().showToast(saved); };
+    const Arrange both = [&](BannerScene& s) {
+        issue(s);
+        toast(s);
+    };
+    const QString toastKey = StatusBanners::kToastKey, issueKey = StatusBanners::kIssueKey;
+    struct Case {
+        const char* name;
+        Arrange before;
+        Arrange change;
+        QString arriving;  // a banner that comes, or empty
+        QString leaving;   // a banner that goes, or empty
+        QString moving;    // a banner that stays and travels, or empty
+        Animation drives;  // what carries the banner that comes or goes
+    };
+    const Case cases[] = {
+        {"banner-toast-arriving", issue, toast, toastKey, {}, {}, StatusBanners::kToastSpring},
+        // The toast's time is up.
+        {"banner-toast-leaving",
+         both,
+         [](BannerScene& s) { s.h.clock->advance(2.5); },
+         {},
+         toastKey,
+         {},
+         Animation::easeOut(0.09)},
+        {"banner-issue-arriving", toast, issue, issueKey, {}, toastKey, Animation::island()},
+        {"banner-issue-dismissed",
+         both,
+         [](BannerScene& s) { s.dismiss()->click(); },
+         {},
+         issueKey,
+         toastKey,
+         Animation::island()},
+    };
+    for (const bool reduce : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (reduce ? ", reduced motion" : ""));
+            BannerScene scene(reduce);
+            c.before(scene);
+            scene.render();
+            scene.animator.run(2);
+            StatusBanners* banners = scene.banners();
+            SpringStack* stack = banners->stack();
+            ASSERT_FALSE(stack->isAnimating());
+            const auto presence = [&](const QString& part) {
+                const auto standing = stack->standing(part);
+                return standing ? standing->presence : -1.0;
+            };
+            const auto topOf = [&](const QString& part) {
+                const auto standing = stack->standing(part);
+                return standing ? standing->rect.top() : -1;
+            };
+            const int from = c.moving.isEmpty() ? 0 : topOf(c.moving);
+            c.change(scene);
+            // The same journey beside it, on the same clock.
+            AnimatedValue probe(c.leaving.isEmpty() ? 0 : 1, nullptr, scene.animator.animator());
+            probe.animateTo(c.leaving.isEmpty() ? 1 : 0, c.drives);
+
+            if (reduce) {
+                EXPECT_FALSE(stack->isAnimating());
+                EXPECT_EQ(presence(c.arriving), c.arriving.isEmpty() ? -1 : 1);
+                EXPECT_EQ(presence(c.leaving), -1);
+                continue;
+            }
+            scene.animator.run(3 / 60.0);
+            const QString& going = c.arriving.isEmpty() ? c.leaving : c.arriving;
+            EXPECT_GT(presence(going), 0);
+            EXPECT_LT(presence(going), 1);
+            EXPECT_NEAR(presence(going), probe.value(), 1e-9);
+            // Clicks reach whatever is on show, on its way too.
+            EXPECT_EQ(banners->mask(), stack->paintedRegion());
+            const int midway = c.moving.isEmpty() ? 0 : topOf(c.moving);
+            test::IslandScene::save(scene.renderAsIs(), QLatin1String(c.name));
+
+            scene.animator.run(2);
+            EXPECT_FALSE(stack->isAnimating());
+            EXPECT_EQ(presence(c.arriving), c.arriving.isEmpty() ? -1 : 1);
+            EXPECT_EQ(presence(c.leaving), -1);
+            if (!c.moving.isEmpty()) {
+                const int to = topOf(c.moving);
+                EXPECT_NE(from, to);
+                EXPECT_NE(midway, from);
+                EXPECT_LT(std::abs(midway - from), std::abs(to - from));
+                EXPECT_EQ(midway > from, to > from) << "travels towards its place";
+            }
+        }
+    }
 }
