@@ -268,54 +268,9 @@ TEST(PairingStage, ChangesMoveOnTheIslandSpring) {
             if (stage->tile()) {
                 ASSERT_TRUE(waitUntil([&] { return stage->tile()->generated(); }));
             }
-            SpringStack* stack = stage->stack();
-            ASSERT_FALSE(stack->isAnimating());
-            // A part's presence, -1 once it is gone; nothing to check for a part the case does not name.
-            const auto presence = [&](const QString& key) {
-                const auto standing = stack->standing(key);
-                return standing ? standing->presence : -1.0;
-            };
-            const auto topOf = [&](const QString& key) {
-                const auto standing = stack->standing(key);
-                return standing ? standing->rect.top() : -1;
-            };
-            const int from = c.moving.isEmpty() ? 0 : topOf(c.moving);
-            c.change(scene.h);
-            // The same journey beside it, on the same clock.
-            AnimatedValue probe(c.arriving.isEmpty() ? 1 : 0, nullptr, scene.animator.animator());
-            probe.animateTo(c.arriving.isEmpty() ? 0 : 1, c.drives);
-
-            if (reduce) {
-                EXPECT_FALSE(stack->isAnimating());
-                EXPECT_EQ(presence(c.arriving), c.arriving.isEmpty() ? -1 : 1);
-                EXPECT_EQ(presence(c.leaving), -1);
-                continue;
-            }
-            // Three frames in: on the way.
-            scene.animator.run(3 / 60.0);
-            for (const QString& key : {c.arriving, c.leaving}) {
-                if (key.isEmpty()) continue;
-                EXPECT_GT(presence(key), 0) << key.toStdString();
-                EXPECT_LT(presence(key), 1) << key.toStdString();
-            }
-            if (!c.leaving.isEmpty()) {
-                EXPECT_TRUE(stack->standing(c.leaving)->leaving);
-            }
-            EXPECT_NEAR(presence(c.arriving.isEmpty() ? c.leaving : c.arriving), probe.value(), 1e-9);
-            const int midway = c.moving.isEmpty() ? 0 : topOf(c.moving);
-            test::IslandScene::save(scene.renderAsIs(), QLatin1String(c.name));
-
-            scene.animator.run(2);
-            EXPECT_FALSE(stack->isAnimating());
-            EXPECT_EQ(presence(c.arriving), c.arriving.isEmpty() ? -1 : 1);
-            EXPECT_EQ(presence(c.leaving), -1);
-            if (!c.moving.isEmpty()) {
-                const int to = topOf(c.moving);
-                EXPECT_NE(from, to);
-                EXPECT_NE(midway, from);
-                EXPECT_LT(std::abs(midway - from), std::abs(to - from));
-                EXPECT_EQ(midway > from, to > from) << "travels towards its place";
-            }
+            test::followJourney(
+                scene, *stage->stack(), {c.arriving, c.leaving, c.moving, c.drives}, [&] { c.change(scene.h); },
+                QLatin1String(c.name));
         }
     }
 }

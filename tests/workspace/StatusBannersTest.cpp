@@ -250,49 +250,11 @@ TEST(StatusBanners, ChangesMoveOnTheirSprings) {
             scene.render();
             scene.animator.run(2);
             StatusBanners* banners = scene.banners();
-            SpringStack* stack = banners->stack();
-            ASSERT_FALSE(stack->isAnimating());
-            const auto presence = [&](const QString& part) {
-                const auto standing = stack->standing(part);
-                return standing ? standing->presence : -1.0;
-            };
-            const auto topOf = [&](const QString& part) {
-                const auto standing = stack->standing(part);
-                return standing ? standing->rect.top() : -1;
-            };
-            const int from = c.moving.isEmpty() ? 0 : topOf(c.moving);
-            c.change(scene);
-            // The same journey beside it, on the same clock.
-            AnimatedValue probe(c.leaving.isEmpty() ? 0 : 1, nullptr, scene.animator.animator());
-            probe.animateTo(c.leaving.isEmpty() ? 1 : 0, c.drives);
-
-            if (reduce) {
-                EXPECT_FALSE(stack->isAnimating());
-                EXPECT_EQ(presence(c.arriving), c.arriving.isEmpty() ? -1 : 1);
-                EXPECT_EQ(presence(c.leaving), -1);
-                continue;
-            }
-            scene.animator.run(3 / 60.0);
-            const QString& going = c.arriving.isEmpty() ? c.leaving : c.arriving;
-            EXPECT_GT(presence(going), 0);
-            EXPECT_LT(presence(going), 1);
-            EXPECT_NEAR(presence(going), probe.value(), 1e-9);
-            // Clicks reach whatever is on show, on its way too.
-            EXPECT_EQ(banners->mask(), stack->paintedRegion());
-            const int midway = c.moving.isEmpty() ? 0 : topOf(c.moving);
-            test::IslandScene::save(scene.renderAsIs(), QLatin1String(c.name));
-
-            scene.animator.run(2);
-            EXPECT_FALSE(stack->isAnimating());
-            EXPECT_EQ(presence(c.arriving), c.arriving.isEmpty() ? -1 : 1);
-            EXPECT_EQ(presence(c.leaving), -1);
-            if (!c.moving.isEmpty()) {
-                const int to = topOf(c.moving);
-                EXPECT_NE(from, to);
-                EXPECT_NE(midway, from);
-                EXPECT_LT(std::abs(midway - from), std::abs(to - from));
-                EXPECT_EQ(midway > from, to > from) << "travels towards its place";
-            }
+            test::followJourney(
+                scene, *banners->stack(), {c.arriving, c.leaving, c.moving, c.drives}, [&] { c.change(scene); },
+                QLatin1String(c.name),
+                // Clicks reach whatever is on show, on its way too.
+                [&] { EXPECT_EQ(banners->mask(), banners->stack()->paintedRegion()); });
         }
     }
 }
