@@ -4,6 +4,7 @@
 #include "kit/Animator.h"
 #include "kit/GlassActionButton.h"
 #include "kit/GlassIconButton.h"
+#include "kit/KitAccessibility.h"
 #include "kit/KitFont.h"
 #include "kit/TransitionEffect.h"
 #include "studio/Studio.h"
@@ -79,6 +80,15 @@ private:
     AnimatedValue m_fade;
 };
 
+PillMainArea::PillMainArea(Studio& studio) : m_studio(studio) { KitAccessibility::manageButton(this); }
+
+void PillMainArea::accessibilityPress() {
+    if (m_studio.pillRetryCopy())
+        m_studio.copyPillThought();
+    else
+        m_studio.reopenPillThought();
+}
+
 const Animation& UnifiedPillBar::stateAnimation() {
     static const Animation animation = Animation::spring(0.28, 0.84);
     return animation;
@@ -87,7 +97,7 @@ const Animation& UnifiedPillBar::stateAnimation() {
 UnifiedPillBar::UnifiedPillBar(Studio& studio, QWidget* parent)
     : QWidget(parent),
       m_studio(studio),
-      m_main(new QWidget),
+      m_main(new PillMainArea(studio)),
       m_thumbnail(new PillThumbnail(m_main)),
       m_textView(new Texts(m_main)),
       m_drag(new DragSource(m_main)),

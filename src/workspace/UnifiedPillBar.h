@@ -13,6 +13,18 @@ class GlassIconButton;
 class PillThumbnail;
 class Studio;
 
+// The pill's main area: for assistive technology one button, read as the headline and subline, whose
+// press does what a click does.
+class PillMainArea final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PillMainArea(Studio& studio);
+    Q_INVOKABLE void accessibilityPress();
+
+private:
+    Studio& m_studio;
+};
+
 // What the island shows after a copy or a save: the capture's round thumbnail with its badge, a headline
 // and a subline about where the copy stands, and Dismiss (or Copy when a copy has to be retried). The main
 // area clicks to copy again or reopen and drags the files out. Everything shown is the controller's.
@@ -46,7 +58,7 @@ private:
     void placeMain();
 
     Studio& m_studio;
-    QWidget* m_main;
+    PillMainArea* m_main;
     PillThumbnail* m_thumbnail;
     Texts* m_textView;
     DragSource* m_drag;

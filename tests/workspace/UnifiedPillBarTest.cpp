@@ -13,6 +13,7 @@
 #include "workspace/PillThumbnail.h"
 #include "workspace/WorkspacePicture.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QPainter>
 #include <QTest>
@@ -84,6 +85,16 @@ TEST_F(PillBarTest, WithoutAThoughtNothingClicksOrDragsAndWithoutAFileNoThumbnai
     EXPECT_EQ(pill.thumbnail()->badge(), PillBadge::check);
     EXPECT_EQ(pill.texts().headline, QStringLiteral("Copied 3 · ⌘V"));
     EXPECT_EQ(pill.mainArea()->accessibleName(), QStringLiteral("Copied 3 · ⌘V. Drag into any app or paste"));
+
+    // For assistive technology the main area is one button whose press does what a click does.
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(pill.mainArea());
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->role(), QAccessible::Button);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Copied 3 · ⌘V. Drag into any app or paste"));
+    ASSERT_TRUE(element->actionInterface());
+    element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(h.studio->page(), Page::editor) << "reopened";
+    EXPECT_EQ(h.studio->selected(), id);
 }
 
 TEST_F(PillBarTest, CopyStandsInForDismissWhileACopyMustBeRetried) {
@@ -96,6 +107,15 @@ TEST_F(PillBarTest, CopyStandsInForDismissWhileACopyMustBeRetried) {
     EXPECT_TRUE(pill.dismissButton()->isHidden());
     EXPECT_FALSE(pill.copyButton()->isHidden());
     EXPECT_EQ(pill.texts(), (PillTexts{"Ready to copy", "Clipboard changed · Click to copy"}));
+    // Pressed through assistive technology, it copies again.
+    h.studio->setSavedID(thoughtOf(1));
+    QAccessible::queryAccessibleInterface(pill.mainArea())
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(h.studio->pillRetryCopy());
+    EXPECT_TRUE(h.studio->pillCopied());
+    h.studio->setSavedID({});
+    h.studio->setPillCopied(false);
 
     h.studio->setPillRetryCopy(false);
     h.studio->show();
