@@ -4,6 +4,7 @@
 #include "kit/ContinuousShapes.h"
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
+#include "kit/SoftShadow.h"
 #include "settings/SettingsStyle.h"
 
 #include <QFontMetricsF>
@@ -60,12 +61,13 @@ void StorageToastView::paintEvent(QPaintEvent*) {
     const QFontMetricsF metrics(font());
     const qreal height = std::max(kMark, metrics.height()) + 2 * kVertical;
     const QRectF capsule(kShadowRadius, 0, width() - 2 * kShadowRadius, height);
-    for (int i = int(kShadowRadius); i > 0; --i) {
-        // A soft shadow from stacked, fading outlines.
-        const qreal grow = i;
-        const QRectF r = capsule.adjusted(-grow * 0.5, -grow * 0.5 + kShadowY, grow * 0.5, grow * 0.5 + kShadowY);
-        painter.fillPath(capsulePath(r), QColor(0, 0, 0, int(255 * 0.24 / kShadowRadius)));
+    // The shadow is blurred once for each size and pixel density the toast is shown at.
+    const qreal ratio = devicePixelRatioF();
+    if (m_shadow.isNull() || m_shadowSize != size() || m_shadow.devicePixelRatio() != ratio) {
+        m_shadow = softShadow(size(), ratio, capsulePath(capsule.translated(0, kShadowY)), kShadowRadius, 0.24);
+        m_shadowSize = size();
     }
+    painter.drawImage(QPointF(0, 0), m_shadow);
     const QPainterPath shape = capsulePath(capsule);
     painter.fillPath(shape, QColor::fromRgbF(0.09f, 0.09f, 0.09f));
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.16f), 1));

@@ -3,6 +3,7 @@
 #include "store/CleanupResult.h"
 #include "store/StorageSummary.h"
 
+#include <QImage>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -42,6 +43,8 @@ protected:
 
 private:
     StorageToast m_toast;
+    QImage m_shadow;
+    QSize m_shadowSize;
 };
 
 }  // namespace glimmet

@@ -3,6 +3,7 @@
 #include "kit/GlassActionButton.h"
 #include "settings/SettingsGroup.h"
 #include "settings/StorageChart.h"
+#include "settings/StorageToast.h"
 #include "studio/StudioHarness.h"
 
 #include <QComboBox>
@@ -43,6 +44,33 @@ TEST(StorageToast, TheFirstRuleThatAppliesSpeaks) {
         EXPECT_EQ(toast.lifetimeMs(), c.failed ? 5000 : 3000) << c.name;
     }
     EXPECT_NE(storageToastFor({}, {}, {}, false).id, storageToastFor({}, {}, {}, false).id);
+}
+
+// The capsule casts a soft shadow 4 points down: darkest just below the capsule, fading out before the
+// toast's edge, and the same at either pixel density.
+TEST(StorageToast, TheCapsuleCastsASoftShadowBelowIt) {
+    StorageToast toast;
+    toast.message = QStringLiteral("Freed 1 MB");
+    for (const qreal ratio : {1.0, 2.0}) {
+        QWidget back;
+        back.setAutoFillBackground(true);
+        QPalette palette;
+        palette.setColor(QPalette::Window, Qt::white);
+        back.setPalette(palette);
+        auto* view = new StorageToastView(toast, &back);
+        view->resize(view->sizeHint());
+        back.resize(view->size());
+        QImage image(view->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        back.render(&image);
+        const auto greyAt = [&](qreal x, qreal y) { return qGray(image.pixel(int(x * ratio), int(y * ratio))); };
+        const qreal bottom = view->height() - 9 - 4;  // the capsule's bottom edge
+        const qreal middle = view->width() / 2.0;
+        EXPECT_LT(greyAt(middle, bottom + 2), 240) << ratio;
+        EXPECT_LT(greyAt(middle, bottom + 2), greyAt(middle, bottom + 8)) << ratio;
+        EXPECT_GE(greyAt(middle, view->height() - 0.5), 250) << ratio;
+        EXPECT_GE(greyAt(0.5, 1), 250) << ratio;
+    }
 }
 
 TEST(StorageSettingsPane, ClearingNeedsSomethingToClear) {
