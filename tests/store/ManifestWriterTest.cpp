@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 using namespace glimmet;
 
@@ -96,23 +97,50 @@ TEST(ManifestWriter, TheLastStateIsWholeOnDiskOnceTheStoreIsGone) {
 }
 
 TEST(ManifestWriter, SigtermTakesTheQuitPathAndTheLastWriteLands) {
-    TempFolder dir;
     const QList<Thought> list = manyThoughts(30000);
+    const QString typed = QStringLiteral("typed just before the signal");
+    const struct {
+        const char* name;
+        std::function<void(TestShelf&)> change;
+        std::function<void(const QList<Thought>&)> check;
+    } cases[] = {
+        {"a note edit",
+         [&](TestShelf& shelf) {
+             shelf.editNote(list[0].id, typed);
+             shelf.flushPendingPersist();
+         },
+         [&](const QList<Thought>& back) {
+             ASSERT_EQ(back.size(), list.size());
+             EXPECT_EQ(back[0].note, typed);
+         }},
+        // A deletion removes files at once and does not wait for its write; the quit path does.
+        {"a deletion", [&](TestShelf& shelf) { shelf.deleteThoughts({list[0].id}); },
+         [&](const QList<Thought>& back) {
+             ASSERT_EQ(back.size(), list.size() - 1);
+             EXPECT_EQ(back[0].id, list[1].id);
+         }},
+        {"a deletion into the undo window", [&](TestShelf& shelf) { shelf.softDelete({list[0].id}); },
+         [&](const QList<Thought>& back) {
+             ASSERT_EQ(back.size(), list.size() - 1);
+             EXPECT_EQ(back[0].id, list[1].id);
+         }},
+    };
     UnixSignalWatcher watcher({SIGTERM});
-    {
-        TestShelf shelf(dir.path());
-        shelf.setThoughts(list);
-        QEventLoop loop;
-        QObject::connect(&watcher, &UnixSignalWatcher::received, &loop, &QEventLoop::quit);
-        QTimer::singleShot(0, [&] {
-            shelf.editNote(list[0].id, QStringLiteral("typed just before the signal"));
-            shelf.flushPendingPersist();
-            ::raise(SIGTERM);
-        });
-        QTimer::singleShot(30000, &loop, [&] { loop.exit(1); });
-        ASSERT_EQ(loop.exec(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        {
+            TestShelf shelf(dir.path());
+            shelf.setThoughts(list);
+            QEventLoop loop;
+            QObject::connect(&watcher, &UnixSignalWatcher::received, &loop, &QEventLoop::quit);
+            QTimer::singleShot(0, [&] {
+                c.change(shelf);
+                ::raise(SIGTERM);
+            });
+            QTimer::singleShot(30000, &loop, [&] { loop.exit(1); });
+            ASSERT_EQ(loop.exec(), 0);
+        }
+        c.check(onDisk(dir));
     }
-    const QList<Thought> back = onDisk(dir);
-    ASSERT_EQ(back.size(), list.size());
-    EXPECT_EQ(back[0].note, QStringLiteral("typed just before the signal"));
 }
