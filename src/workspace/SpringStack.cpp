@@ -129,13 +129,16 @@ void SpringStack::setParts(std::vector<Part> parts, const Animation& animation) 
         if (!item) continue;
         if (!item->leaving) {
             item->leaving = true;
+            item->presence.setShown(false, animation);
             if (item->widget) {
-                item->widget->setGeometry(item->widgetRect());
-                item->snapshot = snapshotOf(item->widget);
+                // Only a part still on its way out is drawn again.
+                if (item->presence.isVisible()) {
+                    item->widget->setGeometry(item->widgetRect());
+                    item->snapshot = snapshotOf(item->widget);
+                }
                 retire(item->widget);
                 item->widget = nullptr;
             }
-            item->presence.setShown(false, animation);
         }
         next.push_back(std::move(item));
     }
@@ -143,11 +146,11 @@ void SpringStack::setParts(std::vector<Part> parts, const Animation& animation) 
     m_rebuilding = false;
 
     relayout(animation, false);
-    for (Item* item : redrawn) item->snapshot = snapshotOf(item->widget);
-    for (Item* item : arriving) {
-        if (item->widget) item->snapshot = snapshotOf(item->widget);
-        item->presence.setShown(true, animation);
-    }
+    for (Item* item : arriving) item->presence.setShown(true, animation);
+    // A part that is already in place needs no picture of itself.
+    redrawn.insert(redrawn.end(), arriving.begin(), arriving.end());
+    for (Item* item : redrawn)
+        if (item->widget && !item->inPlace()) item->snapshot = snapshotOf(item->widget);
     sweep();
     update();
     emit moved();

@@ -274,3 +274,36 @@ TEST(PairingStage, ChangesMoveOnTheIslandSpring) {
         }
     }
 }
+
+// The code asked for again while it is still leaving: a fresh row comes in beside the leaving one, and once the
+// stage is still only the fresh one is left, in its place.
+TEST(PairingStage, ACodeRowAskedForAgainWhileLeaving) {
+    test::IslandScene scene(false);
+    scene.h.phone->listen();
+    scene.render();
+    scene.animator.run(2);
+    auto* stage = scene.find<PairingStage>();
+    ASSERT_TRUE(stage);
+    SpringStack* stack = stage->stack();
+    const QString code = QStringLiteral("invitation.code");
+    Studio& studio = scene.studio();
+
+    studio.setRevealCode(true);
+    scene.animator.run(2 / 60.0);
+    studio.setRevealCode(false);
+    scene.animator.run(1 / 60.0);
+    ASSERT_TRUE(stack->standing(code) && stack->standing(code)->leaving);
+    studio.setRevealCode(true);
+    const auto fresh = stack->standing(code);
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh->leaving);
+    EXPECT_LT(fresh->presence, 1);
+
+    scene.animator.run(2);
+    EXPECT_FALSE(stack->isAnimating());
+    ASSERT_TRUE(stack->widget(code));
+    EXPECT_TRUE(stack->widget(code)->isVisible());
+    EXPECT_EQ(stack->widget(code)->geometry(), stack->standing(code)->rect);
+    // The tile, the scan line, the status and the code row: nothing left over from the rows that went.
+    EXPECT_EQ(stack->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 4);
+}
