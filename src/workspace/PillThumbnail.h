@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/AnimatedValue.h"
 #include "workspace/PillLook.h"
 
 #include <QWidget>
@@ -19,22 +20,29 @@ public:
     ~PillThumbnail() override;
 
     void setFile(const QString& path);
-    void setState(const PillState& state);
+    // A change of badge crossfades along `animation`.
+    void setState(const PillState& state, const Animation& animation);
     PillBadge badge() const { return pillBadge(m_state); }
     Thumbnail* thumbnail() const { return m_thumbnail; }
     // Turning on the badge while the copy is prepared.
     SpinnerView* spinner() const { return m_spinner; }
+    // 0 … 1: how far the current badge has faded in over the one before.
+    double badgeShown() const;
 
     QSize sizeHint() const override { return {kSide + 4, kSide + 3}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
     class Overlay;
+    void showBadge();
 
     Thumbnail* m_thumbnail;
     Overlay* m_overlay;
     SpinnerView* m_spinner;
     PillState m_state;
+    PillState m_previous;
+    bool m_stateSet = false;
+    AnimatedValue m_badgeFade;
 };
 
 }  // namespace glimmet

@@ -143,7 +143,7 @@ void UnifiedPillBar::follow() {
     const PillState state = pillStateOf(m_studio);
     m_texts = pillTexts(state);
     m_textView->setTexts(m_texts);
-    m_thumbnail->setState(state);
+    m_thumbnail->setState(state, stateAnimation());
     if (!m_studio.savedFile().isEmpty()) m_thumbnail->setFile(m_studio.savedFile());
     m_thumbnailPresence.animateTo(m_studio.savedFile().isEmpty() ? 0 : 1, stateAnimation());
     m_copy->setVisible(m_studio.pillRetryCopy());

@@ -243,16 +243,32 @@ TEST_F(PillBarTest, TheThumbnailComesAndGoesScaledAboutItsCentre) {
     EXPECT_FALSE(thumb->graphicsEffect());
 }
 
-TEST_F(PillBarTest, ThePreparingBadgeTurnsTheKitsSpinner) {
+TEST_F(PillBarTest, ThePreparingBadgeTurnsTheKitsSpinnerAndANewBadgeFadesInOverIt) {
     const QUuid id = thoughtOf(1);
-    UnifiedPillBar pill(*h.studio);
-    pill.resize(316, 54);
-    pill.show();
+    animator.animator()->setReduceMotion(false);
     h.studio->setSavedID(id);
     h.studio->setSavedFile(h.file(h.shelf().item(id)->files.first()));
     h.studio->setPillPreparing(true);
-    EXPECT_TRUE(pill.thumbnail()->spinner()->isVisible());
+    UnifiedPillBar pill(*h.studio);
+    pill.resize(316, 54);
+    pill.show();
+    PillThumbnail* thumb = pill.thumbnail();
+    EXPECT_EQ(thumb->badgeShown(), 1) << "the first badge is simply there";
+    EXPECT_TRUE(thumb->spinner()->isVisible());
+    EXPECT_FALSE(thumb->spinner()->graphicsEffect());
+
     h.studio->setPillPreparing(false);
     h.studio->setPillCopied(true);
-    EXPECT_FALSE(pill.thumbnail()->spinner()->isVisible());
+    EXPECT_EQ(thumb->badge(), PillBadge::check);
+    animator.clock()->advance(0.05);
+    const double shown = thumb->badgeShown();
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, 1);
+    ASSERT_TRUE(thumb->spinner()->isVisible()) << "the spinner fades out under the check";
+    auto* fading = qobject_cast<TransitionEffect*>(thumb->spinner()->graphicsEffect());
+    ASSERT_TRUE(fading);
+    EXPECT_NEAR(fading->frame().opacity, 1 - shown, 1e-9);
+    animator.run(2);
+    EXPECT_EQ(thumb->badgeShown(), 1);
+    EXPECT_FALSE(thumb->spinner()->isVisible());
 }
