@@ -1,3 +1,4 @@
+#include "workspace/IslandGeometry.h"
 #include "workspace/IslandScene.h"
 #include "workspace/SpringStack.h"
 #include "workspace/StatusBanners.h"
@@ -98,17 +99,39 @@ TEST(StatusBanners, ChangeOpensHelpAndKeepsTheText) {
     EXPECT_EQ(scene.shown(), text);
 }
 
+// The toast rests 8 above the issue row, and the row 64 above the workspace's bottom, or 92 above an inline dock.
 TEST(StatusBanners, ToastAboveTheIssue) {
-    BannerScene scene;
-    scene.studio().setShortcutIssue(QStringLiteral("⌥Space is in use. Choose another shortcut."));
-    scene.studio().showToast(QStringLiteral("Saved to Shelf · Z Undo"));
-    const QImage image = scene.render();
-    StatusBanners* banners = scene.banners();
-    ASSERT_TRUE(banners->issueBanner());
-    const QRect toast = banners->toastBanner()->geometry(), issue = banners->issueBanner()->geometry();
-    EXPECT_EQ(toast.bottom() + 1 + 8, issue.top());
-    EXPECT_EQ(issue.bottom() + 1, banners->height() - 64);
-    test::IslandScene::save(image, QStringLiteral("banners"));
+    struct Case {
+        const char* name;
+        std::function<void(StudioHarness&)> arrange;
+        bool inlineDock;
+        int bottom;
+    };
+    const Case cases[] = {
+        {"banners", [](StudioHarness&) {}, false, 64},
+        {"banners-over-a-dock",
+         [](StudioHarness& h) {
+             h.studio->open(
+                 h.shelf().add(h.png(QStringLiteral("wide.png"), {1600, 900}), std::nullopt, ThoughtBucket::draft),
+                 true, 0);
+         },
+         true, 92},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BannerScene scene;
+        c.arrange(scene.h);
+        ASSERT_EQ(islandGeometry::inlineDock(scene.workspace->state()), c.inlineDock);
+        scene.studio().setShortcutIssue(QStringLiteral("⌥Space is in use. Choose another shortcut."));
+        scene.studio().showToast(QStringLiteral("Saved to Shelf · Z Undo"));
+        const QImage image = scene.render();
+        StatusBanners* banners = scene.banners();
+        ASSERT_TRUE(banners->issueBanner());
+        const QRect toast = banners->toastBanner()->geometry(), issue = banners->issueBanner()->geometry();
+        EXPECT_EQ(toast.bottom() + 1 + 8, issue.top());
+        EXPECT_EQ(issue.bottom() + 1, banners->height() - c.bottom);
+        test::IslandScene::save(image, QLatin1String(c.name));
+    }
 }
 
 // Retry shows only with the store's problem and an open capture, and renders that capture again.
