@@ -20,6 +20,11 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <cmath>
+#include <functional>
+#include <map>
+#include <tuple>
+
 namespace glimmet {
 
 namespace {
@@ -44,6 +49,49 @@ qreal titleHeight() { return QFontMetricsF(titleFont()).height(); }
 qreal detailHeight() { return std::max(QFontMetricsF(detailFont()).height(), kBadgeGlyph); }
 
 QColor secondaryColor() { return QColor(255, 255, 255, 140); }
+
+// The card's fill and its border, which lies inside the shape and takes no clicks: the same for every
+// card of a state and size, so drawn once per density and shared, not filled and stroked per card.
+struct Chrome {
+    QPixmap fill;
+    QPixmap border;
+};
+
+const Chrome& chrome(const cardLook::Frame& frame, QSizeF size, qreal ratio) {
+    using Key = std::tuple<QRgb, int, int, int, int, int>;
+    static std::map<Key, Chrome> made;
+    const Key key{frame.border.rgba(),
+                  int(std::lround(frame.fillOpacity * 1000)),
+                  int(std::lround(frame.borderWidth * 100)),
+                  int(std::lround(size.width() * 64)),
+                  int(std::lround(size.height() * 64)),
+                  int(std::lround(ratio * 64))};
+    if (const auto found = made.find(key); found != made.end()) return found->second;
+    // A grid holds one size of card; sizes of past widths go.
+    if (made.size() >= 32) made.clear();
+    const auto layer = [&](const std::function<void(QPainter&)>& draw) {
+        QPixmap pixmap((size * ratio).toSize());
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter);
+        return pixmap;
+    };
+    const QRectF bounds(QPointF(0, 0), size);
+    Chrome layers;
+    layers.fill = layer([&](QPainter& painter) {
+        painter.fillPath(continuousRoundedRectPath(bounds, ShelfCard::kRadius),
+                         QColor::fromRgbF(1, 1, 1, float(frame.fillOpacity)));
+    });
+    layers.border = layer([&](QPainter& painter) {
+        const qreal inset = frame.borderWidth / 2;
+        painter.setPen(QPen(frame.border, frame.borderWidth));
+        painter.drawPath(
+            continuousRoundedRectPath(bounds.adjusted(inset, inset, -inset, -inset), ShelfCard::kRadius - inset));
+    });
+    return made.emplace(key, std::move(layers)).first->second;
+}
 
 const Animation& hoverSpring() {
     static const Animation spring = Animation::spring(0.22, 0.78);
@@ -115,7 +163,7 @@ void ShelfCard::refresh() {
 }
 
 void ShelfCard::invalidate() {
-    m_drawn = QPixmap();
+    m_drawn.fill(QPixmap());
     update();
 }
 
@@ -240,14 +288,26 @@ void ShelfCard::paintEvent(QPaintEvent*) {
     if (!m_studio) return;
     QPainter painter(this);
     // The card is drawn once into a picture and moved as one while the grid scrolls; anything it
-    // shows changing draws it again.
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    if (m_drawn.isNull() || m_drawn.devicePixelRatio() != ratio || m_drawn.size() != size() * ratio) {
-        m_drawn = QPixmap(size() * ratio);
-        m_drawn.setDevicePixelRatio(ratio);
-        m_drawn.fill(Qt::transparent);
-        QPainter content(&m_drawn);
-        paintContent(content);
+    // shows changing draws it again. The picture has the density its pixels land in: the screen's, or
+    // a render target's own, which would otherwise scale it on every frame; one picture is kept for
+    // each of the last two. Passing scales (a transition) round up, so they draw nothing again.
+    const QTransform& device = painter.deviceTransform();
+    const qreal landing = std::hypot(device.m11(), device.m12());
+    const qreal screen = devicePixelRatioF();
+    const qreal ratio = std::clamp(std::abs(landing - screen) < 0.01 ? screen : std::ceil(landing), 1.0, 4.0);
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const auto fits = [&](const QPixmap& p) {
+        return !p.isNull() && p.devicePixelRatio() == ratio && p.size() == pixels;
+    };
+    if (!fits(m_drawn[0])) {
+        std::swap(m_drawn[0], m_drawn[1]);
+        if (!fits(m_drawn[0])) {
+            m_drawn[0] = QPixmap(pixels);
+            m_drawn[0].setDevicePixelRatio(ratio);
+            m_drawn[0].fill(Qt::transparent);
+            QPainter content(&m_drawn[0]);
+            paintContent(content);
+        }
     }
     const QRectF bounds = cardRect();
     const qreal presence = std::clamp(m_presence.value(), 0.0, 1.0);
@@ -260,7 +320,7 @@ void ShelfCard::paintEvent(QPaintEvent*) {
         painter.scale(scale, scale);
         painter.translate(-bounds.center());
     }
-    painter.drawPixmap(QPointF(0, 0), m_drawn);
+    painter.drawPixmap(QPointF(0, 0), m_drawn[0]);
 }
 
 void ShelfCard::paintContent(QPainter& painter) {
@@ -276,8 +336,8 @@ void ShelfCard::paintContent(QPainter& painter) {
     const int pickedCount = int(studio.picked().size());
     const cardLook::Frame frame = cardLook::frame(cardLook::state(picked, selected, hovered, pickedCount));
 
-    const QPainterPath shape = continuousRoundedRectPath(bounds, kRadius);
-    painter.fillPath(shape, QColor::fromRgbF(1, 1, 1, float(frame.fillOpacity)));
+    const Chrome& layers = chrome(frame, bounds.size(), m_drawn[0].devicePixelRatio());
+    painter.drawPixmap(origin, layers.fill);
 
     const QRectF thumb(origin + QPointF(kPadding, kPadding), QSizeF(bounds.width() - 2 * kPadding, kThumbnailHeight));
     m_thumbnail.paint(painter, thumb, true, kThumbnailRadius);
@@ -341,11 +401,7 @@ void ShelfCard::paintContent(QPainter& painter) {
                            GlimmetGlyph::check, GlimmetColor::amber());
     }
 
-    // The border lies inside the shape and takes no clicks.
-    const qreal inset = frame.borderWidth / 2;
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(frame.border, frame.borderWidth));
-    painter.drawPath(continuousRoundedRectPath(bounds.adjusted(inset, inset, -inset, -inset), kRadius - inset));
+    painter.drawPixmap(origin, layers.border);
 }
 
 }  // namespace glimmet

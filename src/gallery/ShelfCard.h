@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
+
 class QMenu;
 
 namespace glimmet {
@@ -100,7 +102,8 @@ private:
     AnimatedValue m_x{0};
     AnimatedValue m_y{0};
     bool m_leaving = false;
-    QPixmap m_drawn;
+    // The drawn card at the density it was last painted at, then the one before.
+    std::array<QPixmap, 2> m_drawn;
     int m_ticker = 0;
     double m_spinnerTime = 0;
 };
