@@ -2,6 +2,7 @@
 
 #include "kit/GlimmetColor.h"
 #include "settings/GlyphTile.h"
+#include "settings/SettingsLinkButton.h"
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsText.h"
 
@@ -59,13 +60,8 @@ AboutGlimmetCard::AboutGlimmetCard(QWidget* parent) : QWidget(parent) {
     version->setPalette(secondary);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(version);
-    auto* privacy = new QPushButton(QStringLiteral("Privacy Policy"));
-    privacy->setFlat(true);
-    privacy->setCursor(Qt::PointingHandCursor);
+    auto* privacy = new SettingsLinkButton(QStringLiteral("Privacy Policy"));
     privacy->setFont(SettingsStyle::caption());
-    privacy->setStyleSheet(
-        QStringLiteral("QPushButton { color: palette(link); border: none; padding: 0; text-align: left; }"
-                       "QPushButton:hover { text-decoration: underline; }"));
     column->addWidget(privacy, 0, Qt::AlignLeft);
     line->addLayout(column);
     line->addStretch();

@@ -29,6 +29,10 @@ QColor SettingsStyle::cardFill(SettingsScheme scheme) {
 
 QColor SettingsStyle::divider(SettingsScheme scheme) { return withOpacity(primary(scheme), 0.1); }
 
+QColor SettingsStyle::link(SettingsScheme scheme) {
+    return scheme == SettingsScheme::dark ? QColor(65, 156, 255) : QColor(0, 104, 218);
+}
+
 QFont SettingsStyle::body(QFont::Weight weight) { return KitFont::font(13, weight); }
 QFont SettingsStyle::headline() { return KitFont::font(13, QFont::Bold); }
 QFont SettingsStyle::callout() { return KitFont::font(12, QFont::Normal); }

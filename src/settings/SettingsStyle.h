@@ -23,6 +23,8 @@ struct SettingsStyle {
     static QColor headingGlyph(SettingsScheme scheme);
     static QColor cardFill(SettingsScheme scheme);
     static QColor divider(SettingsScheme scheme);
+    // The desktop's link blue, light enough to read on the dark window.
+    static QColor link(SettingsScheme scheme);
     // The desktop's accent hues the panes borrow for tiles and the chart.
     static const QColor& systemCyan();
     static const QColor& systemPurple();

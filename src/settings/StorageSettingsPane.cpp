@@ -3,6 +3,7 @@
 #include "kit/GlassActionButton.h"
 #include "platform/Alerts.h"
 #include "settings/SettingsButton.h"
+#include "settings/SettingsLinkButton.h"
 #include "settings/SettingsGroup.h"
 #include "settings/SettingsRowLabel.h"
 #include "settings/SettingsStyle.h"
@@ -74,12 +75,7 @@ StorageSettingsPane::StorageSettingsPane(Studio& studio, OpenFolder openFolder, 
     auto* actions = new QWidget;
     auto* actionLine = new QHBoxLayout(actions);
     actionLine->setContentsMargins(0, 0, 0, 0);
-    auto* open = new QPushButton(QStringLiteral("Open Captures Folder"));
-    open->setFlat(true);
-    open->setCursor(Qt::PointingHandCursor);
-    open->setStyleSheet(
-        QStringLiteral("QPushButton { color: palette(link); border: none; padding: 0; }"
-                       "QPushButton:hover { text-decoration: underline; }"));
+    auto* open = new SettingsLinkButton(QStringLiteral("Open Captures Folder"));
     actionLine->addWidget(open, 0, Qt::AlignVCenter);
     actionLine->addStretch();
     actionLine->addWidget(m_cleanUp, 0, Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 #include "settings/PrivacyPolicyView.h"
 #include "settings/ShortcutRecorderButton.h"
 #include "settings/ShortcutsSettingsPane.h"
+#include "settings/SettingsLinkButton.h"
 #include "settings/StorageSettingsPane.h"
 
 #include "kit/GlimmetColor.h"
@@ -11,6 +12,8 @@
 #include "support/SettingsPalettes.h"
 
 #include <QDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,25 @@ QImage render(QWidget& view, SettingsScheme scheme, const QString& name, QSize s
 QColor centreOf(const QImage& image, const QWidget& child, const QWidget& top) {
     const QPoint at = child.mapTo(&top, QPoint(6, child.height() / 2));
     return image.pixelColor(at * image.devicePixelRatio());
+}
+
+double luminance(QColor color) {
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+// The strongest contrast any pixel of the child's text has against the window behind it.
+double peakContrast(const QImage& image, const QWidget& child, const QWidget& top, QColor window) {
+    const QRect area(child.mapTo(&top, QPoint(0, 0)) * image.devicePixelRatio(),
+                     child.size() * image.devicePixelRatio());
+    const double back = luminance(window);
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double l = luminance(image.pixelColor(x, y));
+            best = std::max(best, (std::max(l, back) + 0.05) / (std::min(l, back) + 0.05));
+        }
+    return best;
 }
 
 const char* schemeName(SettingsScheme scheme) { return scheme == SettingsScheme::dark ? "dark" : "light"; }
@@ -108,7 +130,12 @@ TEST(SettingsRender, StoragePaneWithBothToasts) {
         ASSERT_TRUE(waitUntil([&] { return !pane.loading(); }));
         pane.cleanUpNow();
         ASSERT_TRUE(waitUntil([&] { return pane.toast().has_value(); }));
-        render(pane, scheme, QStringLiteral("storage-%1").arg(schemeName(scheme)), {620, 860});
+        const QImage image = render(pane, scheme, QStringLiteral("storage-%1").arg(schemeName(scheme)), {620, 860});
+        // The folder link must read on either window, not in the palette's dark default blue.
+        const auto* link = pane.findChild<SettingsLinkButton*>();
+        ASSERT_NE(link, nullptr);
+        EXPECT_GE(peakContrast(image, *link, pane, settingsTestPalette(scheme).color(QPalette::Window)), 4.0)
+            << schemeName(scheme);
         pane.openCapturesFolder();
         render(pane, scheme, QStringLiteral("storage-failed-%1").arg(schemeName(scheme)), {620, 860});
     }

@@ -118,8 +118,8 @@ TEST(SettingsWindow, ThePrivacyLinkOpensThePrivacyText) {
     StudioHarness h;
     SettingsWindow window(*h.studio);
     window.show();
-    QPushButton* link = nullptr;
-    for (QPushButton* button : window.findChildren<QPushButton*>())
+    QAbstractButton* link = nullptr;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
         if (button->text() == QStringLiteral("Privacy Policy")) link = button;
     ASSERT_TRUE(link);
     link->click();
