@@ -48,8 +48,6 @@ QFont capsuleFont() { return KitFont::font(11, QFont::DemiBold); }
 qreal titleHeight() { return QFontMetricsF(titleFont()).height(); }
 qreal detailHeight() { return std::max(QFontMetricsF(detailFont()).height(), kBadgeGlyph); }
 
-QColor secondaryColor() { return QColor(255, 255, 255, 140); }
-
 // The card's fill and its border, which lies inside the shape and takes no clicks: the same for every
 // card of a state and size, so drawn once per density and shared, not filled and stroked per card.
 struct Chrome {
@@ -376,7 +374,7 @@ void ShelfCard::paintContent(QPainter& painter) {
     const QFont detail = detailFont();
     const QString time = cardLook::timeText(m_thought, studio.page());
     painter.setFont(detail);
-    painter.setPen(secondaryColor());
+    painter.setPen(GlimmetColor::secondaryLabel());
     const qreal timeWidth = monospacedDigitsWidth(detail, time);
     drawMonospacedDigits(painter, QRectF(row.left(), row.top(), timeWidth, row.height()), time, Qt::AlignLeft);
     qreal x = row.left() + timeWidth + kRowSpacing;
@@ -389,7 +387,7 @@ void ShelfCard::paintContent(QPainter& painter) {
     if (m_badges.hasVoice) glyph(GlimmetGlyph::narrate);
     if (preparing())
         paintSpinner(painter, QRectF(x, row.center().y() - kSpinnerSide / 2, kSpinnerSide, kSpinnerSide), m_spinnerTime,
-                     secondaryColor());
+                     GlimmetColor::secondaryLabel());
 
     if (picked && pickedCount >= 2) {
         const qreal side = kCheckGlyph + 2 * kCheckPadding;

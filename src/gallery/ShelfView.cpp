@@ -3,6 +3,7 @@
 #include "gallery/CardLook.h"
 #include "gallery/ShelfCard.h"
 #include "kit/ContentTransition.h"
+#include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
 #include "kit/KitFont.h"
 #include "kit/MotionSettings.h"
@@ -22,8 +23,6 @@
 namespace glimmet {
 
 namespace {
-
-QColor secondaryColor() { return QColor(255, 255, 255, 140); }
 
 bool reducesMotion() {
     Animator* animator = Animator::shared();
@@ -54,13 +53,13 @@ protected:
         const qreal total = kGlyph + kGap + titleHeight + kGap + captionBox.height();
         qreal y = (height() - total) / 2;
         GlimmetIcon::paint(painter, QRectF((this->width() - kGlyph) / 2, y, kGlyph, kGlyph), m_look.glyph,
-                           secondaryColor());
+                           GlimmetColor::secondaryLabel());
         y += kGlyph + kGap;
         painter.setPen(Qt::white);
         painter.setFont(title);
         painter.drawText(QRectF(kSide, y, width, titleHeight), Qt::AlignCenter, m_look.title);
         y += titleHeight + kGap;
-        painter.setPen(secondaryColor());
+        painter.setPen(GlimmetColor::secondaryLabel());
         painter.setFont(caption);
         painter.drawText(QRectF(kSide, y, width, captionBox.height()), Qt::AlignHCenter | Qt::TextWordWrap,
                          m_look.caption);

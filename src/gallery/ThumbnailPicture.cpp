@@ -4,6 +4,7 @@
 #include "gallery/ThumbnailCache.h"
 #include "kit/Animation.h"
 #include "kit/ContinuousShapes.h"
+#include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
 
 #include <QCoreApplication>
@@ -19,9 +20,6 @@ namespace {
 
 constexpr qreal kGlyphSize = 18;
 constexpr double kFadeSeconds = 0.12;
-
-// The secondary label colour on the island's dark glass.
-QColor secondaryColor() { return QColor(255, 255, 255, 140); }
 
 QRectF placement(QSizeF picture, const QRectF& target, bool fill) {
     if (picture.isEmpty()) return target;
@@ -134,7 +132,7 @@ void ThumbnailPicture::paint(QPainter& painter, const QRectF& rect, bool fill, q
     } else if (m_failed) {
         painter.setOpacity(base * fade);
         const QRectF glyph(rect.center() - QPointF(kGlyphSize / 2, kGlyphSize / 2), QSizeF(kGlyphSize, kGlyphSize));
-        GlimmetIcon::paint(painter, glyph, GlimmetGlyph::photoMissing, secondaryColor());
+        GlimmetIcon::paint(painter, glyph, GlimmetGlyph::photoMissing, GlimmetColor::secondaryLabel());
     }
     painter.restore();
 }

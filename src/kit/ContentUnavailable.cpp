@@ -1,5 +1,7 @@
 #include "kit/ContentUnavailable.h"
 
+#include "kit/GlimmetColor.h"
+
 #include "kit/KitFont.h"
 #include "kit/SystemSymbol.h"
 
@@ -16,7 +18,7 @@ void ContentUnavailable::paint(QPainter& painter, const QRectF& rect, const QStr
     const qreal textHeight = QFontMetricsF(font).height();
     const qreal top = rect.center().y() - (symbolSide + gap + textHeight) / 2;
     SystemSymbol::paint(painter, QRectF(rect.center().x() - symbolSide / 2, top, symbolSide, symbolSide), symbol,
-                        symbolSide, QFont::Normal, QColor(255, 255, 255, 140));
+                        symbolSide, QFont::Normal, GlimmetColor::secondaryLabel());
     painter.setFont(font);
     painter.setPen(QColor(255, 255, 255, 235));
     painter.drawText(QRectF(rect.left(), top + symbolSide + gap, rect.width(), textHeight), Qt::AlignCenter, title);

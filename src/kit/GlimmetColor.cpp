@@ -33,6 +33,11 @@ const QColor& GlimmetColor::green() {
     return color;
 }
 
+const QColor& GlimmetColor::secondaryLabel() {
+    static const QColor color(255, 255, 255, 140);
+    return color;
+}
+
 QColor withOpacity(const QColor& color, qreal opacity) {
     QColor result = color;
     result.setAlphaF(float(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));

@@ -13,6 +13,8 @@ struct GlimmetColor {
     static const QColor& amberInk();
     static const QColor& red();
     static const QColor& green();
+    // Secondary text and glyphs on the island's dark glass: white at 55 %.
+    static const QColor& secondaryLabel();
 };
 
 // `color` with its alpha multiplied by `opacity` (colours that already carry an opacity keep it in the product).

@@ -1,5 +1,7 @@
 #include "workspace/StageText.h"
 
+#include "kit/GlimmetColor.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -28,7 +30,7 @@ qreal layOut(QTextLayout& layout, qreal width, qreal lineSpacing, Qt::Alignment 
 
 }  // namespace
 
-QColor secondaryTextColor() { return QColor(255, 255, 255, 140); }
+QColor secondaryTextColor() { return GlimmetColor::secondaryLabel(); }
 
 StageText::StageText(const QString& text, const QFont& font, const QColor& color, qreal lineSpacing, QWidget* parent)
     : QWidget(parent), m_text(text), m_font(font), m_color(color), m_lineSpacing(lineSpacing) {
