@@ -1,6 +1,5 @@
 #include "gallery/ShelfCard.h"
-#include "shell/AppShell.h"
-#include "shell/X11StudioHarness.h"
+#include "shell/X11WorkspaceHarness.h"
 #include "store/ThoughtShelf.h"
 #include "workspace/Workspace.h"
 
@@ -16,17 +15,10 @@ namespace {
 
 // The island with its real workspace on a private X server with a window manager, showing the Shelf
 // with one screenshot, and another app's window that takes drops.
-class CardDragX11 : public ::testing::Test, protected X11StudioHarness {
+class CardDragX11 : public ::testing::Test, protected X11WorkspaceHarness {
 protected:
     void SetUp() override {
-        shell->setRootView([this] {
-            auto* view = new Workspace(*studio);
-            workspace = view;
-            return view;
-        });
-        app = std::make_unique<AppShell>(*studio);
-        studio->ensureIslandPanel();
-        ASSERT_TRUE(waitUntil([&] { return settled() && shell->isKey() && workspace; }, 10000));
+        ASSERT_TRUE(showWorkspace());
         QDir().mkpath(folder.file(QStringLiteral("Captures")));
         const QString file = folder.file(QStringLiteral("Captures/shot.png"));
         QImage image(118, 256, QImage::Format_RGB32);
@@ -78,8 +70,6 @@ protected:
     }
     ThoughtBucket bucket() const { return studio->shelf().item(id)->bucket; }
 
-    QPointer<Workspace> workspace;
-    std::unique_ptr<AppShell> app;
     QUuid id;
     ShelfCard* card = nullptr;
     QProcess target;

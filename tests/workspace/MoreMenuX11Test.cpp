@@ -1,5 +1,4 @@
-#include "shell/AppShell.h"
-#include "shell/X11StudioHarness.h"
+#include "shell/X11WorkspaceHarness.h"
 #include "store/ThoughtShelf.h"
 #include "workspace/MoreMenu.h"
 #include "workspace/SpringHeaderBar.h"
@@ -26,19 +25,9 @@ bool clickAt(const QPoint& global) {
 }
 
 // The island with its real workspace on the private X server, the tray shell's key monitor in front.
-class MoreMenuX11 : public ::testing::Test, protected X11StudioHarness {
+class MoreMenuX11 : public ::testing::Test, protected X11WorkspaceHarness {
 protected:
-    void SetUp() override {
-        shell->setRootView([this] {
-            auto* view = new Workspace(*studio);
-            workspace = view;
-            return view;
-        });
-        app = std::make_unique<AppShell>(*studio);
-        studio->ensureIslandPanel();
-        ASSERT_TRUE(waitUntil([&] { return settled() && shell->isKey() && workspace; }, 5000));
-    }
-    void TearDown() override { app.reset(); }
+    void SetUp() override { ASSERT_TRUE(showWorkspace()); }
 
     SpringHeaderBar* bar() const { return static_cast<SpringHeaderBar*>(workspace->header()); }
     MoreMenu* menu() const { return bar()->findChild<MoreMenu*>(); }
@@ -55,9 +44,6 @@ protected:
         studio->setOpenThoughtID(id);
         return id;
     }
-
-    QPointer<Workspace> workspace;
-    std::unique_ptr<AppShell> app;
 };
 
 }  // namespace
