@@ -59,6 +59,10 @@ protected:
         view->show();
         return view;
     }
+    // Where the card at `index` starts in the grid's content.
+    static QPointF slot(ShelfView& view, int index) {
+        return ShelfView::cardFrame(index, view.grid()->viewport()->width(), ShelfCard::height()).topLeft();
+    }
     bool thumbnailsSettled(ShelfView& view) {
         const QList<ShelfCard*> cards = view.cards();
         return std::all_of(cards.begin(), cards.end(),
@@ -99,9 +103,8 @@ TEST_F(ShelfViewTest, OnlyCardsNearTheVisibleRowsExist) {
     for (ShelfCard* card : view->cards()) {
         EXPECT_GT(card->geometry().bottom(), -ShelfCard::height() - 2 * ShelfView::kSpacing);
         EXPECT_LT(card->geometry().top(), 600 + ShelfCard::height() + 2 * ShelfView::kSpacing);
-        const QRectF slot =
-            ShelfView::cardFrame(index.value(card->id()), view->grid()->viewport()->width(), ShelfCard::height());
-        EXPECT_EQ(card->geometry().top() + ShelfCard::kOverflow, int(std::floor(slot.top() - bar->value())));
+        const QPointF at = slot(*view, index.value(card->id()));
+        EXPECT_EQ(card->geometry().top() + ShelfCard::kOverflow, int(std::floor(at.y() - bar->value())));
     }
 }
 
@@ -304,9 +307,6 @@ TEST_F(ShelfViewTest, AChangedListSlidesTheCardsThatStayAndFadesTheOnesThatComeA
     QPointer<ShelfCard> leaving = view->card(before[1].id);
     ShelfCard* card = view->card(before[2].id);
     ASSERT_TRUE(leaving && card);
-    const auto slot = [&](int index) {
-        return ShelfView::cardFrame(index, view->grid()->viewport()->width(), ShelfCard::height()).topLeft();
-    };
     const auto frames = [&](int count) {
         for (int i = 0; i < count; ++i) stepped.clock()->advance(1.0 / 60);
     };
@@ -314,17 +314,17 @@ TEST_F(ShelfViewTest, AChangedListSlidesTheCardsThatStayAndFadesTheOnesThatComeA
     h.shelf().move({before[1].id}, ThoughtBucket::trash, Date::now());
     ASSERT_TRUE(leaving);
     EXPECT_TRUE(leaving->isLeaving());
-    EXPECT_EQ(card->place(), slot(2)) << "a slide starts where the card stood";
+    EXPECT_EQ(card->place(), slot(*view, 2)) << "a slide starts where the card stood";
     frames(4);
-    EXPECT_LT(card->place().x(), slot(2).x());
-    EXPECT_GT(card->place().x(), slot(1).x());
+    EXPECT_LT(card->place().x(), slot(*view, 2).x());
+    EXPECT_GT(card->place().x(), slot(*view, 1).x());
     EXPECT_EQ(card->geometry().left() + ShelfCard::kOverflow, int(std::floor(card->place().x())));
     ASSERT_TRUE(leaving);
     EXPECT_GT(leaving->presence(), 0);
     EXPECT_LT(leaving->presence(), 1);
     render(*view).save(QStringLiteral("/tmp/gallery-leaving.png"));
     stepped.run(1);
-    EXPECT_EQ(card->place(), slot(1));
+    EXPECT_EQ(card->place(), slot(*view, 1));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(leaving) << "deleted once gone";
 
@@ -333,17 +333,17 @@ TEST_F(ShelfViewTest, AChangedListSlidesTheCardsThatStayAndFadesTheOnesThatComeA
     ShelfCard* arriving = view->card(added);
     ASSERT_TRUE(arriving);
     EXPECT_EQ(arriving->presence(), 0);
-    EXPECT_EQ(arriving->place(), slot(0));
+    EXPECT_EQ(arriving->place(), slot(*view, 0));
     render(*view);
     ASSERT_TRUE(waitUntil([&] { return thumbnailsSettled(*view); }));
     frames(4);
     EXPECT_GT(arriving->presence(), 0);
     EXPECT_LT(arriving->presence(), 1);
-    EXPECT_GT(card->place().x(), slot(1).x());
+    EXPECT_GT(card->place().x(), slot(*view, 1).x());
     render(*view).save(QStringLiteral("/tmp/gallery-arriving.png"));
     stepped.run(1);
     EXPECT_EQ(arriving->presence(), 1);
-    EXPECT_EQ(card->place(), slot(2));
+    EXPECT_EQ(card->place(), slot(*view, 2));
 }
 
 TEST_F(ShelfViewTest, UnderReduceMotionAChangedListIsInPlaceAtOnce) {
@@ -355,9 +355,9 @@ TEST_F(ShelfViewTest, UnderReduceMotionAChangedListIsInPlaceAtOnce) {
     ShelfCard* card = view->card(before[2].id);
     h.shelf().move({before[1].id}, ThoughtBucket::trash, Date::now());
     EXPECT_TRUE(!leaving || !leaving->isVisible());
-    EXPECT_EQ(card->place(), ShelfView::cardFrame(1, view->grid()->viewport()->width(), ShelfCard::height()).topLeft());
+    EXPECT_EQ(card->place(), slot(*view, 1));
     const QUuid added = addShots(1).first();
     ASSERT_TRUE(view->card(added));
     EXPECT_EQ(view->card(added)->presence(), 1);
-    EXPECT_EQ(card->place(), ShelfView::cardFrame(2, view->grid()->viewport()->width(), ShelfCard::height()).topLeft());
+    EXPECT_EQ(card->place(), slot(*view, 2));
 }
