@@ -1,12 +1,11 @@
 #include "sharing/DetailSheet.h"
 
 #include "kit/KitFont.h"
+#include "media/PngEncoder.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileErrors.h"
 #include "store/MarkStyle.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -134,12 +133,8 @@ Result<void> DetailSheet::draw(int row, const QString& title, const QImage& imag
 }
 
 Result<void> DetailSheet::save(const QString& path) const {
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly)) return fileErrors::writeUnknown();
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(m_page)) return fileErrors::writeUnknown();
-    buffer.close();
+    const QByteArray png = PngEncoder::encode(m_page);
+    if (png.isEmpty()) return fileErrors::writeUnknown();
     return writeFileAtomically(path, png);
 }
 

@@ -1,16 +1,23 @@
+#include "platform/AtomicFile.h"
 #include "platform/FileErrors.h"
 #include "sharing/DetailSheet.h"
+#include "support/PhoneScreen.h"
 #include "support/StillMark.h"
 #include "support/TempFolder.h"
 
+#include <QBuffer>
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
 #include <QImageReader>
-#include <QLinearGradient>
-#include <QPainter>
+#include <QImageWriter>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include <unistd.h>
 
 using namespace glimmet;
 
@@ -155,16 +162,7 @@ TEST(DetailSheet, ACropOutsideThePictureFailsTheRow) {
 
 // A full page to look at: three rows of a phone screenshot with a tap, a loop and a line.
 TEST(DetailSheet, APageOfThreeMarks) {
-    QImage picture(kPhone.toSize(), QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter painter(&picture);
-        QLinearGradient gradient(0, 0, 0, kPhone.height());
-        gradient.setColorAt(0, QColor(40, 90, 160));
-        gradient.setColorAt(1, QColor(220, 200, 120));
-        painter.fillRect(picture.rect(), gradient);
-        painter.fillRect(QRect(100, 500, 979, 280), QColor(250, 250, 250));
-        painter.fillRect(QRect(140, 1800, 900, 160), QColor(20, 20, 20));
-    }
+    const QImage picture = phoneScreen();
     QList<ClipTimeline::Mark> marks = {stillMark({{0.5, 0.25}})};
     ClipTimeline::Mark loop;
     for (int i = 0; i <= 24; ++i) {
@@ -187,4 +185,76 @@ TEST(DetailSheet, APageOfThreeMarks) {
     bool captioned = false;
     for (int x = 24; x < 200 && !captioned; ++x) captioned = !near(made->page().pixelColor(x, 1112 + 36), kPage, 30);
     EXPECT_TRUE(captioned);
+}
+
+// Every row drawn, then the page written and read back: the same pixels and colour space as drawn.
+TEST(DetailSheet, AWrittenPageReadsBackAsDrawn) {
+    struct Case {
+        int rows;
+        bool motion;
+    };
+    const Case cases[] = {{1, false}, {3, false}, {2, true}};
+    const QImage picture = phoneScreen();
+    const MarkReference tap = tapAt({0.3, 0.6});
+    TempFolder temp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << (c.motion ? " motion" : " still"));
+        Result<DetailSheet> made = DetailSheet::make(c.rows, c.motion);
+        ASSERT_TRUE(made.ok());
+        for (int row = 0; row < c.rows; ++row)
+            ASSERT_TRUE(made.value().draw(row, "A   Tap at (354, 1534)", picture, tap.crop(kPhone), tap).ok());
+        const QString path = temp.file(QStringLiteral("page.png"));
+        ASSERT_TRUE(made->save(path).ok());
+        QImageReader reader(path);
+        const QImage read = reader.read();
+        ASSERT_FALSE(read.isNull()) << reader.errorString().toStdString();
+        EXPECT_EQ(read.colorSpace(), made->page().colorSpace());
+        EXPECT_TRUE(read.convertToFormat(QImage::Format_ARGB32) == made->page().convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.png"});
+    }
+}
+
+// A page that can't be written fails as Qt's writer with the same atomic write did and leaves no file
+// behind, neither the page nor a temporary one.
+TEST(DetailSheet, AFailedWriteLeavesNoFile) {
+    Result<DetailSheet> made = DetailSheet::make(1, false);
+    ASSERT_TRUE(made.ok());
+    QByteArray qtPng;
+    QBuffer buffer(&qtPng);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QImageWriter(&buffer, "png").write(made->page()));
+
+    struct Case {
+        const char* name;
+        QString folder;  // relative to the temp folder; made read-only when asked
+        bool readOnly;
+    };
+    TempFolder temp;
+    const Case cases[] = {{"missing folder", QStringLiteral("gone/deeper"), false},
+                          {"read-only folder", QStringLiteral("locked"), true},
+                          {"a file in the way", QStringLiteral("plain"), false}};
+    temp.write(QStringLiteral("plain"), "not a folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = temp.file(c.folder);
+        if (c.readOnly) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            // Root writes into any folder.
+            if (::access(QFile::encodeName(folder).constData(), W_OK) == 0) continue;
+        }
+        const QString path = folder + QStringLiteral("/page.png");
+        const QStringList before = QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const Result<void> saved = made->save(path);
+        ASSERT_FALSE(saved.ok());
+        const Result<void> reference = writeFileAtomically(path, qtPng);
+        ASSERT_FALSE(reference.ok());
+        EXPECT_EQ(saved.failure(), reference.failure());
+        EXPECT_FALSE(saved.failure().message.isEmpty());
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        if (c.readOnly) {
+            EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        }
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 }
