@@ -102,9 +102,11 @@ QString makeCaptures(const QString& folder, QString& error) {
     return captures;
 }
 
-// Runs the event loop (thumbnail loads arriving) until the next 60 Hz frame is due.
+// Runs the event loop (thumbnail loads arriving) until the next 60 Hz frame is due. Cards that left
+// go as the app's own event loop deletes them, which processing events from outside one does not.
 void waitForFrame(QElapsedTimer& clock, qint64& nextFrameNs) {
     nextFrameNs += 16'666'667;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     while (clock.nsecsElapsed() < nextFrameNs) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
@@ -136,6 +138,7 @@ void BM_GalleryScrollOver2000Thoughts(benchmark::State& state) {
     std::vector<double> scrolling, standing;
     qint64 largestCache = 0;
     int largestCardCount = 0;
+    int largestCardWidgets = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -160,6 +163,7 @@ void BM_GalleryScrollOver2000Thoughts(benchmark::State& state) {
             scrolling.push_back(threadMilliseconds() - before);
             largestCache = std::max(largestCache, ThumbnailCache::shared().totalCost());
             largestCardCount = std::max(largestCardCount, int(view.cards().size()));
+            largestCardWidgets = std::max(largestCardWidgets, int(view.findChildren<ShelfCard*>().size()));
             waitForFrame(clock, next);
             // The reference: the same view painted again where it stands.
             if (i % 8 == 0) paintFrame(standing);
@@ -173,6 +177,7 @@ void BM_GalleryScrollOver2000Thoughts(benchmark::State& state) {
     state.counters["ratio_p95"] = percentile(scrolling, 95) / std::max(1e-6, percentile(standing, 95));
     state.counters["cache_MiB"] = double(largestCache) / (1024 * 1024);
     state.counters["cards"] = largestCardCount;
+    state.counters["card_widgets"] = largestCardWidgets;
 }
 BENCHMARK(BM_GalleryScrollOver2000Thoughts)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 

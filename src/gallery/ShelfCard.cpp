@@ -231,6 +231,8 @@ void ShelfCard::leaveEvent(QEvent*) {
 
 void ShelfCard::hideEvent(QHideEvent* event) {
     DragSource::hideEvent(event);
+    // A card hides as it goes; its pictures need not wait for it.
+    m_drawn.fill(QPixmap());
     m_thumbnail.hidden();
     updateSpinner();
 }
