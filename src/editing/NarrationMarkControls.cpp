@@ -1,5 +1,6 @@
 #include "editing/NarrationMarkControls.h"
 
+#include "kit/GlimmetColor.h"
 #include "kit/GlassIconButton.h"
 #include "kit/GlassSurface.h"
 #include "kit/KitAccessibility.h"
@@ -43,9 +44,7 @@ NarrationMarkControls::NarrationMarkControls(TakeMarkCommands commands, Ink* ink
     setAttribute(Qt::WA_TranslucentBackground);
     m_undo->setToolTip(kUndoHelp);
     // The stage is always dark: the glyph takes the dark scheme's foreground.
-    QPalette palette = m_undo->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    m_undo->setPalette(palette);
+    useLightLabels(*m_undo);
     connect(m_undo, &QAbstractButton::clicked, this, [this] {
         if (m_commands.action) m_commands.action(QStringLiteral("z"));
         refresh();

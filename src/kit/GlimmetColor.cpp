@@ -1,5 +1,7 @@
 #include "kit/GlimmetColor.h"
 
+#include <QPalette>
+#include <QWidget>
 #include <algorithm>
 
 namespace glimmet {
@@ -55,6 +57,13 @@ QColor blendColors(const QColor& a, const QColor& b, qreal t) {
     };
     return QColor::fromRgbF(float(channel(a.redF(), b.redF())), float(channel(a.greenF(), b.greenF())),
                             float(channel(a.blueF(), b.blueF())), float(alpha));
+}
+
+void useLightLabels(QWidget& widget) {
+    QPalette light = widget.palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    light.setColor(QPalette::ButtonText, Qt::white);
+    widget.setPalette(light);
 }
 
 }  // namespace glimmet

@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+class QWidget;
+
 namespace glimmet {
 
 // The kit's palette. Each colour is made once from exact sRGB components and shared afterwards.
@@ -22,5 +24,9 @@ QColor withOpacity(const QColor& color, qreal opacity);
 
 // Component-wise blend of two colours in premultiplied form, `t` from 0 (a) to 1 (b).
 QColor blendColors(const QColor& a, const QColor& b, qreal t);
+
+// White labels and glyphs for `widget` and its children, which sit on the island's always-dark glass whatever the
+// desktop's palette.
+void useLightLabels(QWidget& widget);
 
 }  // namespace glimmet

@@ -109,10 +109,7 @@ QFont hintFont(const FooterElement& e) { return KitFont::font(e.fontSize, QFont:
 
 FooterRow::FooterRow(Workspace& workspace, QWidget* parent) : QWidget(parent), m_workspace(workspace) {
     setAttribute(Qt::WA_TranslucentBackground);
-    QPalette light = palette();
-    light.setColor(QPalette::WindowText, Qt::white);
-    light.setColor(QPalette::ButtonText, Qt::white);
-    setPalette(light);
+    useLightLabels(*this);
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_dispatch = [this](const FooterCommand& command) { run(m_workspace.studio(), command); };

@@ -44,10 +44,7 @@ QVBoxLayout* centredStack(QWidget* owner, int spacing, int sides) {
 
 LiveStage::LiveStage(Workspace& workspace, QWidget* parent) : QWidget(parent), m_workspace(workspace) {
     setAttribute(Qt::WA_TranslucentBackground);
-    QPalette light = palette();
-    light.setColor(QPalette::WindowText, Qt::white);
-    light.setColor(QPalette::ButtonText, Qt::white);
-    setPalette(light);
+    useLightLabels(*this);
     Studio& studio = workspace.studio();
     connect(&workspace, &Workspace::changed, this, &LiveStage::refresh);
     connect(&studio, &Studio::sourcesChanged, this, &LiveStage::refresh);

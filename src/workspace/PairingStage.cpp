@@ -150,11 +150,7 @@ PairingStage::PairingStage(Workspace& workspace, QWidget* parent)
       m_workspace(workspace),
       m_stack(new SpringStack(SpringStack::Placement::centre, QMargins(22, 10, 22, 10), this)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    // Light labels on the island's dark glass, whatever the desktop's palette.
-    QPalette light = palette();
-    light.setColor(QPalette::WindowText, Qt::white);
-    light.setColor(QPalette::ButtonText, Qt::white);
-    setPalette(light);
+    useLightLabels(*this);
     connect(&workspace, &Workspace::changed, this, &PairingStage::refresh);
     connect(&workspace.studio().phone(), &WirelessLink::stateChanged, this, &PairingStage::refresh);
     refresh();

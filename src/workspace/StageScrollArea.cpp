@@ -1,5 +1,6 @@
 #include "workspace/StageScrollArea.h"
 
+#include "kit/GlimmetColor.h"
 #include "kit/SoftEdges.h"
 
 #include <QScrollBar>
@@ -25,9 +26,7 @@ StageScrollArea::StageScrollArea(QWidget* parent) : QScrollArea(parent) {
 
 StageScrollArea* StageScrollArea::filling(QWidget* stage) {
     stage->setAttribute(Qt::WA_TranslucentBackground);
-    QPalette light = stage->palette();
-    light.setColor(QPalette::WindowText, Qt::white);
-    stage->setPalette(light);
+    useLightLabels(*stage);
     auto* scroll = new StageScrollArea(stage);
     auto* layout = new QVBoxLayout(stage);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -139,11 +139,7 @@ GlassIconButton* iconButton(const QString& title, GlimmetGlyph glyph, const QStr
 StandardHeader::StandardHeader(Workspace& workspace, MoreMenu* moreMenu, QWidget* parent)
     : QWidget(parent), m_workspace(workspace), m_row(new QHBoxLayout(this)), m_moreMenu(moreMenu) {
     setAttribute(Qt::WA_TranslucentBackground);
-    // The island is always dark: the kit's labels draw in the primary colour on it.
-    QPalette light = palette();
-    light.setColor(QPalette::WindowText, Qt::white);
-    light.setColor(QPalette::ButtonText, Qt::white);
-    setPalette(light);
+    useLightLabels(*this);
     m_row->setContentsMargins(16, 4, 16, 0);
     m_row->setSpacing(8);
     m_row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));

@@ -102,10 +102,7 @@ StatusBanners::StatusBanners(Workspace& workspace, QWidget* parent)
       m_workspace(workspace),
       m_stack(new SpringStack(SpringStack::Placement::bottom, QMargins(kOuter, 0, kOuter, 0), this)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    QPalette light = palette();
-    light.setColor(QPalette::WindowText, Qt::white);
-    light.setColor(QPalette::ButtonText, Qt::white);
-    setPalette(light);
+    useLightLabels(*this);
     Studio& studio = workspace.studio();
     connect(m_stack, &SpringStack::moved, this, &StatusBanners::updateMask);
     connect(&workspace, &Workspace::changed, this, &StatusBanners::refresh);

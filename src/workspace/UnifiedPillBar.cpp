@@ -1,6 +1,7 @@
 #include "workspace/UnifiedPillBar.h"
 
 #include "gallery/DragSource.h"
+#include "kit/GlimmetColor.h"
 #include "kit/Animator.h"
 #include "kit/GlassActionButton.h"
 #include "kit/GlassIconButton.h"
@@ -106,11 +107,7 @@ UnifiedPillBar::UnifiedPillBar(Studio& studio, QWidget* parent)
       m_dismiss(new GlassIconButton(QStringLiteral("Dismiss"), GlimmetGlyph::close, std::nullopt, std::nullopt, false,
                                     32, 0)),
       m_thumbnailPresence(0, this, Animator::shared()) {
-    // Light glyphs on the island's dark glass, whatever the desktop's palette.
-    QPalette light = palette();
-    light.setColor(QPalette::WindowText, Qt::white);
-    light.setColor(QPalette::ButtonText, Qt::white);
-    setPalette(light);
+    useLightLabels(*this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kLeading, 0, kTrailing, 0);
     row->setSpacing(kSpacing);
