@@ -10,6 +10,7 @@
 #include "workspace/DockTile.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -86,7 +87,8 @@ CaptureStackDock::CaptureStackDock(Studio& studio, const Thought& thought, QWidg
       m_ring(new Row(*this)),
       m_add(new AddTile(this)),
       m_ringX(0, this, Animator::shared()),
-      m_scrollX(0, this, Animator::shared()) {
+      m_scrollX(0, this, Animator::shared()),
+      m_rowWidth(dockRules::rowWidth(int(thought.files.size())), this, Animator::shared()) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -101,6 +103,7 @@ CaptureStackDock::CaptureStackDock(Studio& studio, const Thought& thought, QWidg
     connect(&m_ringX, &AnimatedValue::valueChanged, m_ring, qOverload<>(&QWidget::update));
     connect(&m_scrollX, &AnimatedValue::valueChanged, this,
             [this](double x) { m_scroll->horizontalScrollBar()->setValue(qRound(x)); });
+    connect(&m_rowWidth, &AnimatedValue::valueChanged, this, &CaptureStackDock::layOut);
     connect(&studio, &Studio::indexChanged, this, &CaptureStackDock::follow);
     connect(&studio, &Studio::selectionChanged, this, &CaptureStackDock::follow);
     connect(&studio, &Studio::voiceChanged, this, &CaptureStackDock::follow);
@@ -160,6 +163,7 @@ void CaptureStackDock::rebuild() {
     }
     for (DockTile* gone : std::as_const(m_tiles)) gone->leave();
     m_tiles = kept;
+    m_rowWidth.animateTo(dockRules::rowWidth(int(m_thought.files.size())), Animation::island());
     m_built = true;
     if (m_hovered && *m_hovered >= m_thought.files.size()) m_hovered.reset();
     layOut();
@@ -262,14 +266,16 @@ void CaptureStackDock::scrollToCurrent(bool animate) {
 
 void CaptureStackDock::layOut() {
     const int files = int(m_thought.files.size());
-    const int rowWidth = dockRules::rowWidth(files);
+    const int shownWidth = int(std::ceil(m_rowWidth.value()));
+    // While the area narrows, the row keeps the room a leaving tile fades in.
+    const int rowWidth = std::max(dockRules::rowWidth(files), shownWidth);
     m_row->setFixedSize(rowWidth, kRowHeight);
     m_ring->setGeometry(m_row->rect());
     m_ring->raise();
     const bool add = !m_add->isHidden();
     const int trailing = add ? kAddSpacing + dockRules::kTileWidth + kTrailing : kTrailingAlone;
     const int available = std::max(0, width() - kLeading - trailing);
-    const int scrollWidth = std::min(rowWidth, available);
+    const int scrollWidth = std::min(shownWidth, available);
     const int barWidth = kLeading + scrollWidth + trailing;
     const int barLeft = (width() - barWidth) / 2;
     const int top = (height() - (kRowHeight + 2 * kVertical)) / 2;

@@ -73,6 +73,8 @@ private:
     bool m_built = false;
     AnimatedValue m_ringX;
     AnimatedValue m_scrollX;
+    // The tile row's width the scroll area follows, springing as captures come and go.
+    AnimatedValue m_rowWidth;
 };
 
 }  // namespace glimmet

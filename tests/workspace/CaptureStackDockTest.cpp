@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace glimmet;
 
 TEST(DockRules, MetricsHelpAndNames) {
@@ -255,6 +257,68 @@ TEST_F(DockTest, TilesComeInAndLeaveAndTheOthersSlide) {
     EXPECT_TRUE(second->deleteBadge()->testAttribute(Qt::WA_TransparentForMouseEvents));
     animator.run(1);
     EXPECT_FALSE(second->deleteBadge()->isVisible());
+}
+
+// The scroll area's width follows the tiles with the same spring: between the old and the new width mid-way,
+// exactly the new one at rest, and at once under reduce motion; the bar and the add tile move with it.
+TEST_F(DockTest, TheRowWidensAndNarrowsWithTheTiles) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+        animator.animator()->setReduceMotion(reduce);
+        const Thought thought = thoughtOf(2);
+        CaptureStackDock dock(*h.studio, thought);
+        dock.resize(400, 68);
+        dock.show();
+        QScrollArea* area = dock.scrollArea();
+        ASSERT_EQ(area->width(), dockRules::rowWidth(2));
+        // The bar (3 before the area, 3 after it or 8 after the add tile) stays centred as the area changes.
+        const auto barCentred = [&] {
+            const QRect a = area->geometry();
+            const int trailing = dock.addTile()->isVisible() ? 7 + 46 + 8 : 3;
+            EXPECT_NEAR((a.left() - 3) + (a.right() + 1 + trailing), dock.width(), 1);
+            if (dock.addTile()->isVisible()) {
+                EXPECT_EQ(dock.addTile()->x(), a.right() + 1 + 7);
+            }
+        };
+
+        const struct {
+            const char* change;
+            std::function<void()> run;
+            int from, to;
+        } changes[] = {
+            {"added",
+             [&] {
+                 h.shelf().add(h.png(QStringLiteral("w%1.png").arg(reduce), {60, 120}), thought.id,
+                               ThoughtBucket::draft);
+             },
+             dockRules::rowWidth(2), dockRules::rowWidth(3)},
+            {"removed", [&] { h.studio->removeCapture(0); }, dockRules::rowWidth(3), dockRules::rowWidth(2)},
+        };
+        for (const auto& c : changes) {
+            SCOPED_TRACE(c.change);
+            c.run();
+            if (!reduce) {
+                EXPECT_EQ(area->width(), c.from) << "not yet moved";
+                animator.clock()->advance(0.06);
+                EXPECT_GT(area->width(), std::min(c.from, c.to));
+                EXPECT_LT(area->width(), std::max(c.from, c.to));
+                barCentred();
+                if (c.to > c.from) {
+                    QImage frame(QSize(400, 68) * 2, QImage::Format_ARGB32_Premultiplied);
+                    frame.setDevicePixelRatio(2);
+                    frame.fill(test::kShellTint);
+                    dock.render(&frame, {}, {}, QWidget::DrawChildren);
+                    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/renders");
+                    QDir().mkpath(folder);
+                    EXPECT_TRUE(frame.save(folder + QStringLiteral("/dock-widening.png")));
+                }
+                animator.run(2);
+            }
+            EXPECT_EQ(area->width(), c.to);
+            barCentred();
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << "every tile fits";
+        }
+    }
 }
 
 TEST_F(DockTest, UnderReduceMotionThePointerOnlyBrightensTheBorder) {
