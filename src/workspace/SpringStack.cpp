@@ -156,6 +156,15 @@ void SpringStack::setParts(std::vector<Part> parts, const Animation& animation) 
     emit moved();
 }
 
+void SpringStack::refit() {
+    relayout(m_lastAnimation, true);
+    // A part still coming or going shows its new look.
+    for (auto& item : m_items)
+        if (item->widget && !item->leaving && !item->inPlace()) item->snapshot = snapshotOf(item->widget);
+    update();
+    emit moved();
+}
+
 void SpringStack::relayout(const Animation& animation, bool onlyMoving) {
     std::vector<Item*> present;
     for (auto& item : m_items)

@@ -60,6 +60,10 @@ public:
     // new key comes in with its transition, a missing one leaves with it.
     void setParts(std::vector<Part> parts, const Animation& animation);
 
+    // Measures the parts again after one changed its size on its own: they take their new places, those on their
+    // way keep travelling.
+    void refit();
+
     // The widget of a part that is there (not leaving); none without that key.
     QWidget* widget(const QString& key) const;
     // A part that is there or still leaving.

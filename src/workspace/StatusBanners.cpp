@@ -1,5 +1,6 @@
 #include "workspace/StatusBanners.h"
 
+#include "kit/Animator.h"
 #include "kit/GlassActionButton.h"
 #include "kit/GlassIconButton.h"
 #include "kit/GlassSurface.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace glimmet {
@@ -26,25 +28,47 @@ namespace {
 constexpr qreal kCallout = 12;
 constexpr int kOuter = 14;
 
-// "✓ Saved to Shelf · Z Undo" on a glass capsule.
+// "✓ Saved to Shelf · Z Undo" on a glass capsule. A newer text replaces the one on show by widening or
+// narrowing the capsule and fading the words across, on the spring it is given.
 class ToastBanner final : public QWidget {
 public:
-    explicit ToastBanner(QWidget* parent) : QWidget(parent), m_font(KitFont::font(12.5, QFont::DemiBold, this)) {
+    explicit ToastBanner(QWidget* parent)
+        : QWidget(parent),
+          m_font(KitFont::font(12.5, QFont::DemiBold, this)),
+          m_width(0, this, Animator::shared()),
+          m_fade(1, this, Animator::shared()) {
         setAttribute(Qt::WA_TranslucentBackground);
+        connect(&m_width, &AnimatedValue::valueChanged, this, [this] {
+            updateGeometry();
+            update();
+        });
+        connect(&m_fade, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     }
 
+    const AnimatedValue& widthValue() const { return m_width; }
+
     QString text() const { return m_text; }
-    void setText(const QString& text) {
+    void setText(const QString& text, const Animation& animation) {
+        if (text == m_text) return;
+        const bool first = m_text.isEmpty() && m_width.value() == 0;
+        m_before = first ? QString() : m_text;
         m_text = text;
         setAccessibleName(text);
+        if (first) {
+            m_width.set(naturalWidth(text));
+            m_fade.set(1);
+        } else {
+            m_fade.set(0);
+            m_fade.animateTo(1, animation);
+            m_width.animateTo(naturalWidth(text), animation);
+        }
         updateGeometry();
         update();
     }
 
     QSize sizeHint() const override {
-        const QFontMetricsF metrics(m_font);
-        return QSize(int(std::ceil(13 + 13.5 + 7 + metrics.horizontalAdvance(m_text) + 13)),
-                     int(std::ceil(std::max<qreal>(13.5, metrics.height()) + 14)));
+        return QSize(int(std::ceil(m_width.value())),
+                     int(std::ceil(std::max<qreal>(13.5, QFontMetricsF(m_font).height()) + 14)));
     }
 
 protected:
@@ -58,13 +82,34 @@ protected:
         painter.setFont(m_font);
         painter.setPen(Qt::white);
         const QRectF textRect = inner.adjusted(13.5 + 7, 0, 0, 0);
-        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                         QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, textRect.width()));
+        const double fade = std::clamp(m_fade.value(), 0.0, 1.0);
+        // While the capsule changes width the words are clipped by it; at rest the one left is elided to fit.
+        const bool changing = m_width.isMoving() || fade < 1;
+        if (changing) painter.setClipRect(textRect);
+        const auto draw = [&](const QString& text, double opacity) {
+            if (opacity <= 0 || text.isEmpty()) return;
+            painter.setOpacity(opacity);
+            const QFontMetricsF metrics(m_font);
+            const QRectF at =
+                changing ? QRectF(textRect.topLeft(), QSizeF(metrics.horizontalAdvance(text) + 1, textRect.height()))
+                         : textRect;
+            painter.drawText(at, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                             changing ? text : metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+        };
+        draw(m_before, 1 - fade);
+        draw(m_text, fade);
     }
 
 private:
+    qreal naturalWidth(const QString& text) const {
+        return 13 + 13.5 + 7 + QFontMetricsF(m_font).horizontalAdvance(text) + 13;
+    }
+
     QString m_text;
+    QString m_before;  // the text being replaced, fading out
     QFont m_font;
+    AnimatedValue m_width;
+    AnimatedValue m_fade;  // the new text's opacity
 };
 
 class WarningSymbol final : public QWidget {
@@ -148,16 +193,23 @@ void StatusBanners::refresh() {
     m_change = change;
     m_retryFile = retryFile;
 
+    const bool reduce = m_workspace.reduceMotion();
     if (toast.isEmpty()) {
         m_toast = nullptr;
     } else {
-        if (!m_toast) m_toast = new ToastBanner(nullptr);
-        static_cast<ToastBanner*>(m_toast.data())->setText(toast);
+        auto* banner = static_cast<ToastBanner*>(m_toast.data());
+        if (!banner) {
+            banner = new ToastBanner(nullptr);
+            banner->setText(toast, Animation::none());
+            // A later text springs the capsule's width inside the stack, which keeps it centred.
+            connect(&banner->widthValue(), &AnimatedValue::valueChanged, m_stack, &SpringStack::refit);
+            m_toast = banner;
+        }
+        banner->setText(toast, reduce ? Animation::none() : kToastSpring);
     }
     // The issue row is built anew for another text or other buttons; the stack lets the old one go.
     if (rebuildIssue) m_issue = issue ? buildIssue(*issue, change, retryFile) : nullptr;
 
-    const bool reduce = m_workspace.reduceMotion();
     Animation animation = Animation::none();
     if (!reduce && issueChanged)
         animation = Animation::island();

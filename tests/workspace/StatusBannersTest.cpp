@@ -281,3 +281,45 @@ TEST(StatusBanners, ChangesMoveOnTheirSprings) {
         }
     }
 }
+
+// A newer toast over one on show keeps the capsule and reshapes it on the toast's spring: its width travels from
+// the old text's to the new one's, centred all the way, while the words fade across; with reduced motion at once.
+TEST(StatusBanners, ANewerToastReshapesTheCapsule) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "motion");
+        BannerScene scene(reduce);
+        scene.studio().showToast(QStringLiteral("Copied"));
+        scene.render();
+        scene.animator.run(2);
+        StatusBanners* banners = scene.banners();
+        QWidget* toast = banners->toastBanner();
+        ASSERT_TRUE(toast);
+        const int before = toast->width();
+        const auto centred = [&] { EXPECT_NEAR(toast->geometry().center().x(), banners->width() / 2.0, 1.0); };
+
+        const QString longer = QStringLiteral("Saved to Shelf · Z Undo");
+        scene.studio().showToast(longer);
+        ASSERT_EQ(banners->toastBanner(), toast) << "the same capsule";
+        EXPECT_EQ(toast->accessibleName(), longer);
+        int midway = -1;
+        if (!reduce) {
+            EXPECT_EQ(toast->width(), before) << "not yet moved";
+            scene.animator.clock()->advance(0.07);
+            midway = toast->width();
+            centred();
+            EXPECT_EQ(banners->mask(), banners->stack()->paintedRegion());
+            test::IslandScene::save(scene.renderAsIs(), QStringLiteral("banner-toast-replaced"));
+        }
+        const int atOnce = toast->width();
+        scene.animator.run(2);
+        const int after = toast->width();
+        EXPECT_GT(after, before + 40);
+        centred();
+        if (reduce)
+            EXPECT_EQ(atOnce, after);
+        else {
+            EXPECT_GT(midway, before);
+            EXPECT_LT(midway, after);
+        }
+    }
+}
