@@ -46,6 +46,17 @@ TEST(DockRules, MetricsHelpAndNames) {
 
 namespace {
 
+// The dock on the island's tint at twice the density, saved as renders/`name`.png to look at.
+bool saveDock(CaptureStackDock& dock, const QString& name) {
+    QImage image(dock.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(test::kShellTint);
+    dock.render(&image, {}, {}, QWidget::DrawChildren);
+    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/renders");
+    QDir().mkpath(folder);
+    return image.save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
 class DockTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(KitFont::ensureLoaded()); }
@@ -129,13 +140,7 @@ TEST_F(DockTest, Renders) {
     for (DockTile* tile : dock.tiles())
         ASSERT_TRUE(waitUntil([&] { return tile->thumbnail()->picture().has_value(); }, 10000));
     dock.tileEntered(1);
-    QImage image(QSize(420, 68) * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(test::kShellTint);
-    dock.render(&image, {}, {}, QWidget::DrawChildren);
-    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/renders");
-    QDir().mkpath(folder);
-    ASSERT_TRUE(image.save(folder + QStringLiteral("/dock-hover.png")));
+    ASSERT_TRUE(saveDock(dock, QStringLiteral("dock-hover")));
 }
 
 // A thought of 500 captures: the dock builds at once, scrolls under the wheel, brings the current tile to
@@ -217,13 +222,7 @@ TEST_F(DockTest, TilesComeInAndLeaveAndTheOthersSlide) {
     EXPECT_LT(effect->frame().opacity, 1);
     EXPECT_GT(effect->frame().transform.m11(), 0.9 - 1e-9);
     EXPECT_LT(effect->frame().transform.m11(), 1);
-    QImage entering(QSize(400, 68) * 2, QImage::Format_ARGB32_Premultiplied);
-    entering.setDevicePixelRatio(2);
-    entering.fill(test::kShellTint);
-    dock.render(&entering, {}, {}, QWidget::DrawChildren);
-    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/renders");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(entering.save(folder + QStringLiteral("/dock-tile-entering.png")));
+    EXPECT_TRUE(saveDock(dock, QStringLiteral("dock-tile-entering")));
     animator.run(2);
     EXPECT_FALSE(added->graphicsEffect());
 
@@ -304,13 +303,7 @@ TEST_F(DockTest, TheRowWidensAndNarrowsWithTheTiles) {
                 EXPECT_LT(area->width(), std::max(c.from, c.to));
                 barCentred();
                 if (c.to > c.from) {
-                    QImage frame(QSize(400, 68) * 2, QImage::Format_ARGB32_Premultiplied);
-                    frame.setDevicePixelRatio(2);
-                    frame.fill(test::kShellTint);
-                    dock.render(&frame, {}, {}, QWidget::DrawChildren);
-                    const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/renders");
-                    QDir().mkpath(folder);
-                    EXPECT_TRUE(frame.save(folder + QStringLiteral("/dock-widening.png")));
+                    EXPECT_TRUE(saveDock(dock, QStringLiteral("dock-widening")));
                 }
                 animator.run(2);
             }
