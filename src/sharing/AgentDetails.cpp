@@ -9,6 +9,7 @@
 #include "store/ClipTimeline.h"
 #include "store/StillDecoder.h"
 
+#include <QColorSpace>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
@@ -119,6 +120,9 @@ Result<AgentDetails> AgentDetails::make(const QString& source, const QString& ex
         std::optional<QImage> decoded = StillDecoder::decode(source);
         if (!decoded) return fileErrors::corruptFile();
         picture = std::move(*decoded);
+        // The page is plain sRGB: a phone's Display P3 picture is converted, not pasted in as if it were sRGB.
+        if (picture.colorSpace().isValid() && picture.colorSpace() != QColorSpace(QColorSpace::SRgb))
+            picture.convertToColorSpace(QColorSpace::SRgb);
         size = picture.size();
         if (timed) {
             double held = 0;

@@ -4,6 +4,8 @@
 #include "support/StillMark.h"
 #include "support/TempFolder.h"
 
+#include <QColorSpace>
+#include <QColorTransform>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -117,6 +119,39 @@ TEST_F(AgentDetailsTest, AScreenshotTapIsNamedInPixelsBesideItsPage) {
     }());
     ASSERT_FALSE(cancelled.ok());
     EXPECT_TRUE(fileErrors::isCancelled(cancelled.failure()));
+}
+
+TEST_F(AgentDetailsTest, AWideGamutScreenshotIsShownInTheSheetsOwnColours) {
+    // A phone's screenshot comes tagged Display P3; the page is sRGB, so its colours must be converted.
+    QImage tagged(QSize(600, 400), QImage::Format_RGB32);
+    const QColor p3(200, 110, 60);
+    tagged.fill(p3);
+    tagged.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    ASSERT_TRUE(tagged.save(capture("p3.png")));
+    ClipTimeline timeline;
+    timeline.marks = {stillMark({{0.9, 0.9}})};
+    mark(capture("p3.png"), timeline);
+    const Result<AgentDetails> details = AgentDetails::make(capture("p3.png"), exported("Glim-1-01-marked.png"));
+    ASSERT_TRUE(details.ok()) << details.failure().message.toStdString();
+
+    const QColor srgb = QColorSpace(QColorSpace::DisplayP3).transformationToColorSpace(QColorSpace::SRgb).map(p3);
+    ASSERT_GT(std::abs(srgb.red() - p3.red()) + std::abs(srgb.green() - p3.green()), 8)
+        << "the fixture must tell them apart";
+    const QImage page(details->files.value(0));
+    ASSERT_FALSE(page.isNull());
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+               std::abs(a.blue() - b.blue()) <= 2;
+    };
+    int converted = 0, raw = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor pixel = page.pixelColor(x, y);
+            converted += near(pixel, srgb);
+            raw += near(pixel, p3);
+        }
+    EXPECT_GT(converted, 20'000);
+    EXPECT_EQ(raw, 0);
 }
 
 TEST_F(AgentDetailsTest, MarksGoThreeToAPageAndAnExistingPageIsListedButNotRedrawn) {
