@@ -55,7 +55,8 @@ ThoughtShelf::StorageSummary ThoughtShelf::measureStorage(const QString& root, c
                 entry.size <= 0)
                 continue;
             if (entry.name == sharedFolder || entry.name == rendered || entry.name == manifest) continue;
-            switch (owners[size_t(i)]) {
+            // Kept by name, as the sweep keeps it: an entry that reads like an owned one is owned with it.
+            switch (owners[size_t(*listing->indexOf(entry.name))]) {
                 case shelf:
                     ++summary.shelfFiles;
                     summary.shelfBytes += entry.size;

@@ -3,11 +3,15 @@
 #include "support/QtWait.h"
 
 #include <QDir>
+#include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace glimmet;
 
@@ -99,6 +103,24 @@ TEST(StorageSummary, AnUnreadableSidecarStillOwnsItsCaptureNamesButNotItsNarrati
     EXPECT_EQ(s.trashBytes, 119);
     EXPECT_EQ(s.cacheCount, 1);
     EXPECT_EQ(s.cacheBytes, 400);
+}
+
+// Two names whose bytes are no text read alike; the thought that names them owns both, as the sweep
+// keeps both.
+TEST(StorageSummary, EntriesThatReadAlikeAreOwnedTogether) {
+    TempFolder dir;
+    for (const char* raw : {"a\xfe.png", "a\xff.png"}) {
+        const QByteArray path = QFile::encodeName(dir.path()) + '/' + raw;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes(10).constData(), 10), 10);
+        ::close(fd);
+    }
+    const QString alike = QStringLiteral("a") + QChar(0xFFFD) + QStringLiteral(".png");
+    const Summary s = measure(dir, {makeThought(ThoughtBucket::shelf, {alike})});
+    EXPECT_EQ(s.shelfFiles, 2);
+    EXPECT_EQ(s.shelfBytes, 20);
+    EXPECT_EQ(s.cacheCount, 0);
 }
 
 // Folders this large are walked by several threads at once; every file must land in the same bucket
