@@ -65,7 +65,7 @@ AboutGlimmetCard::AboutGlimmetCard(QWidget* parent) : QWidget(parent) {
     column->addWidget(privacy, 0, Qt::AlignLeft);
     line->addLayout(column);
     line->addStretch();
-    connect(privacy, &QPushButton::clicked, this, &AboutGlimmetCard::privacyRequested);
+    connect(privacy, &SettingsLinkButton::clicked, this, &AboutGlimmetCard::privacyRequested);
 }
 
 }  // namespace glimmet

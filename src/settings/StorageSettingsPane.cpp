@@ -113,7 +113,7 @@ StorageSettingsPane::StorageSettingsPane(Studio& studio, OpenFolder openFolder, 
         clearRow(QStringLiteral("All captures"), QStringLiteral("Includes your Shelf and open draft."), m_clearAll));
     addItem(m_delete);
 
-    connect(open, &QPushButton::clicked, this, &StorageSettingsPane::openCapturesFolder);
+    connect(open, &SettingsLinkButton::clicked, this, &StorageSettingsPane::openCapturesFolder);
     connect(m_cleanUp, &GlassActionButton::clicked, this, &StorageSettingsPane::cleanUpNow);
     // Only the user's choice acts; filling or following the setting never purges.
     connect(m_retention, &QComboBox::activated, this, &StorageSettingsPane::chooseRetention);

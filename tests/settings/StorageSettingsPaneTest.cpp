@@ -2,6 +2,7 @@
 
 #include "kit/GlassActionButton.h"
 #include "settings/SettingsGroup.h"
+#include "settings/SettingsLinkButton.h"
 #include "settings/StorageChart.h"
 #include "settings/StorageToast.h"
 #include "studio/StudioHarness.h"
@@ -232,7 +233,9 @@ TEST_F(StoragePaneTest, AFolderThatWontOpenSaysSoWithoutMeasuring) {
     open();
     settle();
     opens = false;
-    pane->openCapturesFolder();
+    auto* const link = pane->findChild<SettingsLinkButton*>();
+    ASSERT_NE(link, nullptr);
+    QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{h.shelf().root()});
     EXPECT_EQ(toastText(), QStringLiteral("Couldn’t open the Captures folder"));
     EXPECT_TRUE(pane->toast()->failed);
