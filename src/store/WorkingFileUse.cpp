@@ -3,6 +3,7 @@
 #include "platform/SafeName.h"
 #include "store/CaptureNames.h"
 #include "store/ClipTimeline.h"
+#include "store/ThoughtFiles.h"
 
 #include <QFileInfo>
 
@@ -10,18 +11,9 @@ namespace glimmet {
 
 WorkingFileUse::WorkingFileUse(QString root, const QList<Thought>& kept) : m_root(std::move(root)) {
     for (const Thought& t : kept) {
-        for (const QString& file : t.files) {
-            const auto name = bareFileName(file);
-            if (!name) continue;
-            m_captures.insert(*name);
-            m_named.insert(*name);
-            if (const auto sidecar = captureNames::sidecarName(*name)) m_named.insert(*sidecar);
-            if (const auto movie = captureNames::stillFrameMovieName(*name)) m_named.insert(*movie);
-            if (const auto aside = captureNames::unreadableSidecarName(*name)) m_named.insert(*aside);
-        }
-        for (const QString& memo : t.voice) {
-            if (const auto name = bareFileName(memo)) m_named.insert(*name);
-        }
+        for (const QString& file : t.files)
+            if (const auto name = bareFileName(file)) m_captures.insert(*name);
+        thoughtFiles::registerCaptureNames(t, m_named);
         m_revisions.insert(t.revision);
     }
 }
