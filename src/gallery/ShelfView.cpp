@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace glimmet {
 
@@ -298,8 +299,10 @@ ShelfView::~ShelfView() = default;
 
 void ShelfView::setHoveredID(const QUuid& id) {
     if (id == m_hoveredID) return;
-    m_hoveredID = id;
-    m_grid->refresh();
+    const QUuid was = std::exchange(m_hoveredID, id);
+    // Hover changes only the look of the card it leaves and the one it enters; the rest keep their pictures.
+    for (const QUuid& changed : {was, id})
+        if (ShelfCard* shown = card(changed)) shown->refresh();
 }
 
 ShelfCard* ShelfView::card(const QUuid& id) const { return m_grid->cards().value(id); }

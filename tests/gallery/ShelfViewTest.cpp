@@ -221,6 +221,25 @@ TEST_F(ShelfViewTest, RendersOfCardsInEveryState) {
     render(*view).save(QStringLiteral("/tmp/gallery-cards-selected.png"));
 }
 
+TEST_F(ShelfViewTest, HoverMovingOnRedrawsTheCardItLeftAsPlainAgain) {
+    const QList<QUuid> ids = addShots(3);
+    h.studio->browse(Page::shelf);
+    h.studio->selectCard(ids[2], false, false);
+    auto view = shownView();
+    render(*view);
+    ASSERT_TRUE(waitUntil([&] { return thumbnailsSettled(*view); }));
+    const auto look = [&](const QUuid& id) { return view->card(id)->grab().toImage(); };
+    const QImage plain[] = {look(ids[0]), look(ids[1])};
+
+    view->setHoveredID(ids[0]);
+    EXPECT_NE(look(ids[0]), plain[0]);
+    view->setHoveredID(ids[1]);
+    EXPECT_EQ(look(ids[0]), plain[0]);
+    EXPECT_NE(look(ids[1]), plain[1]);
+    view->setHoveredID(QUuid());
+    EXPECT_EQ(look(ids[1]), plain[1]);
+}
+
 TEST_F(ShelfViewTest, TheMenuOfACardDrawsItsDestructiveRowInRed) {
     const QList<QUuid> ids = addShots(1);
     const struct {
