@@ -229,6 +229,12 @@ void ShelfCard::leaveEvent(QEvent*) {
     if (m_view.hoveredID() == m_thought.id) m_view.setHoveredID(QUuid());
 }
 
+void ShelfCard::showEvent(QShowEvent* event) {
+    DragSource::showEvent(event);
+    // A card made before its view showed starts its spinner now.
+    updateSpinner();
+}
+
 void ShelfCard::hideEvent(QHideEvent* event) {
     DragSource::hideEvent(event);
     // A card hides as it goes; its pictures need not wait for it.

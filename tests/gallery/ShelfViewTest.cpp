@@ -240,6 +240,23 @@ TEST_F(ShelfViewTest, HoverMovingOnRedrawsTheCardItLeftAsPlainAgain) {
     EXPECT_EQ(look(ids[1]), plain[1]);
 }
 
+TEST_F(ShelfViewTest, ThePreparingSignOfACardTurns) {
+    test::SteppedAnimator stepped(false);
+    const QList<QUuid> ids = addShots(2);
+    h.shelf().setPreparing({QStringLiteral("shot-0000.png")});
+    h.studio->browse(Page::shelf);
+    auto view = shownView();
+    render(*view);
+    ASSERT_TRUE(waitUntil([&] { return thumbnailsSettled(*view); }));
+    stepped.run(1);
+    const auto look = [&](const QUuid& id) { return view->card(id)->grab().toImage(); };
+    const QImage preparing = look(ids[0]), still = look(ids[1]);
+    // A little over one of the spinner's twelve steps a second.
+    for (int frame = 0; frame < 6; ++frame) stepped.clock()->advance(1.0 / 60);
+    EXPECT_NE(look(ids[0]), preparing);
+    EXPECT_EQ(look(ids[1]), still);
+}
+
 TEST_F(ShelfViewTest, TheMenuOfACardDrawsItsDestructiveRowInRed) {
     const QList<QUuid> ids = addShots(1);
     const struct {
