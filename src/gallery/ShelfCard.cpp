@@ -212,8 +212,10 @@ void ShelfCard::updateSpinner() {
     const bool spinning = preparing() && isVisible();
     if (spinning && !m_ticker) {
         m_ticker = animator->addTicker(this, [this](double now) {
+            // The whole card draws again for a spinner step, not for every frame between steps.
+            const bool stepped = spinnerStep(now) != spinnerStep(m_spinnerTime);
             m_spinnerTime = now;
-            invalidate();
+            if (stepped) invalidate();
         });
     } else if (!spinning && m_ticker) {
         animator->removeTicker(m_ticker);

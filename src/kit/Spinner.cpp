@@ -10,8 +10,10 @@
 
 namespace glimmet {
 
+int spinnerStep(double time) { return int(std::floor(time * 12)) % 12; }
+
 void paintSpinner(QPainter& painter, const QRectF& rect, double time, const QColor& color) {
-    const int lead = int(std::floor(time * 12)) % 12;
+    const int lead = spinnerStep(time);
     const QPointF c = rect.center();
     QPen pen(color, 1.6, Qt::SolidLine, Qt::RoundCap);
     for (int i = 0; i < 12; ++i) {

@@ -11,6 +11,9 @@ namespace glimmet {
 // The kit's progress spinner: twelve spokes in `rect`, the brightest stepping round once a second at
 // `time` seconds.
 void paintSpinner(QPainter& painter, const QRectF& rect, double time, const QColor& color);
+// Which of its twelve steps the spinner shows at `time`: a view that keeps a drawn picture of it draws
+// again only when this changes.
+int spinnerStep(double time);
 
 // A white spinner of `side` points centred in the view, turning on the shared animator's frames while shown.
 class SpinnerView final : public QWidget {
