@@ -59,7 +59,7 @@ void LiveTake::setMic(std::unique_ptr<ClipRecording> mic) {
     announce();
 }
 
-void LiveTake::toggleMic(bool demo) {
+void LiveTake::toggleMic() {
     if (m_mic && m_mic->isActive()) {
         // The recorder reports the take through onStop before it returns.
         m_mic->stopVoice();
@@ -87,7 +87,7 @@ void LiveTake::toggleMic(bool demo) {
     connect(raw, &ClipRecording::activeChanged, this, &LiveTake::announce);
     connect(raw, &ClipRecording::issueChanged, this, &LiveTake::announce);
     setMic(std::move(mic));
-    if (!demo) raw->startVoice();
+    raw->startVoice();
 }
 
 void LiveTake::toggleFreeze(LivePreview* preview) {

@@ -58,9 +58,8 @@ public:
         if (m_mic) m_mic->clearIssue();
     }
 
-    // Starts or stops a voice take; `demo` prepares the recorder without starting it.
-    void toggleMic(bool demo);
-    void toggleMic() override { toggleMic(false); }
+    // Starts or stops a voice take.
+    void toggleMic() override;
     void toggleFreeze(LivePreview* preview) override;
     void undoMark() override { m_ink->undo(); }
     void clearMarks() override { m_ink->clear(); }
