@@ -156,11 +156,9 @@ void ClipReview::paintEvent(QPaintEvent*) {
     }
     painter.restore();
 
-    const PreviewBorder still = previewBorder(false, false);
-    const PreviewBorder narrating = previewBorder(true, false);
-    const qreal t = m_narratingAmount.value();
-    PanelFrame::paintBorder(painter, panel, blendColors(still.color, narrating.color, t),
-                            still.width + (narrating.width - still.width) * t);
+    const PreviewBorder drawn =
+        blendBorders(previewBorder(false, false), previewBorder(true, false), m_narratingAmount.value());
+    PanelFrame::paintBorder(painter, panel, drawn.color, drawn.width);
 }
 
 }  // namespace glimmet

@@ -2,6 +2,8 @@
 
 #include "kit/GlimmetColor.h"
 
+#include <algorithm>
+
 namespace glimmet {
 
 PreviewContent choosePreviewContent(const PreviewInputs& inputs) {
@@ -40,6 +42,11 @@ PreviewBorder previewBorder(bool recording, bool capturing) {
     if (recording) return {withOpacity(GlimmetColor::red(), 0.85), 1.5};
     if (capturing) return {withOpacity(GlimmetColor::amber(), 0.75), 1.5};
     return {withOpacity(Qt::white, 0.14), 1};
+}
+
+PreviewBorder blendBorders(const PreviewBorder& from, const PreviewBorder& to, qreal t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return {blendColors(from.color, to.color, t), from.width + (to.width - from.width) * t};
 }
 
 }  // namespace glimmet

@@ -53,4 +53,7 @@ struct PreviewBorder {
 // Red while recording, amber while capturing, a faint white otherwise.
 PreviewBorder previewBorder(bool recording, bool capturing);
 
+// The border `t` of the way from `from` to `to` (0…1, clamped), colour and width alike.
+PreviewBorder blendBorders(const PreviewBorder& from, const PreviewBorder& to, qreal t);
+
 }  // namespace glimmet

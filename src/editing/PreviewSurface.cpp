@@ -233,13 +233,9 @@ void PreviewSurface::paintEvent(QPaintEvent*) {
 
 // Red over amber over white, each blended in by its own amount, so the endpoints are the three borders.
 PreviewBorder PreviewSurface::border() const {
-    const qreal recording = std::clamp(m_recordingAmount.value(), 0.0, 1.0);
-    const qreal capturing = std::clamp(m_capturingAmount.value(), 0.0, 1.0);
-    const PreviewBorder still = previewBorder(false, false), amber = previewBorder(false, true),
-                        red = previewBorder(true, false);
-    const QColor under = blendColors(still.color, amber.color, capturing);
-    const qreal underWidth = still.width + (amber.width - still.width) * capturing;
-    return {blendColors(under, red.color, recording), underWidth + (red.width - underWidth) * recording};
+    const PreviewBorder under =
+        blendBorders(previewBorder(false, false), previewBorder(false, true), m_capturingAmount.value());
+    return blendBorders(under, previewBorder(true, false), m_recordingAmount.value());
 }
 
 qreal PreviewSurface::flashOpacity() const { return 0.14 * std::clamp(m_capturingAmount.value(), 0.0, 1.0); }

@@ -139,6 +139,18 @@ TEST(PreviewContent, BorderRedWinsOverAmber) {
     }
 }
 
+// A spring may overshoot; the border never goes past either end.
+TEST(PreviewContent, BlendedBordersStayBetweenTheirEnds) {
+    const PreviewBorder white = previewBorder(false, false), red = previewBorder(true, false);
+    const struct {
+        qreal t;
+        PreviewBorder border;
+    } cases[] = {
+        {0, white}, {1, red}, {0.5, {blendColors(white.color, red.color, 0.5), 1.25}}, {-0.2, white}, {1.3, red},
+    };
+    for (const auto& c : cases) EXPECT_EQ(blendBorders(white, red, c.t), c.border) << c.t;
+}
+
 TEST(PreviewSurface, InkLayerOnlyWithATakeAndAPicture) {
     LivePreview preview;
     Ink ink(false);
