@@ -8,8 +8,8 @@ namespace glimmet {
 
 class Workspace;
 
-// The views the root view places, one class per piece, chosen here and nowhere else: a finished view
-// replaces its stand-in by changing one line of this file. Each view reads the workspace and its controller.
+// The views the root view places, one class per piece, chosen here and nowhere else. Each view reads the
+// workspace and its controller.
 namespace workspacePieces {
 
 QWidget* stage(StageMode mode, Workspace& workspace);
