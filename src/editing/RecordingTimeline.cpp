@@ -6,6 +6,7 @@
 #include "kit/GlimmetColor.h"
 #include "kit/KitAccessibility.h"
 #include "kit/KitFont.h"
+#include "kit/KitText.h"
 
 #include <QMouseEvent>
 #include <QMoveEvent>
@@ -33,26 +34,6 @@ constexpr double kDimSeconds = 0.085;
 constexpr double kUndimSeconds = 0.21;
 
 QFont readoutFont(const QPaintDevice* device) { return KitFont::font(12, QFont::DemiBold, device); }
-
-// Digits on a fixed advance, so the readout does not shimmer as the time runs.
-qreal monospacedWidth(const QString& text, const QFontMetricsF& metrics) {
-    qreal digit = 0;
-    for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, metrics.horizontalAdvance(QChar(c)));
-    qreal width = 0;
-    for (const QChar c : text) width += c.isDigit() ? digit : metrics.horizontalAdvance(c);
-    return width;
-}
-
-void drawMonospaced(QPainter& painter, QPointF origin, const QString& text, const QFontMetricsF& metrics) {
-    qreal digit = 0;
-    for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, metrics.horizontalAdvance(QChar(c)));
-    qreal x = origin.x();
-    for (const QChar c : text) {
-        const qreal advance = c.isDigit() ? digit : metrics.horizontalAdvance(c);
-        painter.drawText(QPointF(x + (advance - metrics.horizontalAdvance(c)) / 2, origin.y()), QString(c));
-        x += advance;
-    }
-}
 
 }  // namespace
 
@@ -394,9 +375,9 @@ TimelineReadout::TimelineReadout(RecordingTimeline* strip, QWidget* parent) : QW
 QSize TimelineReadout::sizeHint() const {
     if (!m_strip) return {};
     const QStringList texts = m_strip->readout();
-    const QFontMetricsF metrics(readoutFont(this));
-    const qreal width = monospacedWidth(texts.value(0), metrics) + kReadoutSpacing +
-                        monospacedWidth(texts.value(1), metrics) + 2 * kReadoutPadding;
+    const QFont font = readoutFont(this);
+    const qreal width = monospacedDigitsWidth(font, texts.value(0)) + kReadoutSpacing +
+                        monospacedDigitsWidth(font, texts.value(1)) + 2 * kReadoutPadding;
     return QSizeF(width, kReadoutHeight).toSize() + QSize(1, 0);
 }
 
@@ -408,16 +389,13 @@ void TimelineReadout::paintEvent(QPaintEvent*) {
     painter.setOpacity(m_strip->opacity());
     const QRectF capsule(0, 0, width(), kReadoutHeight);
     painter.fillPath(capsulePath(capsule), withOpacity(Qt::black, 0.78));
-    const QFont font = readoutFont(this);
-    const QFontMetricsF metrics(font);
-    painter.setFont(font);
-    const qreal baseline = capsule.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    painter.setFont(readoutFont(this));
+    const QRectF text = capsule.adjusted(kReadoutPadding, 0, -kReadoutPadding, 0);
     painter.setPen(Qt::white);
-    drawMonospaced(painter, QPointF(kReadoutPadding, baseline), texts.value(0), metrics);
+    drawMonospacedDigits(painter, text, texts.value(0), Qt::AlignLeft);
     painter.setPen(withOpacity(Qt::white, 0.75));
-    drawMonospaced(painter,
-                   QPointF(kReadoutPadding + monospacedWidth(texts.value(0), metrics) + kReadoutSpacing, baseline),
-                   texts.value(1), metrics);
+    const qreal second = monospacedDigitsWidth(painter.font(), texts.value(0)) + kReadoutSpacing;
+    drawMonospacedDigits(painter, text.adjusted(second, 0, 0, 0), texts.value(1), Qt::AlignLeft);
 }
 
 }  // namespace glimmet
