@@ -12,7 +12,7 @@
 namespace glimmet {
 
 MoreMenu::MoreMenu(Workspace& workspace, QWidget* owner)
-    : QObject(owner), m_workspace(workspace), m_owner(owner), m_menu(new QMenu(owner)) {
+    : QObject(owner), m_workspace(workspace), m_menu(new QMenu(owner)) {
     m_menu->setTitle(QStringLiteral("More options"));
     DestructiveMenuStyle::install(m_menu);
     // Through the menu's own action, the rows' keys count wherever the owner is on screen.

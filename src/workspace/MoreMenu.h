@@ -4,7 +4,6 @@
 
 #include <QKeySequence>
 #include <QObject>
-#include <QPointer>
 
 class QAction;
 class QMenu;
@@ -40,7 +39,6 @@ private:
     void fill(QMenu* menu, const QList<MoreMenuRow>& rows);
 
     Workspace& m_workspace;
-    QPointer<QWidget> m_owner;
     QMenu* m_menu;
     QList<MoreMenuRow> m_rows;
     bool m_filled = false;

@@ -39,8 +39,7 @@ void SpringHeaderBar::setContentFactory(std::function<QWidget*()> makeContent) {
     applyFrame();
 }
 
-void SpringHeaderBar::setTarget(double targetHeight, bool activeTake, bool inShelf) {
-    m_inShelf = inShelf;
+void SpringHeaderBar::setTarget(double targetHeight, bool activeTake) {
     if (targetHeight == m_target && activeTake == m_activeTake) return;
     m_target = targetHeight;
     m_activeTake = activeTake;

@@ -40,11 +40,10 @@ public:
     // Replaces the content row with one the new factory makes.
     void setContentFactory(std::function<QWidget*()> makeContent);
 
-    // The height the island heads for, whether a take runs, and whether the gallery is showing.
-    void setTarget(double targetHeight, bool activeTake, bool inShelf);
+    // The height the island heads for and whether a take runs.
+    void setTarget(double targetHeight, bool activeTake);
     double targetHeight() const { return m_target; }
     bool activeTake() const { return m_activeTake; }
-    bool inShelf() const { return m_inShelf; }
 
     HeaderSpringFrame frame() const { return m_frame; }
     // The content row; none while a collapsed take holds no controls.
@@ -64,7 +63,6 @@ private:
     std::function<QWidget*()> m_makeContent;
     double m_target = kRowHeight;
     bool m_activeTake = false;
-    bool m_inShelf = false;
     HeaderSpringFrame m_frame;
     QPointer<QWidget> m_content;
     QPointer<QGraphicsOpacityEffect> m_fade;

@@ -38,7 +38,7 @@ QWidget* header(Workspace& workspace) {
     auto* menu = new MoreMenu(workspace, bar);
     bar->setContentFactory([&workspace, menu] { return new StandardHeader(workspace, menu); });
     const auto follow = [bar, &workspace, &studio] {
-        bar->setTarget(workspace.layout().header, studio.recording() || studio.isNarrating(), studio.inGallery());
+        bar->setTarget(workspace.layout().header, studio.recording() || studio.isNarrating());
     };
     QObject::connect(&workspace, &Workspace::changed, bar, follow);
     follow();

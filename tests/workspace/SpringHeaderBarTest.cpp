@@ -62,7 +62,7 @@ TEST(SpringHeaderBar, SlidesTheSameRowAndHoldsNoneWhileACollapsedTakeRuns) {
     EXPECT_EQ(bar.sizeHint().height(), 58);
 
     // A take starts: the target drops, the shell's spring follows frame by frame.
-    bar.setTarget(12, true, false);
+    bar.setTarget(12, true);
     springs.setHeader(35);
     EXPECT_EQ(bar.content(), row) << "a frame moves the row, it builds none";
     EXPECT_EQ(row->geometry(), QRect(0, -23, 400, 58));
@@ -76,7 +76,7 @@ TEST(SpringHeaderBar, SlidesTheSameRowAndHoldsNoneWhileACollapsedTakeRuns) {
     EXPECT_EQ(bar.sizeHint().height(), 12);
 
     // The take ends: the row is back, and takes clicks while it is still sliding in.
-    bar.setTarget(58, false, false);
+    bar.setTarget(58, false);
     ASSERT_TRUE(bar.content());
     EXPECT_FALSE(bar.content()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_FALSE(KitAccessibility::isHidden(bar.content()));
