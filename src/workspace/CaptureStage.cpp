@@ -17,7 +17,10 @@
 namespace glimmet {
 
 CaptureStage::CaptureStage(Workspace& workspace, QWidget* parent)
-    : QWidget(parent), m_workspace(workspace), m_chip(new NoteChip(workspace.reduceMotion(), this)) {
+    : QWidget(parent),
+      m_workspace(workspace),
+      m_editor(workspace.stageMode() == StageMode::editor),
+      m_chip(new NoteChip(workspace.reduceMotion(), this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     Studio& studio = workspace.studio();
     m_lastWriting = studio.writing();
@@ -37,26 +40,23 @@ LiveStage* CaptureStage::live() const { return m_live; }
 
 void CaptureStage::refresh() {
     Studio& studio = m_workspace.studio();
-    const StageMode mode = m_workspace.stageMode();
-    const bool editor = mode == StageMode::editor;
+    // The workspace builds another stage when its mode changes; this one, on its way out, keeps what it shows.
+    const bool current = m_workspace.stageMode() == (m_editor ? StageMode::editor : StageMode::live);
     const QString file = studio.currentFile();
 
     // A new file gets a new canvas, so nothing of the last one's gestures or player carries over.
-    const bool wantsCanvas = editor && !file.isEmpty();
-    if (m_canvas && (!wantsCanvas || m_canvas->file() != file)) delete m_canvas;
-    if (wantsCanvas && !m_canvas) {
+    if (m_editor && current && !file.isEmpty() && (!m_canvas || m_canvas->file() != file)) {
+        delete m_canvas;
         m_canvas = new MediaCanvas(m_workspace, file, this);
         m_canvas->show();
     }
-    const bool wantsLive = !wantsCanvas && mode == StageMode::live;
-    if (m_live && !wantsLive) delete m_live;
-    if (wantsLive && !m_live) {
+    if (!m_editor && !m_live) {
         m_live = new LiveStage(m_workspace, this);
         m_live->show();
     }
 
     NoteChipInputs chip;
-    chip.editor = editor;
+    chip.editor = m_editor && current;
     chip.narrating = studio.isNarrating();
     chip.writing = studio.writing();
     if (const auto thought = studio.shelf().item(studio.selected())) chip.note = thought->note;

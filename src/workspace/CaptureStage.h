@@ -16,7 +16,7 @@ class NarrationMarkControls;
 class NoteChip;
 class Workspace;
 
-// The stage of the picture, for the live page and the editor alike: the live picture or the open
+// The stage of the picture, for the live page or the editor (one stage each): the live picture or the open
 // capture's canvas, the take's mark commands in its context menu while marks are being taken, and under
 // the capture the note chip. It keeps nothing of its own: every change of the controller rebuilds what
 // it shows, and every action is a controller command.
@@ -52,6 +52,8 @@ private:
     void layoutPieces();
 
     Workspace& m_workspace;
+    // The editor's stage, else the live one: fixed, as the workspace builds a stage for each mode.
+    const bool m_editor;
     QPointer<MediaCanvas> m_canvas;
     QPointer<LiveStage> m_live;
     QPointer<NarrationMarkControls> m_markControls;

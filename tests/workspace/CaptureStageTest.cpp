@@ -408,6 +408,30 @@ TEST(CaptureStage, TakeMarksInTheContextMenuOnlyWhileTaking) {
     EXPECT_FALSE(editor->ink().canUndo()) << "\"x\" cleared the take's marks";
 }
 
+// The live stage and the editor's are two stages; the one on its way out builds nothing for the next.
+TEST(CaptureStage, ALiveStageOnItsWayOutOpensNoCanvas) {
+    StudioHarness h;
+    h.motion->reduce = true;
+    h.phone->picture.markDirectStreamActive(QSize(1179, 2556));
+    h.phone->become(WirelessPhase::ready);
+    const QUuid id = h.shelf().add(h.png(QStringLiteral("open.png"), {300, 600}), std::nullopt, ThoughtBucket::draft);
+    Workspace workspace(*h.studio);
+    workspace.resize(420, 700);
+    workspace.show();
+    const QPointer<CaptureStage> live = stageOf(workspace);
+    ASSERT_TRUE(live && live->live());
+
+    h.studio->open(id, true, 0);
+    CaptureStage* editor = stageOf(workspace);
+    ASSERT_TRUE(editor && editor != live);
+    EXPECT_TRUE(editor->canvas());
+    EXPECT_FALSE(editor->live());
+    // Deleted once the event loop runs again; until then it keeps the live picture.
+    ASSERT_TRUE(live);
+    EXPECT_FALSE(live->canvas());
+    EXPECT_TRUE(live->live());
+}
+
 TEST(CaptureStage, ALiveRecordingTakesItsMarksOverTheLivePicture) {
     StudioHarness h;
     h.motion->reduce = true;
