@@ -8,6 +8,16 @@
 
 #include <memory>
 
+// The real workspace as the island's root view, at its own first layout as the app sets it up; `workspace`
+// follows whichever root view the island builds.
+inline void useWorkspaceRoot(X11StudioHarness& h, QPointer<glimmet::Workspace>& workspace) {
+    h.shell->setInitialLayout(glimmet::Workspace::initialLayout(*h.studio));
+    h.shell->setRootView([&h, &workspace]() -> QWidget* {
+        workspace = new glimmet::Workspace(*h.studio);
+        return workspace;
+    });
+}
+
 // The harness's island with the real workspace as its root view and the tray shell's key monitor in
 // front, on the private X server.
 class X11WorkspaceHarness : public X11StudioHarness {
@@ -16,11 +26,7 @@ public:
 
     // Shows the island; true once it has settled as the key window with its workspace.
     bool showWorkspace(int timeoutMs = 10000) {
-        shell->setRootView([this] {
-            auto* view = new glimmet::Workspace(*studio);
-            workspace = view;
-            return view;
-        });
+        useWorkspaceRoot(*this, workspace);
         app = std::make_unique<glimmet::AppShell>(*studio);
         studio->ensureIslandPanel();
         return waitUntil([&] { return settled() && shell->isKey() && workspace; }, timeoutMs);

@@ -2,8 +2,7 @@
 #include "workspace/SpringBottomBar.h"
 #include "workspace/Workspace.h"
 
-#include "shell/AppShell.h"
-#include "shell/X11StudioHarness.h"
+#include "shell/X11WorkspaceHarness.h"
 #include "store/ThoughtShelf.h"
 
 #include <QApplication>
@@ -21,9 +20,7 @@ void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute(QString
 
 class NoteFieldX11 : public ::testing::Test, protected X11StudioHarness {
 protected:
-    NoteFieldX11() {
-        shell->setRootView([this] { return new Workspace(*studio); });
-    }
+    NoteFieldX11() { useWorkspaceRoot(*this, workspace); }
 
     // A thought on the Shelf with the note "abc", open in the editor of the island, which has the keys.
     QUuid openNote() {
@@ -40,7 +37,6 @@ protected:
     }
 
     NoteField* field() const {
-        auto* workspace = qobject_cast<Workspace*>(shell->stage()->findChild<Workspace*>());
         if (!workspace) return nullptr;
         return qobject_cast<SpringBottomBar*>(workspace->bottomBar())->noteField();
     }
@@ -50,6 +46,7 @@ protected:
         return thought ? std::optional(thought->note) : std::nullopt;
     }
 
+    QPointer<Workspace> workspace;
     AppShell app{*studio};
 };
 

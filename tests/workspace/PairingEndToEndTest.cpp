@@ -3,7 +3,7 @@
 #include "companion/CompanionPeer.h"
 #include "devices/wireless/Receiver.h"
 #include "kit/KitFont.h"
-#include "shell/X11StudioHarness.h"
+#include "shell/X11WorkspaceHarness.h"
 #include "store/ThoughtShelf.h"
 #include "studio/ReceiverLink.h"
 #include "support/MemoryKeychain.h"
@@ -63,12 +63,8 @@ TEST_F(PairingEndToEnd, TheCodeOnTheScreenPairsTheCompanionAndItsScreenshotOpens
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) GTEST_SKIP() << "zbarimg missing";
     ASSERT_TRUE(KitFont::ensureLoaded());
     Studio& s = *h.studio;
-    h.shell->setInitialLayout(Workspace::initialLayout(s));
     QPointer<Workspace> workspace;
-    h.shell->setRootView([&]() -> QWidget* {
-        workspace = new Workspace(s);
-        return workspace;
-    });
+    useWorkspaceRoot(h, workspace);
     s.ensureIslandPanel();
     ASSERT_TRUE(h.shell->isVisible());
     ASSERT_TRUE(waitUntil([&] { return link->hasInvitation(); }, 20000));

@@ -1,8 +1,7 @@
 #include "settings/GeneralSettingsPane.h"
-#include "shell/AppShell.h"
 #include "shell/SettingsWindow.h"
 #include "shell/StudioRequests.h"
-#include "shell/X11StudioHarness.h"
+#include "shell/X11WorkspaceHarness.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -14,17 +13,9 @@ using namespace glimmet;
 
 // With the island up and its real workspace in front, Ctrl+comma opens the one settings window at General.
 TEST(SettingsShortcutX11, ControlCommaOpensSettingsAtGeneral) {
-    X11StudioHarness h;
-    QPointer<Workspace> workspace;
-    h.shell->setRootView([&] {
-        auto* view = new Workspace(*h.studio);
-        workspace = view;
-        return view;
-    });
-    AppShell app(*h.studio);
+    X11WorkspaceHarness h;
     StudioRequests requests(*h.studio, [](const QString&) { return true; });
-    h.studio->ensureIslandPanel();
-    ASSERT_TRUE(waitUntil([&] { return h.settled() && h.shell->isKey() && workspace; }, 5000));
+    ASSERT_TRUE(h.showWorkspace());
 
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+comma")}), 0);
     SettingsWindow* window = nullptr;
