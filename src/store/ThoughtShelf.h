@@ -61,7 +61,7 @@ public:
     static constexpr qint64 kLargestManifest = 256LL * 1024 * 1024;
 
     // background: the manifest is read on a thread of its own from the start; whenFirstUsed: by the
-    // first read or operation that needs it, on its own thread.
+    // first read or operation that needs it, on the thread that asks.
     enum class Opening { background, whenFirstUsed };
 
     explicit ThoughtShelf(QString root, QObject* parent = nullptr, Opening opening = Opening::background);

@@ -7,6 +7,7 @@
 #include "kit/KitFont.h"
 #include "studio/StudioHarness.h"
 #include "support/FfmpegRun.h"
+#include "support/KeptPicture.h"
 #include "support/SteppedAnimator.h"
 
 #include <QAccessible>
@@ -176,7 +177,7 @@ TEST_F(ShelfViewTest, RendersOfEmptyPages) {
         auto view = shownView({492, 420});
         ASSERT_TRUE(view->showsEmptyPage());
         const QImage image = render(*view);
-        image.save(QStringLiteral("/tmp/gallery-empty-%1.png").arg(pageName(page)));
+        keepPicture(image, QStringLiteral("gallery/render"), QStringLiteral("empty-%1").arg(pageName(page)));
         int light = 0;
         for (int y = 0; y < image.height(); y += 2)
             for (int x = 0; x < image.width(); x += 2) light += qGray(image.pixel(x, y)) > 150;
@@ -210,7 +211,7 @@ TEST_F(ShelfViewTest, RendersOfCardsInEveryState) {
     view->setHoveredID(ids[2]);
     render(*view);
     ASSERT_TRUE(waitUntil([&] { return thumbnailsSettled(*view); }));
-    render(*view).save(QStringLiteral("/tmp/gallery-cards.png"));
+    keepPicture(render(*view), QStringLiteral("gallery/render"), QStringLiteral("cards"));
     EXPECT_TRUE(view->card(ids[4])->thumbnail().failed());
     EXPECT_EQ(view->card(ids[3])->title(), QStringLiteral("Narrated Clip"));
     EXPECT_EQ(view->card(ids[5])->title(), QStringLiteral("Checkout button overlaps the price"));
@@ -218,7 +219,7 @@ TEST_F(ShelfViewTest, RendersOfCardsInEveryState) {
     // One card alone selected: white border, no check.
     h.studio->selectCard(ids[2], false, false);
     view->setHoveredID(QUuid());
-    render(*view).save(QStringLiteral("/tmp/gallery-cards-selected.png"));
+    keepPicture(render(*view), QStringLiteral("gallery/render"), QStringLiteral("cards-selected"));
 }
 
 TEST_F(ShelfViewTest, HoverMovingOnRedrawsTheCardItLeftAsPlainAgain) {
@@ -281,7 +282,8 @@ TEST_F(ShelfViewTest, TheMenuOfACardDrawsItsDestructiveRowInRed) {
             if (DestructiveMenuStyle::isDestructive(action)) red << action->text();
         EXPECT_EQ(red, QStringList{row.red}) << pageName(row.page).toStdString();
         menu->popup(view->mapToGlobal(QPoint(40, 40)));
-        menu->grab().save(QStringLiteral("/tmp/gallery-menu-%1.png").arg(pageName(row.page)));
+        keepPicture(menu->grab().toImage(), QStringLiteral("gallery/render"),
+                    QStringLiteral("menu-%1").arg(pageName(row.page)));
         delete menu.data();
     }
 }
@@ -358,7 +360,7 @@ TEST_F(ShelfViewTest, AChangedListSlidesTheCardsThatStayAndFadesTheOnesThatComeA
     ASSERT_TRUE(leaving);
     EXPECT_GT(leaving->presence(), 0);
     EXPECT_LT(leaving->presence(), 1);
-    render(*view).save(QStringLiteral("/tmp/gallery-leaving.png"));
+    keepPicture(render(*view), QStringLiteral("gallery/render"), QStringLiteral("leaving"));
     stepped.run(1);
     EXPECT_EQ(card->place(), slot(*view, 1));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -376,7 +378,7 @@ TEST_F(ShelfViewTest, AChangedListSlidesTheCardsThatStayAndFadesTheOnesThatComeA
     EXPECT_GT(arriving->presence(), 0);
     EXPECT_LT(arriving->presence(), 1);
     EXPECT_GT(card->place().x(), slot(*view, 1).x());
-    render(*view).save(QStringLiteral("/tmp/gallery-arriving.png"));
+    keepPicture(render(*view), QStringLiteral("gallery/render"), QStringLiteral("arriving"));
     stepped.run(1);
     EXPECT_EQ(arriving->presence(), 1);
     EXPECT_EQ(card->place(), slot(*view, 2));

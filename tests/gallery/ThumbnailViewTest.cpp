@@ -3,6 +3,7 @@
 
 #include "support/FfmpegRun.h"
 #include "support/QtWait.h"
+#include "support/KeptPicture.h"
 #include "support/SteppedAnimator.h"
 #include "support/TempFolder.h"
 
@@ -255,7 +256,7 @@ TEST_F(ThumbnailViewTest, RendersOfAStillAMovieAndAFailure) {
     QImage picture(row.size() * 2, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(2);
     row.render(&picture);
-    picture.save("/tmp/gallery-thumbnails.png");
+    keepPicture(picture, QStringLiteral("gallery/render"), QStringLiteral("thumbnails"));
     // The still fills its tile: its amber band crosses the middle of the cropped picture's top part.
     const QImage still = views[0]->grab().toImage();
     EXPECT_GT(still.pixelColor(still.width() / 2, still.height() / 2).blue(), 150);

@@ -7,9 +7,9 @@
 #include "kit/AnimatedValue.h"
 #include "kit/KitFont.h"
 #include "studio/StudioHarness.h"
+#include "support/KeptPicture.h"
 #include "support/SteppedAnimator.h"
 
-#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -46,11 +46,7 @@ struct IslandScene {
     }
     // Saves `image` as <name>.png in the test pictures' folder; gives back the path.
     static QString save(const QImage& image, const QString& name) {
-        const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/render");
-        QDir().mkpath(folder);
-        const QString png = folder + u'/' + name + QStringLiteral(".png");
-        EXPECT_TRUE(image.save(png)) << png.toStdString();
-        return png;
+        return keepPicture(image, QStringLiteral("workspace/render"), name);
     }
 
     bool fontLoaded;
