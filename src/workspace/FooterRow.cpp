@@ -314,7 +314,7 @@ void FooterRow::update(int index) {
             button->setToolTip(b.help);
             break;
         }
-        case Kind::narrationChip: static_cast<NarrationChip*>(widget)->setClock(e.text, b.accessibleName); break;
+        case Kind::narrationChip: static_cast<NarrationChip*>(widget)->setElement(e); break;
         case Kind::stackButton: static_cast<StackButton*>(widget)->setFileCount(e.count); break;
         default: break;
     }

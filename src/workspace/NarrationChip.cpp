@@ -62,21 +62,21 @@ NarrationChip::NarrationChip(QWidget* parent) : QWidget(parent) {
             drawMonospacedDigits(painter, text, m_clock, Qt::AlignLeft);
         },
         this);
-    m_continue->setToolTip(QStringLiteral("Continue narration from end  N"));
     m_remove = new PlainButton(
         [](QPainter& painter, const QRectF& r) {
             const QRectF glyph(r.center() - QPointF(kCloseGlyph, kCloseGlyph) / 2, QSizeF(kCloseGlyph, kCloseGlyph));
             GlimmetIcon::paint(painter, glyph, GlimmetGlyph::close, withOpacity(Qt::white, 0.78));
         },
         this);
-    m_remove->setToolTip(QStringLiteral("Remove narration  ⇧N"));
-    m_remove->setAccessibleName(QStringLiteral("Remove narration"));
 }
 
-void NarrationChip::setClock(const QString& clock, const QString& accessibleName) {
-    m_continue->setAccessibleName(accessibleName);
-    if (clock == m_clock) return;
-    m_clock = clock;
+void NarrationChip::setElement(const FooterElement& element) {
+    m_continue->setAccessibleName(element.button.accessibleName);
+    m_continue->setToolTip(element.button.help);
+    m_remove->setAccessibleName(element.secondary.accessibleName);
+    m_remove->setToolTip(element.secondary.help);
+    if (element.text == m_clock) return;
+    m_clock = element.text;
     updateGeometry();
     resizeEvent(nullptr);
     update();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/FooterElement.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -14,8 +16,8 @@ public:
 
     explicit NarrationChip(QWidget* parent = nullptr);
 
-    // The clock text and what assistive technology reads for the continue part.
-    void setClock(const QString& clock, const QString& accessibleName);
+    // The chip element's clock, and the names and help of its continue and remove parts.
+    void setElement(const FooterElement& element);
     QString clock() const { return m_clock; }
     QAbstractButton* continueButton() const { return m_continue; }
     QAbstractButton* removeButton() const { return m_remove; }

@@ -6,6 +6,7 @@
 #include "kit/GlassActionButton.h"
 #include "kit/TransitionEffect.h"
 #include "support/QtWait.h"
+#include "workspace/CaptureControls.h"
 #include "workspace/CaptureStackDock.h"
 #include "workspace/DockTile.h"
 #include "kit/KitFont.h"
@@ -140,9 +141,13 @@ TEST(FooterRender, TheNoteFieldStartsFromTheStoreAndElidesWhenNotEdited) {
 TEST(FooterRender, TheNarrationChip) {
     ASSERT_TRUE(KitFont::ensureLoaded());
     NarrationChip chip;
-    chip.setClock(QStringLiteral("1:15"), QStringLiteral("Continue narration, 1:15"));
+    chip.setElement(captureControls::narrationChip(75.9));
     chip.resize(chip.sizeHint());
+    EXPECT_EQ(chip.clock(), "1:15");
     EXPECT_EQ(chip.continueButton()->accessibleName(), "Continue narration, 1:15");
+    EXPECT_EQ(chip.continueButton()->toolTip(), "Continue narration from end  N");
+    EXPECT_EQ(chip.removeButton()->accessibleName(), "Remove narration");
+    EXPECT_EQ(chip.removeButton()->toolTip(), "Remove narration  ⇧N");
     EXPECT_EQ(chip.height(), 40);
     QImage image(chip.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
