@@ -35,12 +35,8 @@ namespace {
 const QString kRenders = QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/render");
 
 QImage renderWidget(QWidget& widget) {
-    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(test::kShellTint);
-    widget.render(&image, {}, {}, QWidget::DrawChildren);
     QDir().mkpath(kRenders);
-    return image;
+    return test::renderOnTint(widget);
 }
 
 CaptureStage* stageOf(Workspace& workspace) { return qobject_cast<CaptureStage*>(workspace.stage()); }

@@ -37,13 +37,7 @@ struct IslandScene {
     }
     QImage render() { return renderWorkspace(*workspace); }
     // The root view at the size it has now, while the island would still be on its way to a new one.
-    QImage renderAsIs() {
-        QImage image(workspace->size() * 2, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(2);
-        image.fill(kShellTint);
-        workspace->render(&image, {}, {}, QWidget::DrawChildren);
-        return image;
-    }
+    QImage renderAsIs() { return renderOnTint(*workspace); }
     // Saves `image` as <name>.png in the test pictures' folder; gives back the path.
     static QString save(const QImage& image, const QString& name) {
         return keepPicture(image, QStringLiteral("workspace/render"), name);

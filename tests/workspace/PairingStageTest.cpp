@@ -18,11 +18,7 @@ namespace {
 
 QImage renderWidget(QWidget& widget) {
     widget.show();
-    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(test::kShellTint);
-    widget.render(&image, {}, {}, QWidget::DrawChildren);
-    return image;
+    return test::renderOnTint(widget);
 }
 
 // What zbarimg reads in the picture, without its trailing newline; nothing when it finds no code.

@@ -10,16 +10,20 @@ namespace glimmet::test {
 // The island shell's tint, behind every rendered picture of the workspace.
 inline const QColor kShellTint(28, 28, 32);
 
-// Renders the root view at its own layout, at twice the density, in front of the shell's tint.
-inline QImage renderWorkspace(Workspace& workspace) {
-    const QSize size = workspace.layout().size.toSize();
-    workspace.resize(size);
-    workspace.show();
-    QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
+// Renders `widget` at the size it has, at twice the density, in front of the shell's tint.
+inline QImage renderOnTint(QWidget& widget) {
+    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(kShellTint);
-    workspace.render(&image, {}, {}, QWidget::DrawChildren);
+    widget.render(&image, {}, {}, QWidget::DrawChildren);
     return image;
+}
+
+// Renders the root view at its own layout.
+inline QImage renderWorkspace(Workspace& workspace) {
+    workspace.resize(workspace.layout().size.toSize());
+    workspace.show();
+    return renderOnTint(workspace);
 }
 
 }  // namespace glimmet::test
