@@ -6,7 +6,6 @@
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
 #include "kit/KitFont.h"
-#include "kit/MotionSettings.h"
 #include "kit/SoftEdges.h"
 #include "kit/Animator.h"
 #include "kit/TransitionHost.h"
@@ -24,11 +23,6 @@
 namespace glimmet {
 
 namespace {
-
-bool reducesMotion() {
-    Animator* animator = Animator::shared();
-    return animator ? animator->reduceMotion() : MotionSettings::reduceMotion();
-}
 
 // The page's glyph, title and caption, centred in the stage.
 class EmptyShelfPage final : public QWidget {
@@ -162,7 +156,7 @@ public:
             target = int(std::ceil(frame.bottom() + kEndPadding - visible));
         target = std::clamp(target, 0, verticalScrollBar()->maximum());
         if (target == top) return;
-        if (!animate || reducesMotion()) {
+        if (!animate || Animator::shared()->reduceMotion()) {
             m_scroll.set(target);
             verticalScrollBar()->setValue(target);
             return;
@@ -326,7 +320,7 @@ qreal ShelfView::contentHeight(int count, qreal cardHeight) {
 
 void ShelfView::reload() {
     if (!m_studio.inGallery()) return;
-    m_grid->setThoughts(m_studio.displayed(), !reducesMotion());
+    m_grid->setThoughts(m_studio.displayed(), !Animator::shared()->reduceMotion());
     showContent();
 }
 
@@ -335,7 +329,7 @@ void ShelfView::showContent() {
     const Page page = m_studio.page();
     if (!empty && m_gridShown) return;
     if (empty && m_emptyShown == page) return;
-    const ContentTransition reveal = ContentTransition::controlReveal(reducesMotion());
+    const ContentTransition reveal = ContentTransition::controlReveal(Animator::shared()->reduceMotion());
     QWidget* next = empty ? static_cast<QWidget*>(new EmptyShelfPage(page)) : m_grid;
     QWidget* previous = m_host->setContent(next, reveal, Animation::standard());
     if (previous && previous != m_grid) previous->deleteLater();

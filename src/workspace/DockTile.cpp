@@ -94,8 +94,8 @@ DockTile::DockTile(CaptureStackDock& dock, const QString& path, QWidget* row, bo
       m_overlay(new Overlay(*this)),
       m_hover(0, this, Animator::shared()),
       m_x(0, this, Animator::shared()),
-      m_presence(!reveal, ContentTransition::controlReveal(Animator::shared() && Animator::shared()->reduceMotion()),
-                 this, Animator::shared()) {
+      m_presence(!reveal, ContentTransition::controlReveal(Animator::shared()->reduceMotion()), this,
+                 Animator::shared()) {
     setFixedSize(sizeHint());
     m_thumbnail->setCornerRadius(kRadius);
     m_thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -118,7 +118,7 @@ QSize DockTile::sizeHint() const { return {dockRules::kTileWidth + 2 * kMargin, 
 
 QRectF DockTile::contentRect() const {
     // Under reduce motion the pointer only brightens the border.
-    const bool still = Animator::shared() && Animator::shared()->reduceMotion();
+    const bool still = Animator::shared()->reduceMotion();
     const qreal scale = still ? 1 : 1 + (kHoverScale - 1) * std::clamp(m_hover.value(), 0.0, 1.0);
     const QSizeF size(dockRules::kTileWidth * scale, dockRules::kTileHeight * scale);
     return QRectF(QPointF(width() / 2.0 - size.width() / 2, height() / 2.0 - size.height() / 2), size);

@@ -162,7 +162,7 @@ void UnifiedPillBar::placeMain() {
     m_thumbnail->setGeometry(QRect(QPoint(0, (area.height() - PillThumbnail::kSide) / 2), thumb));
     // It comes and goes scaled about its centre as it fades, or only fading under reduce motion; a
     // thumbnail at rest draws straight.
-    const ContentTransition transition = Animator::shared() && Animator::shared()->reduceMotion()
+    const ContentTransition transition = Animator::shared()->reduceMotion()
                                              ? ContentTransition::opacity()
                                              : ContentTransition::scaleAndFade(kThumbnailScale);
     TransitionEffect::apply(m_thumbnail, transitionFrame(transition.insertion, m_thumbnail->rect(), presence));
