@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +48,13 @@ QString quotedExecArgument(const QString& path) {
     return quoted;
 }
 
+// Far more than any entry the app or a desktop's autostart editor writes.
+constexpr qint64 kEntryLimit = 64 * 1024;
+
+QByteArray execLine(const QString& executable) {
+    return (QStringLiteral("Exec=") + quotedExecArgument(executable)).toUtf8();
+}
+
 }  // namespace
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(QString autostartFolder, QString executable)
@@ -66,7 +74,8 @@ std::optional<QByteArray> XdgAutostartLoginItem::desktopEntry(const QString& exe
     text += QStringLiteral("[Desktop Entry]\n");
     text += QStringLiteral("Type=Application\n");
     text += QStringLiteral("Name=Glimmet\n");
-    text += QStringLiteral("Exec=") + quotedExecArgument(executable) + u'\n';
+    text += QString::fromUtf8(execLine(executable)) + u'\n';
+    text += QStringLiteral("Icon=") + QLatin1String(kBundleIdentifier) + u'\n';
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
     return text.toUtf8();
@@ -83,6 +92,24 @@ Result<void> XdgAutostartLoginItem::unregisterApp() {
     // An entry that is already gone leaves the app where the caller wanted it.
     if (::unlink(QFile::encodeName(entryPath()).constData()) != 0 && errno != ENOENT) return errnoFailure(errno);
     return {};
+}
+
+Result<void> XdgAutostartLoginItem::followRunningExecutable() {
+    const FileContents entry = readRegularFile(entryPath(), kEntryLimit);
+    if (entry.status != FileContents::Status::read) return {};
+    if (!desktopEntry(m_executable)) return errnoFailure(EINVAL);
+    const QByteArray wanted = execLine(m_executable);
+    QList<QByteArray> lines = entry.bytes.split('\n');
+    bool found = false;
+    for (QByteArray& line : lines) {
+        if (!line.startsWith("Exec=")) continue;
+        if (line == wanted) return {};
+        line = wanted;
+        found = true;
+        break;
+    }
+    if (!found) return registerApp();
+    return writeFileAtomically(entryPath(), lines.join('\n'));
 }
 
 bool XdgAutostartLoginItem::isEnabled() const {

@@ -19,6 +19,9 @@ public:
     Result<void> registerApp() override;
     Result<void> unregisterApp() override;
     bool isEnabled() const override;
+    // An entry left by the same app run from elsewhere (installed, or from a build folder) starts this
+    // executable from now on; the entry's other lines stay as the user or the desktop left them.
+    Result<void> followRunningExecutable();
 
     QString entryPath() const;
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace glimmet;
 
 TEST(XdgAutostartLoginItem, WritesAndRemovesTheEntryUnderTheConfigHome) {
@@ -89,4 +91,44 @@ TEST(XdgAutostartLoginItem, ADesktopLauncherStartsExactlyTheExecutable) {
     EXPECT_EQ(gio.exitCode(), 0) << gio.readAllStandardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(out).size() > 0; }));
     EXPECT_EQ(QString::fromUtf8(dir.read(QStringLiteral("started-as"))), script);
+}
+
+// Switching between the installed app and a build folder's moves the entry with it; nothing else in it changes.
+TEST(XdgAutostartLoginItem, AnEntryFollowsTheExecutableThatRuns) {
+    TempFolder dir;
+    const QString build = QStringLiteral("/home/me/glimmet/build/src/app/glimmet");
+    const QString installed = QStringLiteral("/usr/local/bin/glimmet");
+    XdgAutostartLoginItem fromBuild(dir.path(), build);
+    XdgAutostartLoginItem fromInstall(dir.path(), installed);
+    const QString name = QStringLiteral("dev.kestrow.glimmet.desktop");
+
+    ASSERT_TRUE(fromInstall.followRunningExecutable());  // no entry: none is made
+    EXPECT_FALSE(dir.exists(name));
+
+    ASSERT_TRUE(fromBuild.registerApp());
+    dir.write(name, dir.read(name) + "Hidden=true\n");  // as a desktop's startup editor may add
+    ASSERT_TRUE(fromInstall.followRunningExecutable());
+    QByteArray entry = dir.read(name);
+    EXPECT_TRUE(entry.contains("\nExec=\"/usr/local/bin/glimmet\"\n"));
+    EXPECT_FALSE(entry.contains(build.toUtf8()));
+    EXPECT_TRUE(entry.contains("\nHidden=true\n"));
+
+    const auto inode = [&] {
+        struct stat st = {};
+        ::stat(QFile::encodeName(dir.file(name)).constData(), &st);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    ASSERT_TRUE(fromInstall.followRunningExecutable());  // already right: left alone, not even rewritten
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(dir.read(name), entry);
+
+    ASSERT_TRUE(fromBuild.followRunningExecutable());
+    entry = dir.read(name);
+    EXPECT_TRUE(entry.contains("\nExec=\"" + build.toUtf8() + "\"\n"));
+    EXPECT_TRUE(entry.contains("\nHidden=true\n"));
+
+    dir.write(name, "[Desktop Entry]\nType=Application\n");  // no Exec line at all: written anew
+    ASSERT_TRUE(fromInstall.followRunningExecutable());
+    EXPECT_EQ(dir.read(name), *XdgAutostartLoginItem::desktopEntry(installed));
 }
