@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh plain
-exec build/src/app/glimmet "$@"
+scripts/build.sh app
+exec build-app/src/app/glimmet "$@"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the app and the tests need. Safe to run again:
-# it asks apt only for what is missing.
+# setup.sh [--tests]: installs the Debian packages that build and run the app, and with --tests also
+# those the tests and benchmarks need. Safe to run again: it asks apt only for what is missing.
 set -euo pipefail
 
 packages=(
@@ -15,11 +15,16 @@ packages=(
     qtkeychain-qt6-dev
     libpulse-dev libglib2.0-dev
     libx11-dev libxcb1-dev libx11-xcb-dev libxcb-keysyms1-dev libxcb-shape0-dev libxkbcommon-dev libxkbcommon-x11-dev
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-inter
-    avahi-daemon avahi-utils dbus dbus-x11 gnome-keyring libsecret-tools zbar-tools ffmpeg libglib2.0-bin
-    xvfb xdotool xclip x11-utils imagemagick pulseaudio pulseaudio-utils openbox iproute2
+    avahi-daemon dbus
 )
+test_packages=(
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    avahi-utils dbus-x11 gnome-keyring libsecret-tools zbar-tools ffmpeg libglib2.0-bin
+    xvfb xdotool xclip x11-utils imagemagick pulseaudio pulseaudio-utils openbox iproute2
+    desktop-file-utils appstream
+)
+[ "${1:-}" = --tests ] && packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

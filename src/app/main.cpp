@@ -1,13 +1,16 @@
 #include "devices/devicetool/DudodezevAzuze.h"
 #include "devices/usb/USBDeviceCapture.h"
 #include "devices/wireless/Receiver.h"
+#include "kit/AppIconArt.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/DisplayPlatform.h"
 #include "platform/SecretServiceKeychain.h"
 #include "platform/UnixSignalWatcher.h"
 #include "platform/UserDefaults.h"
 #include "platform/XdgAutostartLoginItem.h"
 #include "shell/AppShell.h"
+#include "shell/DesktopFileTagger.h"
 #include "shell/DesktopMotion.h"
 #include "shell/IslandWindow.h"
 #include "shell/QtAlerts.h"
@@ -28,19 +31,37 @@
 #include <QMenu>
 
 #include <csignal>
+#include <cstdio>
+#include <vector>
 
 using namespace glimmet;
 
 int main(int argc, char** argv) {
     qputenv("AVAHI_COMPAT_NOWARN", "1");
-    QApplication app(argc, argv);
+    const DisplayPlatform display = DisplayPlatform::fromEnvironment();
+    if (!display.refusal.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(display.refusal));
+        return 1;
+    }
+    // Asked for on the command line rather than in the environment, so programs the app starts keep theirs.
+    std::vector<char*> arguments(argv, argv + argc);
+    QByteArray platformArgument = display.platform.toLatin1();
+    char platformOption[] = "-platform";
+    if (!display.platform.isEmpty()) arguments.insert(arguments.begin() + 1, {platformOption, platformArgument.data()});
+    arguments.push_back(nullptr);
+    int argumentCount = int(arguments.size()) - 1;
+    QApplication app(argumentCount, arguments.data());
     QApplication::setApplicationName(QStringLiteral("Glimmet"));
     QApplication::setOrganizationDomain(QStringLiteral("kestrow.dev"));
     QApplication::setDesktopFileName(QLatin1String(kBundleIdentifier));
+    QApplication::setWindowIcon(QIcon::fromTheme(QLatin1String(kBundleIdentifier), AppIconArt::icon()));
+    DesktopFileTagger desktopFileTagger;
     QApplication::setQuitOnLastWindowClosed(false);
 
     JsonFileUserDefaults defaults(JsonFileUserDefaults::standardPath());
     XdgAutostartLoginItem loginItem;
+    // Opening at login starts whichever copy of the app the user ran last: the installed one or a build.
+    (void)loginItem.followRunningExecutable();
     AppSettings settings(defaults, loginItem);
     auto motion = std::make_unique<DesktopMotion>();
 

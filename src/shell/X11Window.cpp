@@ -66,6 +66,18 @@ void setBoundingShape(QWindow* window, const QRegion& region) {
     xcb_flush(c);
 }
 
+void setDesktopFileName(QWindow* window, const QByteArray& name) {
+    xcb_connection_t* c = connection();
+    if (!c || !window) return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
+    for (const char* property : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, property), utf8, 8, std::uint32_t(name.size()),
+                            name.constData());
+    }
+    xcb_flush(c);
+}
+
 void setInputShape(QWindow* window, const QRect& region) {
     xcb_connection_t* c = connection();
     if (!c || !window) return;

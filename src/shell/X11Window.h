@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRect>
 #include <QRegion>
 
@@ -20,6 +21,10 @@ bool compositing();
 // Cuts the window's visible outline to the region (window coordinates, device-independent); an empty region
 // gives the whole window back. Does nothing off X11.
 void setBoundingShape(QWindow* window, const QRegion& region);
+
+// Names the desktop entry the window belongs to, as GNOME (_GTK_APPLICATION_ID) and KDE
+// (_KDE_NET_WM_DESKTOP_FILE) read it, so the task switcher shows the app's icon. Does nothing off X11.
+void setDesktopFileName(QWindow* window, const QByteArray& name);
 
 // Keeps the window off the taskbar and the pager. Does nothing off X11.
 void skipTaskbar(QWindow* window);
