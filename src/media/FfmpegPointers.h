@@ -32,6 +32,13 @@ struct OutputContextDeleter {
         avformat_free_context(c);
     }
 };
+// An I/O context of our own, with the buffer FFmpeg may have replaced.
+struct IoContextDeleter {
+    void operator()(AVIOContext* c) const {
+        if (c) av_freep(&c->buffer);
+        avio_context_free(&c);
+    }
+};
 struct SwsDeleter {
     void operator()(SwsContext* c) const { sws_freeContext(c); }
 };
@@ -44,6 +51,7 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
 using InputContextPtr = std::unique_ptr<AVFormatContext, InputContextDeleter>;
 using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
+using IoContextPtr = std::unique_ptr<AVIOContext, IoContextDeleter>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 
 // Options handed to an FFmpeg call that consumes the ones it knows and leaves the rest.

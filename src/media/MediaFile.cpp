@@ -1,11 +1,66 @@
 #include "media/MediaFile.h"
 
 #include "media/MediaLibrary.h"
+#include "media/MovieIndexCheck.h"
 #include "platform/FileErrors.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace glimmet::media {
 
+namespace {
+
+constexpr int kIoBuffer = 64 * 1024;
+
+const AVInputFormat* movieFormat() {
+    static const AVInputFormat* const format = av_find_input_format("mov");
+    return format;
+}
+
+const AVInputFormat* waveFormat() {
+    static const AVInputFormat* const format = av_find_input_format("wav");
+    return format;
+}
+
+}  // namespace
+
 int MediaFile::shouldInterrupt(void* self) { return static_cast<MediaFile*>(self)->m_cancel.isCancelled() ? 1 : 0; }
+
+int MediaFile::readBytes(void* self, std::uint8_t* to, int count) {
+    auto* file = static_cast<MediaFile*>(self);
+    if (file->m_cancel.isCancelled()) return AVERROR_EXIT;
+    for (;;) {
+        const ssize_t got = ::pread(file->m_fd.get(), to, std::size_t(count), off_t(file->m_offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return AVERROR(errno);
+        if (got == 0) return AVERROR_EOF;
+        file->m_offset += got;
+        return int(got);
+    }
+}
+
+std::int64_t MediaFile::seekBytes(void* self, std::int64_t offset, int whence) {
+    auto* file = static_cast<MediaFile*>(self);
+    struct stat info {};
+    if ((whence & (AVSEEK_SIZE | SEEK_END)) && ::fstat(file->m_fd.get(), &info) != 0) return AVERROR(errno);
+    if (whence & AVSEEK_SIZE) return info.st_size;
+    std::int64_t to = -1;
+    switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET: to = offset; break;
+        case SEEK_CUR: to = file->m_offset + offset; break;
+        case SEEK_END: to = info.st_size + offset; break;
+        default: return AVERROR(EINVAL);
+    }
+    if (to < 0) return AVERROR(EINVAL);
+    file->m_offset = to;
+    return to;
+}
 
 Failure MediaFile::failure() const { return isCancelled() ? fileErrors::cancelled() : fileErrors::corruptFile(); }
 
@@ -14,15 +69,39 @@ Result<std::unique_ptr<MediaFile>> MediaFile::open(const QString& path, const Ca
     std::unique_ptr<MediaFile> file(new MediaFile);
     file->m_cancel = cancel;
     if (cancel.isCancelled()) return fileErrors::cancelled();
+    // Never waits for a writer: a pipe or a device in the file's place is refused, not read.
+    file->m_fd = FileDescriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (!file->m_fd.valid() || ::fstat(file->m_fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return fileErrors::corruptFile();
+
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBuffer));
+    if (!buffer) return fileErrors::corruptFile();
+    file->m_io.reset(
+        avio_alloc_context(buffer, kIoBuffer, 0, file.get(), &MediaFile::readBytes, nullptr, &MediaFile::seekBytes));
+    if (!file->m_io) {
+        av_free(buffer);
+        return fileErrors::corruptFile();
+    }
+    const QByteArray url = path.toUtf8();
+    const AVInputFormat* format = nullptr;
+    if (av_probe_input_buffer2(file->m_io.get(), &format, url.constData(), nullptr, 0, 0) < 0) return file->failure();
+    // The movie demuxer sizes its index by what the tables claim, before reading them.
+    if (format == movieFormat()) {
+        if (!movieIndexFits(file->m_fd.get(), info.st_size)) return fileErrors::corruptFile();
+    } else if (format != waveFormat()) {
+        return fileErrors::corruptFile();
+    }
+
     AVFormatContext* context = avformat_alloc_context();
     if (!context) return fileErrors::corruptFile();
+    context->pb = file->m_io.get();
     context->interrupt_callback = {&MediaFile::shouldInterrupt, file.get()};
     // Only plain files: a name from a sidecar must never reach a network or device protocol.
     Dictionary options;
     options.set("protocol_whitelist", "file");
-    const QByteArray url = path.toUtf8();
     // On failure avformat_open_input frees the context itself.
-    if (avformat_open_input(&context, url.constData(), nullptr, options.address()) < 0) return file->failure();
+    if (avformat_open_input(&context, url.constData(), format, options.address()) < 0) return file->failure();
     file->m_format.reset(context);
     if (probe == Probe::streams && avformat_find_stream_info(context, nullptr) < 0) return file->failure();
     return file;

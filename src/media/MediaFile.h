@@ -2,6 +2,7 @@
 
 #include "media/FfmpegPointers.h"
 #include "platform/CancelToken.h"
+#include "platform/FileDescriptor.h"
 #include "platform/Result.h"
 
 #include <QString>
@@ -10,14 +11,17 @@
 
 namespace glimmet::media {
 
-// A media file opened for reading, whose blocking reads give up once its token is cancelled.
+// A media file opened for reading, whose blocking reads give up once its token is cancelled. Only a
+// regular file is read, through a descriptor of its own; only movies and WAVE files, and a movie only
+// when its sample tables fit in its bytes.
 class MediaFile {
 public:
     // How much is read on opening: the streams probed by decoding their first packets, or only the
     // container's header, which is enough for a container that describes its streams (MP4).
     enum class Probe { streams, headerOnly };
 
-    // Fails with the corrupt-file error when FFmpeg can't read the file, or the cancellation error.
+    // Fails with the corrupt-file error when the file can't be read as one of those, or the
+    // cancellation error.
     static Result<std::unique_ptr<MediaFile>> open(const QString& path, const CancelToken& cancel = {},
                                                    Probe probe = Probe::streams);
     MediaFile(const MediaFile&) = delete;
@@ -41,8 +45,14 @@ public:
 private:
     MediaFile() = default;
     static int shouldInterrupt(void* self);
+    static int readBytes(void* self, std::uint8_t* to, int count);
+    static std::int64_t seekBytes(void* self, std::int64_t offset, int whence);
 
     CancelToken m_cancel;
+    FileDescriptor m_fd;
+    std::int64_t m_offset = 0;
+    // Declared before the format, which reads through it until it is closed.
+    IoContextPtr m_io;
     InputContextPtr m_format;
 };
 

@@ -1,6 +1,7 @@
 #include "studio/MediaImporter.h"
 
 #include "devices/session/PreviewCodec.h"
+#include "media/MovieIndexCheck.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileErrors.h"
 #include "platform/RegularFile.h"
@@ -167,6 +168,9 @@ Result<void> MediaImporter::importInto(const QString& source, const QString& des
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
         return convertTo(from.fd.get(), source, destination);
     if (!looksLike(from.fd.get(), *extension)) return corruptFile();
+    // Every later open of a movie whose tables claim more than its bytes can hold would cost gigabytes.
+    if (*extension == QLatin1String(".mp4") && !media::movieIndexFits(from.fd.get(), from.info.st_size))
+        return corruptFile();
     return copyTo(from.fd.get(), source, destination);
 }
 

@@ -1,5 +1,6 @@
 #include "studio/MediaImporter.h"
 
+#include "support/MovieBoxes.h"
 #include "support/MovieProbe.h"
 #include "support/QtWait.h"
 #include "support/TempFolder.h"
@@ -113,6 +114,7 @@ TEST_F(MediaImport, BadFilesAreRefusedAndLeaveNothing) {
     text("notes.mp4");
     image("notes.txt", "PNG");
     movie("clip.mov");
+    ASSERT_TRUE(movieBoxes::forge(movie("real.mp4"), source("forged.mp4"), movieBoxes::kMillionsOfSamples));
 
     const QString unopenable = QStringLiteral("couldn’t be opened.");
     struct Case {
@@ -130,6 +132,7 @@ TEST_F(MediaImport, BadFilesAreRefusedAndLeaveNothing) {
         {"notes.png", 259, "The file couldn’t be opened because it isn’t in the correct format."},
         {"notes.jpg", 259, "The file couldn’t be opened because it isn’t in the correct format."},
         {"notes.mp4", 259, "The file couldn’t be opened because it isn’t in the correct format."},
+        {"forged.mp4", 259, "The file couldn’t be opened because it isn’t in the correct format."},
         {"notes.txt", 262, "The file couldn’t be opened because the specified URL type isn’t supported."},
         {"clip.mov", 262, "The file couldn’t be opened because the specified URL type isn’t supported."},
     };
