@@ -9,6 +9,9 @@ namespace glimmet::media {
 
 namespace {
 
+// The output one piece of a decoded frame is converted into at a time.
+constexpr std::int64_t kPieceFrames = 4096;
+
 void freeSamples(std::uint8_t**& planes) {
     if (!planes) return;
     av_freep(&planes[0]);
@@ -51,7 +54,9 @@ Result<std::unique_ptr<AudioReader>> AudioReader::open(const QString& path, cons
     if (!decoder) return decoder.failure();
     reader->m_decoder = std::move(decoder.value());
     const AVCodecContext* dec = reader->m_decoder.get();
-    if (dec->sample_rate <= 0 || dec->ch_layout.nb_channels <= 0) return fileErrors::corruptFile();
+    if (dec->sample_rate < kLowestSampleRate || dec->sample_rate > kHighestSampleRate ||
+        dec->ch_layout.nb_channels <= 0)
+        return fileErrors::corruptFile();
 
     reader->m_format = format;
     if (reader->m_format.sampleRate <= 0) reader->m_format.sampleRate = dec->sample_rate;
@@ -61,7 +66,7 @@ Result<std::unique_ptr<AudioReader>> AudioReader::open(const QString& path, cons
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
         reader->m_duration = MediaTime::fromTimestamp(stream->duration, stream->time_base);
     } else if (reader->m_file->context()->duration > 0) {
-        reader->m_duration = MediaTime::fromTimestamp(reader->m_file->context()->duration, AV_TIME_BASE_Q);
+        reader->m_duration = MediaTime::fromTimestamp(reader->m_file->context()->duration, AVRational{1, AV_TIME_BASE});
     }
 
     reader->m_packet.reset(av_packet_alloc());
@@ -97,37 +102,63 @@ Result<void> AudioReader::setUpResampler() {
     return {};
 }
 
-Result<void> AudioReader::queueConverted(const AVFrame* frame) {
-    if (frame && m_skipFromFirstFrame) {
-        m_skipFromFirstFrame = false;
-        const AVStream* stream = m_file->stream(m_stream);
-        std::int64_t ts = frame->best_effort_timestamp;
-        if (ts == AV_NOPTS_VALUE) ts = frame->pts;
-        const std::int64_t origin = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        const std::int64_t landed =
-            ts == AV_NOPTS_VALUE ? 0 : av_rescale_q(ts - origin, stream->time_base, AVRational{1, m_format.sampleRate});
-        m_skip = m_position - landed;
-        // A seek that lands past the frame asked for is made up with silence.
-        if (m_skip < 0) {
-            const int gap = int(std::min<std::int64_t>(-m_skip, m_format.sampleRate));
-            if (!reserve(m_converted, m_convertedFrames, gap, m_format)) return fileErrors::corruptFile();
-            av_samples_set_silence(m_converted, 0, gap, m_format.channels, m_format.sampleFormat);
-            if (av_audio_fifo_write(m_queue, reinterpret_cast<void**>(m_converted), gap) < gap)
-                return fileErrors::corruptFile();
-            m_skip = 0;
+Result<void> AudioReader::land(const AVFrame* frame) {
+    m_skipFromFirstFrame = false;
+    const AVStream* stream = m_file->stream(m_stream);
+    std::int64_t ts = frame->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE) ts = frame->pts;
+    const std::int64_t origin = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const std::int64_t landed =
+        ts == AV_NOPTS_VALUE ? 0 : av_rescale_q(ts - origin, stream->time_base, AVRational{1, m_format.sampleRate});
+    m_skip = m_position - landed;
+    // A seek that lands past the frame asked for is made up with silence.
+    if (m_skip < 0) {
+        const int gap = int(std::min<std::int64_t>(-m_skip, m_format.sampleRate));
+        if (!reserve(m_converted, m_convertedFrames, gap, m_format)) return fileErrors::corruptFile();
+        av_samples_set_silence(m_converted, 0, gap, m_format.channels, m_format.sampleFormat);
+        if (av_audio_fifo_write(m_queue, reinterpret_cast<void**>(m_converted), gap) < gap)
+            return fileErrors::corruptFile();
+        m_skip = 0;
+    }
+    return {};
+}
+
+Result<void> AudioReader::queueConverted(bool flush) {
+    const std::uint8_t* const* in = nullptr;
+    std::vector<const std::uint8_t*> planes;
+    int inFrames = 0;
+    if (!flush) {
+        const AVFrame* frame = m_frame.get();
+        const auto format = AVSampleFormat(frame->format);
+        const int channels = frame->ch_layout.nb_channels;
+        // About a block of output per piece, whatever the rates.
+        const std::int64_t piece =
+            std::max<std::int64_t>(1, av_rescale(kPieceFrames, m_decoder->sample_rate, m_format.sampleRate));
+        inFrames = int(std::min<std::int64_t>(piece, frame->nb_samples - m_pendingOffset));
+        const int bytes = av_get_bytes_per_sample(format);
+        if (av_sample_fmt_is_planar(format)) {
+            for (int c = 0; c < channels; ++c) planes.push_back(frame->extended_data[c] + m_pendingOffset * bytes);
+        } else {
+            planes.push_back(frame->extended_data[0] + std::int64_t(m_pendingOffset) * bytes * channels);
+        }
+        in = planes.data();
+        m_pendingOffset += inFrames;
+        if (m_pendingOffset >= frame->nb_samples) {
+            m_pending = false;
+            m_pendingOffset = 0;
         }
     }
-    const int inFrames = frame ? frame->nb_samples : 0;
     const int outFrames = swr_get_out_samples(m_resampler, inFrames);
     if (outFrames < 0) return fileErrors::corruptFile();
-    if (outFrames == 0) return {};
-    if (!reserve(m_converted, m_convertedFrames, outFrames, m_format)) return fileErrors::corruptFile();
-    const int converted =
-        swr_convert(m_resampler, m_converted, outFrames,
-                    frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr, inFrames);
-    if (converted < 0) return fileErrors::corruptFile();
-    if (converted > 0 && av_audio_fifo_write(m_queue, reinterpret_cast<void**>(m_converted), converted) < converted)
-        return fileErrors::corruptFile();
+    if (outFrames > 0 || inFrames > 0) {
+        if (!reserve(m_converted, m_convertedFrames, outFrames, m_format)) return fileErrors::corruptFile();
+        const int converted =
+            swr_convert(m_resampler, m_converted, outFrames, const_cast<const std::uint8_t**>(in), inFrames);
+        if (converted < 0) return fileErrors::corruptFile();
+        if (converted > 0 && av_audio_fifo_write(m_queue, reinterpret_cast<void**>(m_converted), converted) < converted)
+            return fileErrors::corruptFile();
+    }
+    if (!m_pending) av_frame_unref(m_frame.get());
     if (m_skip > 0) {
         const int drop = int(std::min<std::int64_t>(m_skip, av_audio_fifo_size(m_queue)));
         av_audio_fifo_drain(m_queue, drop);
@@ -139,16 +170,26 @@ Result<void> AudioReader::queueConverted(const AVFrame* frame) {
 Result<void> AudioReader::fill(int frames) {
     while ((av_audio_fifo_size(m_queue) < frames || m_skip > 0) && !m_ended) {
         if (m_file->isCancelled()) return fileErrors::cancelled();
+        if (m_pending) {
+            if (auto queued = queueConverted(false); !queued) return queued;
+            continue;
+        }
         int r = avcodec_receive_frame(m_decoder.get(), m_frame.get());
         if (r == 0) {
-            auto queued = queueConverted(m_frame.get());
-            av_frame_unref(m_frame.get());
-            if (!queued) return queued;
+            if (m_frame->nb_samples <= 0) {
+                av_frame_unref(m_frame.get());
+                continue;
+            }
+            if (m_skipFromFirstFrame) {
+                if (auto landed = land(m_frame.get()); !landed) return landed;
+            }
+            m_pending = true;
+            m_pendingOffset = 0;
             continue;
         }
         if (r == AVERROR_EOF || (r == AVERROR(EAGAIN) && m_draining)) {
             m_ended = true;
-            if (auto queued = queueConverted(nullptr); !queued) return queued;
+            if (auto queued = queueConverted(true); !queued) return queued;
             break;
         }
         if (r != AVERROR(EAGAIN)) return m_file->failure();
@@ -180,6 +221,9 @@ Result<void> AudioReader::seek(std::int64_t frame) {
         return m_file->failure();
     avcodec_flush_buffers(m_decoder.get());
     av_audio_fifo_reset(m_queue);
+    av_frame_unref(m_frame.get());
+    m_pending = false;
+    m_pendingOffset = 0;
     if (auto set = setUpResampler(); !set) return set;
     m_draining = false;
     m_ended = false;

@@ -36,7 +36,13 @@ struct AudioFormat {
 // Used from one thread at a time.
 class AudioReader {
 public:
-    // Fails with the corrupt-file error for a file without decodable sound, or the cancellation error.
+    // The sample rates a voice can have; sound at any other rate is refused as unreadable, since a
+    // forged rate would make every second of it cost hours of resampled output.
+    static constexpr int kLowestSampleRate = 8000;
+    static constexpr int kHighestSampleRate = 192000;
+
+    // Fails with the corrupt-file error for a file without decodable sound or with a sample rate
+    // outside those, or the cancellation error.
     static Result<std::unique_ptr<AudioReader>> open(const QString& path, const AudioFormat& format,
                                                      const CancelToken& cancel = {});
     ~AudioReader();
@@ -63,9 +69,13 @@ public:
 private:
     AudioReader();
     Result<void> setUpResampler();
-    // Decodes until the queue holds `frames` or the stream has ended.
+    // Decodes until the queue holds `frames` or the stream has ended; a decoded frame is converted
+    // a piece at a time, so the queue never holds much more than was asked for.
     Result<void> fill(int frames);
-    Result<void> queueConverted(const AVFrame* frame);
+    // Where the first frame after a seek landed, made up with silence or dropped until the position.
+    Result<void> land(const AVFrame* frame);
+    // Converts the next piece of the pending frame, or with none what the resampler still holds.
+    Result<void> queueConverted(bool flush);
 
     std::unique_ptr<MediaFile> m_file;
     CodecContextPtr m_decoder;
@@ -82,6 +92,9 @@ private:
     // Frames still to drop after a seek before the position is reached.
     std::int64_t m_skip = 0;
     bool m_skipFromFirstFrame = false;
+    // m_frame holds a decoded frame whose samples from m_pendingOffset on are still to convert.
+    bool m_pending = false;
+    int m_pendingOffset = 0;
     std::uint8_t** m_block = nullptr;
     int m_blockFrames = 0;
     std::uint8_t** m_converted = nullptr;

@@ -3,7 +3,9 @@
 #include "platform/FileErrors.h"
 #include "support/FfmpegRun.h"
 #include "support/FrameDigest.h"
+#include "support/MovieBoxes.h"
 #include "support/TempFolder.h"
+#include "support/WaveBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +50,10 @@ private:
         movie("rec9.5.mp4", "9.5");
         voice("voice1.wav", "1");
         voice("voice2.wav", "2");
+        // Headers no file of the app's has: a voice at 1 Hz, a movie claiming 89 million samples.
+        m_folder.write("slow.wav", waveBytes(1, std::vector<std::int16_t>(48000, 8192)));
+        if (!movieBoxes::forge(m_folder.file("rec10.mp4"), m_folder.file("forged.mp4"), movieBoxes::kMillionsOfSamples))
+            m_error += QStringLiteral("no forged movie");
         QImage shot(33, 21, QImage::Format_RGB32);
         shot.fill(qRgb(200, 120, 20));
         if (!shot.save(m_folder.file("shot.png"))) m_error += QStringLiteral("no screenshot");
@@ -197,6 +203,17 @@ INSTANTIATE_TEST_SUITE_P(
                         .placed = {"clip-voice-A.wav", "clip-voice-take two.wav", "clip-voice-long.wav"},
                         .warning = true,
                         .lastSpeechEnd = 10.0},
+        CompositionCase{.name = "voice at a rate no voice has",
+                        .fixture = "rec10.mp4",
+                        .capture = "clip.mp4",
+                        .sidecar = R"({"marks": [], "voice": [{"start": 1, "file": "clip-voice-slow.wav"}]})",
+                        .voices = {{"clip-voice-slow.wav", "slow.wav"}},
+                        .ticks = 10 * kSecond,
+                        .warning = true},
+        CompositionCase{.name = "movie whose tables claim more than it holds",
+                        .fixture = "forged.mp4",
+                        .capture = "clip.mp4",
+                        .failure = fileErrors::corruptFile()},
         CompositionCase{.name = "voices left out",
                         .fixture = "rec10.mp4",
                         .capture = "clip.mp4",

@@ -3,9 +3,12 @@
 #include "platform/FileErrors.h"
 #include "support/FfmpegRun.h"
 #include "support/TempFolder.h"
+#include "support/WaveBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 using namespace glimmet;
@@ -33,6 +36,19 @@ std::vector<std::int16_t> readAll(AudioMix& mix) {
         EXPECT_TRUE(n);
         if (!n || *n == 0) break;
         all.insert(all.end(), block, block + *n);
+    }
+    return all;
+}
+
+// Everything a reader of 16-bit mono hands out, read `block` frames at a time.
+std::vector<std::int16_t> readAll(AudioReader& reader, int block) {
+    std::vector<std::int16_t> all;
+    for (;;) {
+        auto n = reader.read(block);
+        EXPECT_TRUE(n);
+        if (!n || *n == 0) break;
+        const auto* s = reinterpret_cast<const std::int16_t*>(reader.plane(0));
+        all.insert(all.end(), s, s + *n);
     }
     return all;
 }
@@ -65,14 +81,7 @@ TEST(AudioReaderTest, ResamplesToTheMixFormatAndSeeksToTheFrame) {
               QString());
     auto voice = AudioReader::open(folder.file("voice.wav"), AudioFormat::narrationMix());
     ASSERT_TRUE(voice);
-    std::vector<std::int16_t> straight;
-    for (;;) {
-        auto n = voice.value()->read(7000);
-        ASSERT_TRUE(n);
-        if (*n == 0) break;
-        const auto* s = reinterpret_cast<const std::int16_t*>(voice.value()->plane(0));
-        straight.insert(straight.end(), s, s + *n);
-    }
+    const std::vector<std::int16_t> straight = readAll(*voice.value(), 7000);
     ASSERT_EQ(straight.size(), 96000u);
     for (const std::int64_t frame : {std::int64_t(70001), std::int64_t(12345), std::int64_t(0)}) {
         ASSERT_TRUE(voice.value()->seek(frame));
@@ -98,6 +107,56 @@ TEST(AudioReaderTest, FailsWithTheFileErrors) {
     cancel.cancel();
     EXPECT_TRUE(fileErrors::isCancelled(
         AudioReader::open(level(folder, "a.wav", "0.25", 0.1), AudioFormat::narrationMix(), cancel).failure()));
+}
+
+TEST(AudioReaderTest, ReadsOnlySampleRatesAVoiceCanHave) {
+    TempFolder folder;
+    // 96 KB of sound whatever the header claims; at 1 Hz that would be thirteen hours.
+    const std::vector<std::int16_t> samples(48000, 8192);
+    struct Case {
+        std::uint32_t rate;
+        bool readable;
+    };
+    const Case cases[] = {{1, false},     {7999, false},   {8000, true},       {44100, true},
+                          {192000, true}, {192001, false}, {4'000'000, false}, {0xffffffff, false}};
+    for (const Case& c : cases) {
+        folder.write("voice.wav", waveBytes(c.rate, samples));
+        for (const AudioFormat& format : {AudioFormat::narrationMix(), AudioFormat{0, 0, AV_SAMPLE_FMT_FLTP}}) {
+            auto reader = AudioReader::open(folder.file("voice.wav"), format);
+            if (!c.readable) {
+                EXPECT_EQ(reader.failure(), fileErrors::corruptFile()) << c.rate;
+                continue;
+            }
+            ASSERT_TRUE(reader) << c.rate;
+            const int rate = reader.value()->format().sampleRate;
+            std::int64_t total = 0;
+            for (;;) {
+                auto n = reader.value()->read(16384);
+                ASSERT_TRUE(n) << c.rate;
+                if (*n == 0) break;
+                total += *n;
+            }
+            EXPECT_NEAR(double(total), 48000.0 * rate / c.rate, 2) << c.rate << " read at " << rate;
+        }
+    }
+}
+
+TEST(AudioReaderTest, AVoiceResampledPieceByPieceHasNoSeams) {
+    TempFolder folder;
+    // A 440 Hz tone at the lowest rate, six output frames to each of its own.
+    std::vector<std::int16_t> tone(8000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = std::int16_t(std::lround(16384 * std::sin(2 * M_PI * 440 * i / 8000.0)));
+    folder.write("voice.wav", waveBytes(8000, tone));
+    auto reader = AudioReader::open(folder.file("voice.wav"), AudioFormat::narrationMix());
+    ASSERT_TRUE(reader);
+    const std::vector<std::int16_t> out = readAll(*reader.value(), 999);
+    ASSERT_NEAR(double(out.size()), 48000, 2);
+    // The tone moves at most 2π·440/48000·16384 ≈ 944 a frame; a lost or doubled input frame jumps six times that.
+    int steepest = 0;
+    for (size_t i = 100; i + 100 < out.size(); ++i) steepest = std::max(steepest, std::abs(out[i + 1] - out[i]));
+    EXPECT_LT(steepest, 1100);
+    EXPECT_GT(steepest, 800);
 }
 
 TEST(AudioMixTest, AddsOverlappingVoicesWithSilenceBetweenAndClipsAtFullScale) {
