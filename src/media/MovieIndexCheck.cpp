@@ -321,8 +321,7 @@ private:
 
     bool handler(std::int64_t begin, std::int64_t end) {
         std::uint32_t type = 0;
-        if (track() && u32(begin + 8, end, type) && (type == fourCC("vide") || type == fourCC("soun")))
-            track()->handler = type;
+        if (track() && u32(begin + 8, end, type)) track()->handler = type;
         return true;
     }
 
@@ -338,13 +337,27 @@ private:
         if (depth > kDeepest || !track()) return true;
         const std::uint32_t kind = track()->handler;
         return eachBox(begin + 8, end, [&](std::uint32_t, std::int64_t entry, std::int64_t, std::int64_t entryEnd) {
-            if (kind == fourCC("vide")) return walk(entry + 86, entryEnd, depth + 1);
-            if (kind != fourCC("soun")) return true;
-            // Where the sound fields end depends on a version FFmpeg reads one way or another.
-            for (const std::int64_t fields : {36, 52, 72})
+            if (kind == fourCC("vide")) return walk(entry + pictureFieldsEnd(entry, entryEnd), entryEnd, depth + 1);
+            // Where sound fields end depends on a version FFmpeg reads one way or another, and with
+            // another handler the entry's own code decides what it is.
+            std::vector<std::int64_t> ends = {36, 52, 72};
+            if (kind != fourCC("soun")) ends.insert(ends.end(), {16, 86});
+            for (const std::int64_t fields : ends)
                 if (!walk(entry + fields, entryEnd, depth + 1)) return false;
             return true;
         });
+    }
+
+    // A picture entry's fixed fields, and the colour table that follows them in old QuickTime files.
+    std::int64_t pictureFieldsEnd(std::int64_t entry, std::int64_t end) {
+        std::uint32_t depthAndTable = 0, start = 0, counts = 0;
+        if (!u32(entry + 82, end, depthAndTable)) return 86;
+        const std::uint32_t bits = depthAndTable >> 16, table = depthAndTable & 0xffff;
+        const std::uint32_t colours = bits & 0x1f;
+        if ((colours != 2 && colours != 4 && colours != 8) || (bits & 0x20) || table != 0) return 86;
+        if (!u32(entry + 86, end, start) || !u32(entry + 90, end, counts)) return 94;
+        const std::uint32_t last = counts & 0xffff;
+        return 94 + (start <= 255 && last <= 255 && last >= start ? (last - start + 1) * 8 : 0);
     }
 
     Reader m_read;

@@ -121,6 +121,60 @@ TEST(MovieIndexCheck, RefusesTablesThatClaimMoreThanTheFileHolds) {
     }
 }
 
+// Boxes made by hand, for the places a forger could hide a table where FFmpeg still reads it.
+QByteArray words(std::initializer_list<std::uint32_t> values) {
+    QByteArray bytes(qsizetype(values.size()) * 4, 0);
+    qsizetype at = 0;
+    for (const std::uint32_t v : values) {
+        movieBoxes::setBe32(bytes, at, v);
+        at += 4;
+    }
+    return bytes;
+}
+
+QByteArray box(const char* type, const QByteArray& payload) {
+    return words({std::uint32_t(8 + payload.size())}) + QByteArray(type, 4) + payload;
+}
+
+// A track of one sample description whose entry ends with `inside`, and a sane index of two samples.
+QByteArray track(const char* handler, const char* format, const QByteArray& fields, const QByteArray& inside) {
+    const QByteArray entry = box(format, QByteArray(6, 0) + QByteArray("\0\1", 2) + fields + inside);
+    const QByteArray tables = box("stsd", words({0, 1}) + entry) + box("stsz", words({0, 0, 2, 100, 100}));
+    return box("trak", box("mdia", box("hdlr", words({0, 0}) + QByteArray(handler, 4) + QByteArray(13, 0)) +
+                                       box("minf", box("stbl", tables))));
+}
+
+TEST(MovieIndexCheck, RefusesTablesWhereverFfmpegReadsThem) {
+    const QByteArray millions = box("stsz", words({0, 1, kMillions}));
+    // A picture entry's fields end with its depth and colour table: 24 bits and none, or 8 bits and
+    // a table of two colours that follows them.
+    const QByteArray picture = QByteArray(66, 0) + QByteArray("\0\x18\xff\xff", 4);
+    const QByteArray palette = QByteArray(66, 0) + QByteArray("\0\x08\0\0", 4) + words({0, 1}) + QByteArray(16, 0);
+    const QByteArray sound = QByteArray(20, 0);
+    const QByteArray samples = box("mdat", QByteArray(200, 0));
+    struct Case {
+        const char* name;
+        QByteArray movie;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"a sane index", box("moov", track("vide", "avc1", picture, {})) + samples, true},
+        {"sizes among a picture entry's boxes", box("moov", track("vide", "avc1", picture, millions)) + samples, false},
+        {"sizes after a colour table", box("moov", track("vide", "raw ", palette, millions)) + samples, false},
+        {"sizes among a sound entry's boxes", box("moov", track("soun", "mp4a", sound, millions)) + samples, false},
+        {"sizes in a sound entry of a track of another kind",
+         box("moov", track("mdta", "mp4a", sound, millions)) + samples, false},
+        {"sizes in the user data after the track",
+         box("moov", track("vide", "avc1", picture, {}) + box("udta", millions)) + samples, false},
+        {"a compressed movie box", box("moov", box("cmov", QByteArray(16, 0))) + samples, false},
+    };
+    for (const Case& c : cases) {
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.movie.constData()),
+                                                  std::size_t(c.movie.size()));
+        EXPECT_EQ(movieIndexFits(bytes), c.fits) << c.name;
+    }
+}
+
 TEST(MovieIndexCheck, BoxSizesThatLieStayWithinTheBytes) {
     const std::uint8_t none[1] = {};
     EXPECT_TRUE(movieIndexFits(std::span<const std::uint8_t>(none, 0)));
