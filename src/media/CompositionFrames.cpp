@@ -3,8 +3,8 @@
 namespace glimmet::media {
 
 Result<std::unique_ptr<CompositionFrames>> CompositionFrames::open(const Composition& composition,
-                                                                   const CancelToken& cancel) {
-    auto reader = FrameReader::open(composition.videoPath, cancel);
+                                                                   const CancelToken& cancel, int threads) {
+    auto reader = FrameReader::open(composition.videoPath, cancel, threads);
     if (!reader) return reader.failure();
     std::unique_ptr<CompositionFrames> frames(new CompositionFrames);
     frames->m_edits = composition.video;

@@ -10,8 +10,9 @@ namespace glimmet::media {
 // The pictures of a composition by composed time. Used from one thread at a time.
 class CompositionFrames {
 public:
+    // `threads` decoding threads, 0 for as many as the machine suggests.
     static Result<std::unique_ptr<CompositionFrames>> open(const Composition& composition,
-                                                           const CancelToken& cancel = {});
+                                                           const CancelToken& cancel = {}, int threads = 0);
 
     // The picture shown at a composed time (the last one past the end), with that time as its own
     // (in microseconds). Fails with the corrupt-file or the cancellation error.

@@ -15,7 +15,7 @@ constexpr AVRational kMicroseconds{1, 1000000};
 FrameReader::FrameReader() = default;
 FrameReader::~FrameReader() = default;
 
-Result<std::unique_ptr<FrameReader>> FrameReader::open(const QString& path, const CancelToken& cancel) {
+Result<std::unique_ptr<FrameReader>> FrameReader::open(const QString& path, const CancelToken& cancel, int threads) {
     auto file = MediaFile::open(path, cancel);
     if (!file) return file.failure();
     std::unique_ptr<FrameReader> reader(new FrameReader);
@@ -23,7 +23,7 @@ Result<std::unique_ptr<FrameReader>> FrameReader::open(const QString& path, cons
     reader->m_stream = reader->m_file->firstStream(AVMEDIA_TYPE_VIDEO);
     if (reader->m_stream < 0) return fileErrors::corruptFile();
     reader->m_track = VideoTrack::of(reader->m_file->stream(reader->m_stream));
-    auto decoder = reader->m_file->openDecoder(reader->m_stream);
+    auto decoder = reader->m_file->openDecoder(reader->m_stream, threads);
     if (!decoder) return decoder.failure();
     reader->m_decoder = std::move(decoder.value());
     reader->m_packet.reset(av_packet_alloc());
@@ -35,11 +35,21 @@ Result<std::unique_ptr<FrameReader>> FrameReader::open(const QString& path, cons
 
 bool FrameReader::keyframeBetween(MediaTime after, MediaTime time) const {
     AVStream* stream = m_file->stream(m_stream);
-    const int index = av_index_search_timestamp(stream, time.timestamp(stream->time_base), AVSEEK_FLAG_BACKWARD);
+    // A seek lands on the last keyframe shown at or before `time`. Index times are decode times, which
+    // run ahead of the pictures' own by up to the reordering delay: a keyframe decoded by `time` but
+    // shown after it would send the seek back to an earlier keyframe, to decode again what was decoded
+    // already. Looking that delay earlier finds only keyframes the seek can land on.
+    AVRational rate = stream->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
+    const MediaTime reordering =
+        rate.num > 0 && rate.den > 0
+            ? MediaTime::fraction(std::int64_t(stream->codecpar->video_delay + 1) * rate.den, rate.num)
+            : MediaTime::fraction(1, 1);
+    const int index =
+        av_index_search_timestamp(stream, (time - reordering).timestamp(stream->time_base), AVSEEK_FLAG_BACKWARD);
     if (index < 0) return false;
     const AVIndexEntry* entry = avformat_index_get_entry(stream, index);
-    // Index times are decode times, never later than the picture's own: a keyframe after `after`
-    // by its decode time is after it by presentation time too.
+    // A keyframe after `after` by its decode time is after it by presentation time too.
     return entry && MediaTime::fromTimestamp(entry->timestamp, stream->time_base) > after;
 }
 
@@ -77,6 +87,7 @@ Result<std::optional<FrameReader::Decoded>> FrameReader::decodeNext() {
             av_frame_unref(m_frame.get());
             if (!frame) return frame.failure();
             if (frame->isNull()) return fileErrors::corruptFile();
+            ++m_decoded;
             return std::optional<Decoded>(Decoded{time, *frame});
         }
         if (r == AVERROR_EOF) return std::optional<Decoded>();

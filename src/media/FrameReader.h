@@ -20,7 +20,9 @@ class MediaFile;
 // to the keyframe before the time first. Used from one thread at a time.
 class FrameReader {
 public:
-    static Result<std::unique_ptr<FrameReader>> open(const QString& path, const CancelToken& cancel = {});
+    // `threads` decoding threads, 0 for as many as the machine suggests.
+    static Result<std::unique_ptr<FrameReader>> open(const QString& path, const CancelToken& cancel = {},
+                                                     int threads = 0);
     ~FrameReader();
     FrameReader(const FrameReader&) = delete;
     FrameReader& operator=(const FrameReader&) = delete;
@@ -32,6 +34,8 @@ public:
     // left as decoded (microseconds on the stream's axis). Fails with the corrupt-file or the
     // cancellation error.
     Result<VideoFrame> frameAt(MediaTime time);
+    // How many pictures have been decoded since the reader was opened.
+    std::int64_t decodedPictures() const { return m_decoded; }
 
 private:
     struct Decoded {
@@ -54,6 +58,7 @@ private:
     int m_stream = -1;
     bool m_draining = false;
     bool m_ended = false;
+    std::int64_t m_decoded = 0;
     std::optional<Decoded> m_current;
     std::optional<Decoded> m_next;
 };

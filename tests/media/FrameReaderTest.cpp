@@ -58,6 +58,19 @@ TEST_F(FrameReaderTest, ShowsTheLastPictureAtOrBeforeEachTimeInAnyOrder) {
     }
 }
 
+// Keyframe 20 is decoded from 0.6 s but shown from 0.6667 s (B-frames): reading on from 0.55 s to
+// 0.62 s decodes the two pictures between, not everything again from keyframe 10.
+TEST_F(FrameReaderTest, ReadingOnJustBeforeAKeyframeShowsDecodesOnward) {
+    auto reader = FrameReader::open(m_folder.file("rec.mp4"));
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader.value()->frameAt(at(0.55)));
+    const std::int64_t decoded = reader.value()->decodedPictures();
+    auto frame = reader.value()->frameAt(at(0.62));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frameDigest(*frame), m_frames[18]);
+    EXPECT_LE(reader.value()->decodedPictures() - decoded, 3);
+}
+
 TEST_F(FrameReaderTest, ReadsAComposedClipThroughItsEdits) {
     Composition composition;
     composition.videoPath = m_folder.file("rec.mp4");
