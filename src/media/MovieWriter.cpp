@@ -54,11 +54,12 @@ Result<void> MovieWriter::open(bool withNarration) {
     enc->framerate = {m_video.frameRateHint > 0 ? m_video.frameRateHint : 30, 1};
     enc->bit_rate = m_video.bitRate;
     enc->sample_aspect_ratio = {1, 1};
-    // x264 picks its thread count from the machine.
-    enc->thread_count = 0;
+    enc->thread_count = m_video.threads;
     if (m_output->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(enc->priv_data, "preset", m_video.preset.toUtf8().constData(), 0);
     av_opt_set(enc->priv_data, "profile", m_video.profile.toUtf8().constData(), 0);
+    if (m_video.bFrames >= 0) enc->max_b_frames = m_video.bFrames;
+    if (m_video.lookahead >= 0) av_opt_set_int(enc->priv_data, "rc-lookahead", m_video.lookahead, 0);
     if (int r = avcodec_open2(enc, codec, nullptr); r < 0) return mediaFailure(r, what);
 
     m_stream = avformat_new_stream(context, nullptr);

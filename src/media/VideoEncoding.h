@@ -22,6 +22,12 @@ struct VideoEncoding {
     QString profile = QStringLiteral("high");
     // Only a hint for rate control and the last frame's duration; frames keep their own times.
     int frameRateHint = 30;
+    // x264's threads; 0 lets it start as many as the machine has room for.
+    int threads = 0;
+    // B-frames at most and frames looked ahead for rate control; -1 leaves them to the preset. Every
+    // frame looked ahead or held for B-frames is a picture x264 keeps.
+    int bFrames = -1;
+    int lookahead = -1;
 
     bool operator==(const VideoEncoding&) const = default;
 };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "media/VideoEncoding.h"
 #include "platform/CancelToken.h"
 #include "platform/Result.h"
 #include "store/ClipTimeline.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 class QPainter;
@@ -42,6 +44,10 @@ struct MarkedMedia {
     // cancellation error, or the re-encode's or the move's error. Any thread but the main one.
     static Result<void> movie(const QString& source, const QString& destination, ActiveWriters& writers,
                               const CancelToken& cancel = {});
+
+    // How a narrated still is encoded: its handful of frames, nearly all repeats, gain nothing from
+    // more threads, B-frames or looking ahead, and each of them makes x264 keep more pictures.
+    static media::VideoEncoding narratedStillEncoding(QSize size);
 
     // The frames (at 30 per second) a narrated still of `duration` seconds encodes: 0, one a second, those
     // at which a mark appears, grows or ends, and a last one half a frame or more before the end.

@@ -225,6 +225,14 @@ Result<void> reencode(const QString& source, const media::Composition& compositi
 
 }  // namespace
 
+media::VideoEncoding MarkedMedia::narratedStillEncoding(QSize size) {
+    media::VideoEncoding encoding = encodingFor(size);
+    encoding.threads = 1;
+    encoding.bFrames = 0;
+    encoding.lookahead = 0;
+    return encoding;
+}
+
 QList<int> MarkedMedia::stillFrames(double duration, const QList<ClipTimeline::Mark>& marks, double offset) {
     const double t = std::floor((duration - 1.0 / 60) * kRate);
     const int last = t >= 1 ? int(t) : 0;
@@ -251,16 +259,18 @@ Result<void> MarkedMedia::narratedStill(const QString& image, const media::Compo
                                         const QString& destination, const CancelToken& cancel) {
     const MediaTime duration = composition.duration();
     if (duration.ticks <= 0) return fileErrors::corruptFile();
-    const std::optional<QImage> picture = StillDecoder::decode(image);
+    std::optional<QImage> picture = StillDecoder::decode(image);
     if (!picture) return fileErrors::corruptFile();
     const QSize size(std::max(2, 2 * ((picture->width() + 1) / 2)), std::max(2, 2 * ((picture->height() + 1) / 2)));
-    // The still is drawn and converted once; each frame starts from it.
+    // The still is drawn and converted once; each frame starts from it, and the picture is let go
+    // before the encoder sets up its own.
     auto base = pictureFrame(*picture, size);
+    picture.reset();
     if (!base) return base.failure();
 
     const QList<int> frames = stillFrames(duration.seconds(), marks, offset);
     Narration narration(composition, cancel);
-    auto writer = media::MovieWriter::create(destination, encodingFor(size), narration.present());
+    auto writer = media::MovieWriter::create(destination, narratedStillEncoding(size), narration.present());
     if (!writer) return writer.failure();
     InkOverlayCache cache(marks);
     for (qsizetype i = 0; i < frames.size(); ++i) {
