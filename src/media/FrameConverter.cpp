@@ -39,7 +39,8 @@ Result<VideoFrame> FrameConverter::convert(const VideoFrame& frame, QSize size, 
 Result<QImage> FrameConverter::toImage(const VideoFrame& frame, QImage::Format format) {
     // QImage's RGB32 is 0xffRRGGBB in memory order B, G, R, A on this little-endian machine.
     const bool rgb32 = format == QImage::Format_RGB32;
-    if (!rgb32 && format != QImage::Format_RGB888) return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t convert a frame"));
+    if (!rgb32 && format != QImage::Format_RGB888)
+        return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t convert a frame"));
     // The scaler may write a little past the end of a row, so it fills a padded frame first.
     auto converted = convert(frame, frame.size(), rgb32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_RGB24);
     if (!converted) return converted.failure();
@@ -50,6 +51,30 @@ Result<QImage> FrameConverter::toImage(const VideoFrame& frame, QImage::Format f
     for (int y = 0; y < image.height(); ++y) {
         std::memcpy(image.scanLine(y), in->data[0] + qsizetype(y) * in->linesize[0], rowBytes);
     }
+    return image;
+}
+
+Result<QImage> FrameConverter::toImage(const VideoFrame& frame, const QRect& region, QSize size) {
+    const QString what = QStringLiteral("Couldn’t convert a frame");
+    if (frame.isNull() || size.isEmpty() || region.isEmpty() || !QRect(QPoint(), frame.size()).contains(region))
+        return mediaFailure(AVERROR(EINVAL), what);
+    FramePtr part(av_frame_clone(frame.raw()));
+    if (!part) return mediaFailure(AVERROR(ENOMEM), what);
+    part->crop_left = size_t(region.left());
+    part->crop_top = size_t(region.top());
+    part->crop_right = size_t(frame.width() - region.x() - region.width());
+    part->crop_bottom = size_t(frame.height() - region.y() - region.height());
+    // Subsampled colour planes start at the nearest sample before an odd offset.
+    if (int r = av_frame_apply_cropping(part.get(), AV_FRAME_CROP_UNALIGNED); r < 0) return mediaFailure(r, what);
+    const VideoFrame cut = VideoFrame::referencing(part.get(), frame.timeMicroseconds());
+    QImage image = paddedImage(size);
+    if (image.isNull()) return mediaFailure(AVERROR(ENOMEM), what);
+    SwsContext* context = scaler(cut, size, AV_PIX_FMT_BGR0);
+    if (!context) return mediaFailure(AVERROR(EINVAL), what);
+    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    if (int r = sws_scale(context, part->data, part->linesize, 0, part->height, planes, strides); r < 0)
+        return mediaFailure(r, what);
     return image;
 }
 
@@ -65,7 +90,8 @@ Result<VideoFrame> FrameConverter::fromImage(const QImage& image) {
     frame->width = rgb.width();
     frame->height = rgb.height();
     frame->format = AV_PIX_FMT_BGR0;
-    if (int r = av_frame_get_buffer(frame.get(), 0); r < 0) return mediaFailure(r, QStringLiteral("Couldn’t convert a picture"));
+    if (int r = av_frame_get_buffer(frame.get(), 0); r < 0)
+        return mediaFailure(r, QStringLiteral("Couldn’t convert a picture"));
     const size_t rowBytes = size_t(rgb.width()) * 4;
     for (int y = 0; y < rgb.height(); ++y) {
         std::memcpy(frame->data[0] + qsizetype(y) * frame->linesize[0], rgb.constScanLine(y), rowBytes);

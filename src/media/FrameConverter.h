@@ -5,6 +5,7 @@
 #include "platform/Result.h"
 
 #include <QImage>
+#include <QRect>
 
 namespace glimmet::media {
 
@@ -16,6 +17,9 @@ public:
     Result<VideoFrame> convert(const VideoFrame& frame, QSize size, AVPixelFormat format);
     // The whole frame as a picture of its own pixel size, in QImage::Format_RGB888 or Format_RGB32.
     Result<QImage> toImage(const VideoFrame& frame, QImage::Format format = QImage::Format_RGB888);
+    // The part `region` of the frame (which must lie inside it) scaled to `size`, as a
+    // QImage::Format_RGB32 picture; only that part is read.
+    Result<QImage> toImage(const VideoFrame& frame, const QRect& region, QSize size);
     // A QImage::Format_RGB32 picture whose rows and end leave the scaler room to write a little past
     // a row, so pictures can be converted straight into it.
     static QImage paddedImage(QSize size);

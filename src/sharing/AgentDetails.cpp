@@ -11,15 +11,15 @@
 
 #include <QColorSpace>
 #include <QFileInfo>
-#include <QMap>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace glimmet {
 
@@ -41,58 +41,191 @@ constexpr double kNeighbourTop = 576;
 constexpr double kNeighbourWidth = 390;
 constexpr double kNeighbourHeight = 172;
 
-// The pictures of a composed recording, as shown, by clip tick. Holds only the frames of the page being
-// drawn: a capture with hundreds of marks would otherwise keep thousands of full-size frames.
-class RecordingFrames {
-public:
-    RecordingFrames(const media::Composition& composition, QSize size, CancelToken cancel)
-        : m_composition(composition), m_size(size), m_cancel(std::move(cancel)) {}
+// Pages whose pictures are gathered in one pass over a recording: the page being drawn and the ones
+// after it, whose pictures can come first when their marks lie close together. Pages further on wait
+// for a later pass, so what is held stays a few pages' worth however many marks there are.
+constexpr qsizetype kPagesGathered = 6;
 
-    // Fetches the page's frames in ascending order, dropping the previous page's.
-    Result<void> fetchPage(const QSet<std::int64_t>& ticks) {
-        m_page.clear();
-        QList<std::int64_t> ordered(ticks.begin(), ticks.end());
-        std::sort(ordered.begin(), ordered.end());
-        for (const std::int64_t tick : ordered) {
+struct Page {
+    qsizetype start = 0;
+    qsizetype stop = 0;
+    QString path;
+};
+
+// A picture a recording page takes from the movie: a mark's row picture, or the frame a quarter second
+// before or after it.
+struct FrameUse {
+    std::int64_t tick = 0;
+    qsizetype page = 0;  // among the pages being drawn
+    qsizetype position = 0;
+    int neighbour = -1;  // in kNeighbours, -1 for the row picture
+    bool done = false;
+};
+
+// What a use draws, cut from its frame as soon as the frame is decoded and shrunk to its box, so no
+// frame is kept for a page drawn later.
+struct Piece {
+    const FrameUse* use = nullptr;
+    DetailSheet::Shown shown;  // a neighbour's has only its close-up
+};
+
+QSize pixelsFor(QSizeF size) {
+    return {std::max(1, int(std::ceil(size.width() - 1e-6))), std::max(1, int(std::ceil(size.height() - 1e-6)))};
+}
+
+// Draws the new pages of a recording from one forward pass over its frames; a page is saved as soon
+// as its last piece is in.
+class RecordingSheets {
+public:
+    RecordingSheets(const ClipPlayback& clip, const QList<MarkReference>& references, const QStringList& lines,
+                    double lower, double end, const CancelToken& cancel)
+        : m_clip(clip), m_references(references), m_lines(lines), m_lower(lower), m_end(end), m_cancel(cancel) {}
+
+    Result<void> draw(const QList<Page>& pages) {
+        m_pages = pages;
+        m_remaining.assign(size_t(pages.size()), 0);
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            for (qsizetype i = pages[p].start; i < pages[p].stop; ++i) {
+                const double t = m_references[i].time;
+                m_uses.push_back({ticks(t), p, i});
+                for (int n = 0; n < 2; ++n)
+                    if (shown(t + kNeighbours[n].offset)) m_uses.push_back({ticks(t + kNeighbours[n].offset), p, i, n});
+            }
+        }
+        for (const FrameUse& use : m_uses) ++m_remaining[size_t(use.page)];
+        std::stable_sort(m_uses.begin(), m_uses.end(),
+                         [](const FrameUse& a, const FrameUse& b) { return a.tick < b.tick; });
+        if (const Result<void> begun = beginPage(); !begun) return begun;
+        while (m_current < m_pages.size()) {
             if (m_cancel.isCancelled()) return fileErrors::cancelled();
-            Result<QImage> frame = read(tick);
+            // The earliest picture still wanted by a page being gathered; earlier than the last one read
+            // only when a page just joined, whose pictures were passed over, and then the reader seeks back.
+            const qsizetype limit = m_current + kPagesGathered;
+            while (m_first < m_uses.size() && m_uses[m_first].done) ++m_first;
+            size_t next = m_first;
+            while (next < m_uses.size() && (m_uses[next].done || m_uses[next].page >= limit)) ++next;
+            if (next == m_uses.size()) return fileErrors::corruptFile();
+            const std::int64_t tick = m_uses[next].tick;
+            Result<media::VideoFrame> frame = frameAt(tick);
             if (!frame) return frame.failure();
-            m_page.insert(tick, std::move(frame.value()));
+            for (size_t u = next; u < m_uses.size() && m_uses[u].tick == tick; ++u) {
+                FrameUse& use = m_uses[u];
+                if (use.done || use.page >= limit) continue;
+                Result<Piece> piece = cut(*frame, use);
+                if (!piece) return piece.failure();
+                use.done = true;
+                --m_remaining[size_t(use.page)];
+                if (use.page == m_current) {
+                    if (const Result<void> drawn = place(*piece); !drawn) return drawn;
+                } else {
+                    m_held[use.page].push_back(std::move(*piece));
+                }
+            }
+            if (const Result<void> saved = savePagesDone(); !saved) return saved;
         }
         return {};
     }
 
-    Result<QImage> at(std::int64_t tick) {
-        if (const auto held = m_page.constFind(tick); held != m_page.constEnd()) return *held;
-        return read(tick);
-    }
-
 private:
-    Result<QImage> read(std::int64_t tick) {
+    std::int64_t ticks(double t) const { return std::int64_t(std::llround((m_lower + t) * kTimescale)); }
+    bool shown(double t) const { return t >= 0 && t < m_end - m_lower; }
+
+    Result<media::VideoFrame> frameAt(std::int64_t tick) {
         if (!m_frames) {
-            auto opened = media::CompositionFrames::open(m_composition, m_cancel);
+            // One decoding thread: the pass reads every frame once, and more threads would only add
+            // their own work and the frames each keeps.
+            auto opened = media::CompositionFrames::open(m_clip.composition, m_cancel, 1);
             if (!opened) return opened.failure();
             m_frames = std::move(opened.value());
         }
         auto frame = m_frames->frameAt(media::MediaTime::fraction(tick, kTimescale));
         if (!frame) return frame.failure();
-        auto shown = m_converter.convert(*frame, m_size, frame->format());
-        if (!shown) return shown.failure();
-        return m_converter.toImage(*shown, QImage::Format_RGB32);
+        return m_sizer.convert(*frame, m_clip.size, frame->format());
     }
 
-    media::Composition m_composition;
-    QSize m_size;
-    CancelToken m_cancel;
-    std::unique_ptr<media::CompositionFrames> m_frames;
-    media::FrameConverter m_converter;
-    QMap<std::int64_t, QImage> m_page;
-};
+    Result<Piece> cut(const media::VideoFrame& frame, const FrameUse& use) {
+        const QRect crop = m_references[use.position].crop(m_clip.size);
+        const QRect inside = crop.intersected(QRect(QPoint(), frame.size()));
+        Piece piece{&use, {QImage(), m_clip.size, QImage(), inside.size()}};
+        if (use.neighbour >= 0) {
+            if (inside.isEmpty()) return fileErrors::corruptFile();
+            auto closeUp =
+                m_neighbours.toImage(frame, inside, pixelsFor(DetailSheet::fitted(inside.size(), kNeighbourBox)));
+            if (!closeUp) return closeUp.failure();
+            piece.shown.closeUp = std::move(*closeUp);
+            return piece;
+        }
+        auto whole = m_wholes.toImage(frame, QRect(QPoint(), frame.size()),
+                                      pixelsFor(DetailSheet::fitted(m_clip.size, DetailSheet::pictureBox(true))));
+        if (!whole) return whole.failure();
+        piece.shown.whole = std::move(*whole);
+        // A crop outside the picture is the sheet's to refuse, once the rest of the row is drawn.
+        if (!inside.isEmpty()) {
+            auto closeUp = m_closeUps.toImage(frame, inside,
+                                              pixelsFor(DetailSheet::fitted(inside.size(), DetailSheet::kCloseUpBox)));
+            if (!closeUp) return closeUp.failure();
+            piece.shown.closeUp = std::move(*closeUp);
+        }
+        return piece;
+    }
 
-QImage cut(const QImage& image, const QRect& crop) {
-    const QRect inside = crop.intersected(image.rect());
-    return inside.isEmpty() ? QImage() : image.copy(inside);
-}
+    Result<void> place(const Piece& piece) {
+        const FrameUse& use = *piece.use;
+        const MarkReference& reference = m_references[use.position];
+        const int row = int(use.position - m_pages[m_current].start);
+        if (use.neighbour < 0)
+            return m_sheet->draw(row, m_lines[use.position], piece.shown, reference.crop(m_clip.size), reference);
+        const Neighbour& n = kNeighbours[use.neighbour];
+        const double top = m_sheet->rowTop(row);
+        m_sheet->caption(QString::fromLatin1(n.caption) + MarkReference::timestamp(reference.time + n.offset),
+                         {n.x, top + kNeighbourCaptionDrop});
+        m_sheet->fit(piece.shown.closeUp, piece.shown.cut, QRectF(QPointF(n.x, top + kNeighbourTop), kNeighbourBox));
+        return {};
+    }
+
+    Result<void> beginPage() {
+        if (m_current >= m_pages.size()) return {};
+        Result<DetailSheet> made = DetailSheet::make(int(m_pages[m_current].stop - m_pages[m_current].start), true);
+        if (!made) return made.failure();
+        m_sheet = std::move(made.value());
+        const auto held = m_held.find(m_current);
+        if (held == m_held.end()) return {};
+        for (const Piece& piece : held->second)
+            if (const Result<void> drawn = place(piece); !drawn) return drawn;
+        m_held.erase(held);
+        return {};
+    }
+
+    // Saves the page being drawn once all its pieces are in, and every page after it whose pieces were
+    // all held.
+    Result<void> savePagesDone() {
+        while (m_current < m_pages.size() && m_remaining[size_t(m_current)] == 0) {
+            if (const Result<void> saved = m_sheet->save(m_pages[m_current].path); !saved) return saved;
+            m_sheet.reset();
+            ++m_current;
+            if (const Result<void> begun = beginPage(); !begun) return begun;
+        }
+        return {};
+    }
+
+    static constexpr QSizeF kNeighbourBox{kNeighbourWidth, kNeighbourHeight};
+
+    const ClipPlayback& m_clip;
+    const QList<MarkReference>& m_references;
+    const QStringList& m_lines;
+    double m_lower;
+    double m_end;
+    CancelToken m_cancel;
+    QList<Page> m_pages;
+    std::vector<FrameUse> m_uses;
+    std::vector<int> m_remaining;
+    size_t m_first = 0;
+    qsizetype m_current = 0;
+    std::optional<DetailSheet> m_sheet;
+    std::map<qsizetype, std::vector<Piece>> m_held;
+    std::unique_ptr<media::CompositionFrames> m_frames;
+    media::FrameConverter m_sizer, m_wholes, m_closeUps, m_neighbours;
+};
 
 }  // namespace
 
@@ -147,77 +280,46 @@ Result<AgentDetails> AgentDetails::make(const QString& source, const QString& ex
     MarkReference::sortByTime(references);
     if (references.isEmpty()) return AgentDetails{};
 
-    const auto ticks = [lower](double t) { return std::int64_t(std::llround((lower + t) * kTimescale)); };
-    const auto shown = [&](double t) { return t >= 0 && t < end - lower; };
-    std::optional<RecordingFrames> frames;
-    if (clip) frames.emplace(clip->composition, clip->size, cancel);
-
     const QFileInfo exportedFile(exported);
     AgentDetails details;
     details.references.append(exportedFile.fileName() + QStringLiteral(" · ") +
                               QString::number(std::int64_t(size.width())) + u'×' +
                               QString::number(std::int64_t(size.height())) + QStringLiteral(" px from top left"));
-
+    QStringList lines;
+    QList<Page> drawn;
     for (qsizetype start = 0; start < references.size(); start += kMarksPerPage) {
         const qsizetype stop = std::min<qsizetype>(start + kMarksPerPage, references.size());
         const QString name = exportedFile.completeBaseName() + QStringLiteral("-details-") +
                              QString::number(start / kMarksPerPage + 1) + QStringLiteral(".png");
         const QString path = exportedFile.absolutePath() + u'/' + name;
         details.references.append(name);
-        const bool draw = !QFileInfo::exists(path);
-
-        std::optional<DetailSheet> sheet;
-        if (draw) {
-            Result<DetailSheet> made = DetailSheet::make(int(stop - start), clip.has_value());
-            if (!made) return made.failure();
-            sheet = std::move(made.value());
-            if (frames) {
-                QSet<std::int64_t> wanted;
-                for (qsizetype i = start; i < stop; ++i) {
-                    const double t = references[i].time;
-                    wanted.insert(ticks(t));
-                    for (const Neighbour& n : kNeighbours)
-                        if (shown(t + n.offset)) wanted.insert(ticks(t + n.offset));
-                }
-                if (const Result<void> fetched = frames->fetchPage(wanted); !fetched) return fetched.failure();
-            }
-        }
-
+        if (!QFileInfo::exists(path)) drawn.append({start, stop, path});
         for (qsizetype i = start; i < stop; ++i) {
             if (cancel.isCancelled()) return fileErrors::cancelled();
-            const MarkReference& reference = references[i];
-            const QString line = label(i) + QStringLiteral("   ") + reference.description(size, timed);
-            details.references.append(line);
-            if (!sheet) continue;
-
-            const int row = int(i - start);
-            QImage rowPicture = picture;
-            if (frames) {
-                Result<QImage> frame = frames->at(ticks(reference.time));
-                if (!frame) return frame.failure();
-                rowPicture = std::move(frame.value());
-            }
-            const QRect crop = reference.crop(size);
-            if (const Result<void> drawn = sheet->draw(row, line, rowPicture, crop, reference); !drawn)
-                return drawn.failure();
-            if (!frames) continue;
-            const double top = sheet->rowTop(row);
-            for (const Neighbour& n : kNeighbours) {
-                const double t = reference.time + n.offset;
-                if (!shown(t)) continue;
-                Result<QImage> frame = frames->at(ticks(t));
-                if (!frame) return frame.failure();
-                const QImage closeUp = cut(*frame, crop);
-                if (closeUp.isNull()) return fileErrors::corruptFile();
-                sheet->caption(QString::fromLatin1(n.caption) + MarkReference::timestamp(t),
-                               {n.x, top + kNeighbourCaptionDrop});
-                sheet->fit(closeUp, QRectF(n.x, top + kNeighbourTop, kNeighbourWidth, kNeighbourHeight));
-            }
+            lines.append(label(i) + QStringLiteral("   ") + references[i].description(size, timed));
+            details.references.append(lines.last());
         }
-
-        if (sheet)
-            if (const Result<void> saved = sheet->save(path); !saved) return saved.failure();
         details.files.append(path);
+    }
+
+    if (clip) {
+        if (const Result<void> done = RecordingSheets(*clip, references, lines, lower, end, cancel).draw(drawn); !done)
+            return done.failure();
+        return details;
+    }
+    for (const Page& page : std::as_const(drawn)) {
+        Result<DetailSheet> made = DetailSheet::make(int(page.stop - page.start), false);
+        if (!made) return made.failure();
+        DetailSheet& sheet = made.value();
+        for (qsizetype i = page.start; i < page.stop; ++i) {
+            if (cancel.isCancelled()) return fileErrors::cancelled();
+            const MarkReference& reference = references[i];
+            if (const Result<void> row =
+                    sheet.draw(int(i - page.start), lines[i], picture, reference.crop(size), reference);
+                !row)
+                return row.failure();
+        }
+        if (const Result<void> saved = sheet.save(page.path); !saved) return saved.failure();
     }
     return details;
 }

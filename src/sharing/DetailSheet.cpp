@@ -21,9 +21,8 @@ namespace {
 constexpr double kMargin = 24;
 constexpr double kCaptionDrop = 42;
 constexpr double kLabelX = 1020;
-constexpr double kPictureWidth = 320;
 constexpr double kPictureTop = 68;  // the picture box ends 24 above the row's bottom, 92 shorter than the row
-constexpr QRectF kCloseUpBox(372, 74, 804, 450);
+constexpr QPointF kCloseUpAt(372, 74);
 constexpr double kPointerGap = 2;
 constexpr double kPointerLength = 13;
 constexpr double kPointerHalfWidth = 9;
@@ -84,10 +83,15 @@ void DetailSheet::text(const QString& line, QPointF origin, const QFont& font, c
 
 void DetailSheet::caption(const QString& line, QPointF origin) { text(line, origin, bodyFont(), bodyColor()); }
 
-QRectF DetailSheet::fit(const QImage& image, const QRectF& box) {
-    if (image.isNull()) return {};
-    const double scale = std::min({box.width() / image.width(), box.height() / image.height(), 1.0});
-    const double width = image.width() * scale, height = image.height() * scale;
+QSizeF DetailSheet::fitted(QSizeF size, QSizeF box) {
+    const double scale = std::min({box.width() / size.width(), box.height() / size.height(), 1.0});
+    return size * scale;
+}
+
+QRectF DetailSheet::fit(const QImage& image, QSizeF size, const QRectF& box) {
+    if (image.isNull() || size.isEmpty()) return {};
+    const QSizeF shown = fitted(size, box.size());
+    const double width = shown.width(), height = shown.height();
     // Whole pixels are counted from the page's bottom edge, as the layout is.
     const double x = std::round(box.center().x() - width / 2);
     const double fromBottom = std::round((m_height - box.center().y()) - height / 2);
@@ -100,20 +104,28 @@ QRectF DetailSheet::fit(const QImage& image, const QRectF& box) {
 
 Result<void> DetailSheet::draw(int row, const QString& title, const QImage& image, const QRect& crop,
                                const MarkReference& reference) {
+    const QRect cut = crop.intersected(image.rect());
+    return draw(row, title, Shown{image, image.size(), cut.isEmpty() ? QImage() : image.copy(cut), cut.size()}, crop,
+                reference);
+}
+
+Result<void> DetailSheet::draw(int row, const QString& title, const Shown& shown, const QRect& crop,
+                               const MarkReference& reference) {
     const double top = rowTop(row);
     text(title, {kMargin, top + kCaptionDrop}, emphasisFont(), emphasisColor());
     text(QStringLiteral("Without markup"), {kLabelX, top + kCaptionDrop}, bodyFont(), bodyColor());
 
-    const QRectF picture = fit(image, QRectF(kMargin, top + kPictureTop, kPictureWidth, m_rowHeight - 92));
+    const QRectF picture =
+        fit(shown.whole, shown.size,
+            QRectF(QPointF(kMargin, top + kPictureTop), pictureBox(m_rowHeight == kMotionRowHeight)));
     {
         QPainter painter(&m_page);
         painter.setClipRect(picture);
         MarkStyle(picture).paint(painter, {reference.mark}, std::numeric_limits<double>::max());
     }
 
-    const QRect cut = crop.intersected(image.rect());
-    if (cut.isEmpty()) return fileErrors::corruptFile();
-    const QRectF closeUp = fit(image.copy(cut), kCloseUpBox.translated(0, top));
+    if (shown.closeUp.isNull() || shown.cut.isEmpty()) return fileErrors::corruptFile();
+    const QRectF closeUp = fit(shown.closeUp, shown.cut, QRectF(kCloseUpAt + QPointF(0, top), kCloseUpBox));
 
     const double px = closeUp.left() + closeUp.width() * (reference.target.x() - crop.x()) / crop.width();
     const double py = closeUp.top() + closeUp.height() * (reference.target.y() - crop.y()) / crop.height();

@@ -25,6 +25,7 @@ public:
     static constexpr int kWidth = 1200;
     static constexpr int kStillRowHeight = 556;
     static constexpr int kMotionRowHeight = 772;
+    static constexpr QSizeF kCloseUpBox{804, 450};
 
     static QFont emphasisFont();
     static QFont bodyFont();
@@ -39,6 +40,8 @@ public:
     int rowHeight() const { return m_rowHeight; }
     // The y of the row's upper edge.
     int rowTop(int row) const { return row * m_rowHeight; }
+    // The box a row's whole picture is fitted into.
+    static QSizeF pictureBox(bool motion) { return {320, double((motion ? kMotionRowHeight : kStillRowHeight) - 92)}; }
     const QImage& page() const { return m_page; }
 
     // One row: `image` is the picture without ink, `crop` the close-up in its pixels. Fails as a corrupt
@@ -46,9 +49,25 @@ public:
     Result<void> draw(int row, const QString& title, const QImage& image, const QRect& crop,
                       const MarkReference& reference);
 
+    // A row's pictures made ahead, each already shrunk to about the size it is drawn at, so a row can
+    // be drawn long after its picture is gone. `size` is the picture's own pixel size and `cut` the
+    // part of `crop` inside it, the close-up's own size; a null close-up means the crop missed.
+    struct Shown {
+        QImage whole;
+        QSizeF size;
+        QImage closeUp;
+        QSizeF cut;
+    };
+    Result<void> draw(int row, const QString& title, const Shown& shown, const QRect& crop,
+                      const MarkReference& reference);
+
+    // The size a picture of `size` takes in `box`: shrunk to fit, never enlarged.
+    static QSizeF fitted(QSizeF size, QSizeF box);
     // Draws `image` shrunk (never enlarged) to fit `box`, centred with its bottom-left corner on whole
     // pixels, and returns where it went.
-    QRectF fit(const QImage& image, const QRectF& box);
+    QRectF fit(const QImage& image, const QRectF& box) { return fit(image, image.size(), box); }
+    // The same for a picture of `size` pixels that `image` shows at another size.
+    QRectF fit(const QImage& image, QSizeF size, const QRectF& box);
     // One line of body text with its baseline starting at `origin`; neither wrapped nor shortened.
     void caption(const QString& text, QPointF origin);
 
