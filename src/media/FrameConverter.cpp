@@ -7,10 +7,10 @@
 
 namespace glimmet::media {
 
-SwsContext* FrameConverter::scaler(const VideoFrame& frame, QSize size, AVPixelFormat format) {
+SwsContext* FrameConverter::scaler(const VideoFrame& frame, QSize size, AVPixelFormat format, int flags) {
     // sws_getCachedContext frees the context it is given when it cannot reuse it.
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), frame.width(), frame.height(), frame.format(), size.width(),
-                                        size.height(), format, SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                        size.height(), format, flags, nullptr, nullptr, nullptr));
     return m_scaler.get();
 }
 
@@ -69,7 +69,7 @@ Result<QImage> FrameConverter::toImage(const VideoFrame& frame, const QRect& reg
     const VideoFrame cut = VideoFrame::referencing(part.get(), frame.timeMicroseconds());
     QImage image = paddedImage(size);
     if (image.isNull()) return mediaFailure(AVERROR(ENOMEM), what);
-    SwsContext* context = scaler(cut, size, AV_PIX_FMT_BGR0);
+    SwsContext* context = scaler(cut, size, AV_PIX_FMT_BGR0, SWS_BILINEAR);
     if (!context) return mediaFailure(AVERROR(EINVAL), what);
     uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};

@@ -18,7 +18,8 @@ public:
     // The whole frame as a picture of its own pixel size, in QImage::Format_RGB888 or Format_RGB32.
     Result<QImage> toImage(const VideoFrame& frame, QImage::Format format = QImage::Format_RGB888);
     // The part `region` of the frame (which must lie inside it) scaled to `size`, as a
-    // QImage::Format_RGB32 picture; only that part is read.
+    // QImage::Format_RGB32 picture; only that part is read. Shrinking averages bilinearly, which
+    // for pictures shown smaller looks the same as bicubic at half the work.
     Result<QImage> toImage(const VideoFrame& frame, const QRect& region, QSize size);
     // A QImage::Format_RGB32 picture whose rows and end leave the scaler room to write a little past
     // a row, so pictures can be converted straight into it.
@@ -31,7 +32,7 @@ public:
     static Result<VideoFrame> fromImage(const QImage& image);
 
 private:
-    SwsContext* scaler(const VideoFrame& frame, QSize size, AVPixelFormat format);
+    SwsContext* scaler(const VideoFrame& frame, QSize size, AVPixelFormat format, int flags = SWS_BICUBIC);
 
     SwsPtr m_scaler;
 };

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace glimmet {
@@ -71,27 +72,29 @@ void packRow(const QImage& image, int y, bool alpha, unsigned char* out) {
 void compressStrip(const QImage& image, bool alpha, bool last, Strip& strip) {
     const std::size_t rowBytes = std::size_t(image.width()) * (alpha ? 4 : 3);
     const std::size_t stride = rowBytes + 1;
-    std::vector<unsigned char> filtered(stride * std::size_t(strip.endRow - strip.firstRow));
+    // Every byte is written below, so none is cleared first.
+    const std::size_t length = stride * std::size_t(strip.endRow - strip.firstRow);
+    const std::unique_ptr<unsigned char[]> filtered = std::make_unique_for_overwrite<unsigned char[]>(length);
     std::vector<unsigned char> above(rowBytes, 0), row(rowBytes);
     // The "up" filter of a strip's first row looks at the row above it, in the strip before.
     if (strip.firstRow > 0) packRow(image, strip.firstRow - 1, alpha, above.data());
     for (int y = strip.firstRow; y < strip.endRow; ++y) {
         packRow(image, y, alpha, row.data());
-        unsigned char* out = filtered.data() + stride * std::size_t(y - strip.firstRow);
+        unsigned char* out = filtered.get() + stride * std::size_t(y - strip.firstRow);
         out[0] = kUpFilter;
         for (std::size_t i = 0; i < rowBytes; ++i) out[1 + i] = static_cast<unsigned char>(row[i] - above[i]);
         std::swap(above, row);
     }
-    strip.rawLength = static_cast<qint64>(filtered.size());
-    strip.adler = adler32_z(1, filtered.data(), filtered.size());
+    strip.rawLength = static_cast<qint64>(length);
+    strip.adler = adler32_z(1, filtered.get(), length);
 
     z_stream stream{};
     if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
     // Full flushes between strips: each one starts on a byte boundary with no back-references.
     const int flush = last ? Z_FINISH : Z_FULL_FLUSH;
-    strip.deflated.resize(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(filtered.size())) + 16));
-    stream.next_in = filtered.data();
-    stream.avail_in = static_cast<uInt>(filtered.size());
+    strip.deflated.resize(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(length)) + 16));
+    stream.next_in = filtered.get();
+    stream.avail_in = static_cast<uInt>(length);
     int status = Z_OK;
     qsizetype produced = 0;
     for (;;) {

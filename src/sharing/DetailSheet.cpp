@@ -67,7 +67,9 @@ Result<DetailSheet> DetailSheet::make(int rows, bool motion) {
     sheet.m_rowHeight = motion ? kMotionRowHeight : kStillRowHeight;
     sheet.m_height = rows * sheet.m_rowHeight;
     if (rows <= 0) return fileErrors::writeUnknown();
-    sheet.m_page = QImage(kWidth, sheet.m_height, QImage::Format_ARGB32_Premultiplied);
+    // Filled opaque before anything is drawn, the page never needs alpha; without it the PNG has three
+    // channels to compress instead of four.
+    sheet.m_page = QImage(kWidth, sheet.m_height, QImage::Format_RGB32);
     if (sheet.m_page.isNull()) return fileErrors::writeUnknown();
     sheet.m_page.fill(grey(0.09));
     return sheet;
