@@ -136,12 +136,15 @@ QByteArray box(const char* type, const QByteArray& payload) {
     return words({std::uint32_t(8 + payload.size())}) + QByteArray(type, 4) + payload;
 }
 
-// A track of one sample description whose entry ends with `inside`, and a sane index of two samples.
-QByteArray track(const char* handler, const char* format, const QByteArray& fields, const QByteArray& inside) {
+// A track of one sample description whose entry ends with `inside`, a sane index of two samples, and
+// `after` at its end.
+QByteArray track(const char* handler, const char* format, const QByteArray& fields, const QByteArray& inside,
+                 const QByteArray& after = {}) {
     const QByteArray entry = box(format, QByteArray(6, 0) + QByteArray("\0\1", 2) + fields + inside);
     const QByteArray tables = box("stsd", words({0, 1}) + entry) + box("stsz", words({0, 0, 2, 100, 100}));
     return box("trak", box("mdia", box("hdlr", words({0, 0}) + QByteArray(handler, 4) + QByteArray(13, 0)) +
-                                       box("minf", box("stbl", tables))));
+                                       box("minf", box("stbl", tables))) +
+                           after);
 }
 
 TEST(MovieIndexCheck, RefusesTablesWhereverFfmpegReadsThem) {
@@ -164,8 +167,9 @@ TEST(MovieIndexCheck, RefusesTablesWhereverFfmpegReadsThem) {
         {"sizes among a sound entry's boxes", box("moov", track("soun", "mp4a", sound, millions)) + samples, false},
         {"sizes in a sound entry of a track of another kind",
          box("moov", track("mdta", "mp4a", sound, millions)) + samples, false},
-        {"sizes in the user data after the track",
-         box("moov", track("vide", "avc1", picture, {}) + box("udta", millions)) + samples, false},
+        // FFmpeg builds the index as the track ends, from the last sizes it read.
+        {"sizes in the track's user data",
+         box("moov", track("vide", "avc1", picture, {}, box("udta", millions))) + samples, false},
         {"a compressed movie box", box("moov", box("cmov", QByteArray(16, 0))) + samples, false},
     };
     for (const Case& c : cases) {
