@@ -47,11 +47,12 @@ int MediaFile::readBytes(void* self, std::uint8_t* to, int count) {
 
 std::int64_t MediaFile::seekBytes(void* self, std::int64_t offset, int whence) {
     auto* file = static_cast<MediaFile*>(self);
+    const int how = whence & ~AVSEEK_FORCE;
     struct stat info {};
-    if ((whence & (AVSEEK_SIZE | SEEK_END)) && ::fstat(file->m_fd.get(), &info) != 0) return AVERROR(errno);
-    if (whence & AVSEEK_SIZE) return info.st_size;
+    if ((how == AVSEEK_SIZE || how == SEEK_END) && ::fstat(file->m_fd.get(), &info) != 0) return AVERROR(errno);
     std::int64_t to = -1;
-    switch (whence & ~AVSEEK_FORCE) {
+    switch (how) {
+        case AVSEEK_SIZE: return info.st_size;
         case SEEK_SET: to = offset; break;
         case SEEK_CUR: to = file->m_offset + offset; break;
         case SEEK_END: to = info.st_size + offset; break;
