@@ -1,6 +1,7 @@
 #include "editing/ClipPlayback.h"
 
 #include "media/AudioReader.h"
+#include "media/EditTree.h"
 #include "media/VideoTrack.h"
 #include "platform/FileErrors.h"
 #include "platform/SafeName.h"
@@ -26,7 +27,7 @@ constexpr MediaTime kLongest = MediaTime::fraction(24 * 60 * 60, 1);
 std::optional<MediaTime> editTime(double seconds) { return MediaTime::fromSeconds(seconds, kEditTimescale); }
 
 // The still rule: every hold's length adds to the picture's time, wherever it was placed.
-Result<void> applyStill(media::EditList& edits, const ClipTimeline& timeline) {
+Result<void> applyStill(media::EditTree& edits, const ClipTimeline& timeline) {
     double total = 0;
     for (const ClipTimeline::Hold& hold : timeline.holds.value_or(QList<ClipTimeline::Hold>{})) {
         if (!std::isfinite(hold.at) || !std::isfinite(hold.duration) || !(hold.duration > 0))
@@ -42,7 +43,7 @@ Result<void> applyStill(media::EditList& edits, const ClipTimeline& timeline) {
 }
 
 // A movie shorter than the live take that made it keeps its last picture up to the take's length.
-Result<void> applyLiveDuration(media::EditList& edits, const ClipTimeline& timeline) {
+Result<void> applyLiveDuration(media::EditTree& edits, const ClipTimeline& timeline) {
     const MediaTime d = edits.duration();
     if (!timeline.liveDuration || !std::isfinite(*timeline.liveDuration) || !(*timeline.liveDuration > d.seconds()))
         return {};
@@ -54,7 +55,7 @@ Result<void> applyLiveDuration(media::EditList& edits, const ClipTimeline& timel
 }
 
 // A freeze shows the picture at `at` in place of the motion up to its end; the length stays.
-Result<void> applyFreezes(media::EditList& edits, const ClipTimeline& timeline) {
+Result<void> applyFreezes(media::EditTree& edits, const ClipTimeline& timeline) {
     for (const ClipTimeline::Hold& freeze : timeline.freezes.value_or(QList<ClipTimeline::Hold>{})) {
         if (!std::isfinite(freeze.at) || !std::isfinite(freeze.duration) || !(freeze.at >= 0) || !(freeze.duration > 0))
             return fileErrors::corruptFile();
@@ -74,20 +75,24 @@ Result<void> applyFreezes(media::EditList& edits, const ClipTimeline& timeline) 
 }
 
 // A hold stretches the slice at `at` (on the clip as lengthened by the holds before it).
-Result<void> applyHolds(media::EditList& edits, const ClipTimeline& timeline) {
+Result<void> applyHolds(media::EditTree& edits, const ClipTimeline& timeline) {
     for (const ClipTimeline::Hold& hold : timeline.holds.value_or(QList<ClipTimeline::Hold>{})) {
         if (!std::isfinite(hold.at) || !std::isfinite(hold.duration) || !(hold.duration > 0))
             return fileErrors::corruptFile();
-        const auto at = editTime(hold.at);
         const auto length = editTime(hold.duration);
-        if (!at || !length) return fileErrors::corruptFile();
+        if (!length) return fileErrors::corruptFile();
         if (length->ticks <= 0) continue;
         const MediaTime d = edits.duration();
         const MediaTime seg = std::min(kSlice, d);
         // One slice before the last, so a hold at or past the end stretches a whole slice.
         const MediaTime latest = std::max(MediaTime{}, d - seg - kSlice);
-        MediaTime s = std::max(MediaTime{}, *at);
-        if (s >= latest) s = latest;
+        // A start however far outside the clip is raised to 0 or lowered to the latest start.
+        MediaTime s = latest;
+        if (hold.at < latest.seconds() + 1) {
+            const auto at = editTime(std::max(hold.at, 0.0));
+            if (!at) return fileErrors::corruptFile();
+            s = std::min(*at, latest);
+        }
         if (!edits.scale(s, seg, seg + *length)) return fileErrors::corruptFile();
         if (edits.duration() > kLongest) return fileErrors::corruptFile();
     }
@@ -106,11 +111,12 @@ Result<double> ClipPlayback::insert(const ClipTimeline::Voice& voice, const QStr
     if (!(voice.start >= 0) || !(voice.start < duration.seconds())) return fileErrors::corruptFile();
 
     const QString path = capture.dir().filePath(voice.file);
-    auto reader = media::AudioReader::open(path, media::AudioFormat::narrationMix(), cancel);
-    if (!reader) return reader.failure();
+    // Only the length is needed here: a sidecar may name thousands of takes.
+    const auto own = media::AudioReader::length(path, cancel);
+    if (!own) return own.failure();
     const auto at = MediaTime::fromSeconds(voice.start, kVoiceTimescale);
     if (!at || *at >= duration) return fileErrors::corruptFile();
-    const MediaTime length = std::min(duration - *at, reader.value()->duration());
+    const MediaTime length = std::min(duration - *at, *own);
     if (length.ticks <= 0) return fileErrors::corruptFile();
     composition.audio.append(media::AudioPlacement{path, *at, length});
     return (*at + length).seconds();
@@ -139,16 +145,18 @@ Result<ClipPlayback> ClipPlayback::load(const QString& file, bool includeAudio, 
     if (!timeline) return timeline.failure();
     clip.timeline = std::move(timeline.value());
 
-    media::EditList& edits = clip.composition.video;
+    media::EditTree edits(clip.composition.video);
     if (still) {
         if (auto applied = applyStill(edits, clip.timeline); !applied) return applied.failure();
     } else {
         for (auto apply : {applyLiveDuration, applyFreezes, applyHolds}) {
+            if (cancel.isCancelled()) return fileErrors::cancelled();
             if (auto applied = apply(edits, clip.timeline); !applied) return applied.failure();
         }
     }
-    // Each time is clamped to a day when read; together they may still add up past any real clip.
+    // No clip runs past a day, however the sidecar's times add up.
     if (edits.duration() > kLongest) return fileErrors::corruptFile();
+    clip.composition.video = edits.list();
     const MediaTime d = edits.duration();
     clip.duration = d.seconds();
 

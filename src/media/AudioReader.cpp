@@ -77,6 +77,25 @@ Result<std::unique_ptr<AudioReader>> AudioReader::open(const QString& path, cons
     return reader;
 }
 
+Result<MediaTime> AudioReader::length(const QString& path, const CancelToken& cancel) {
+    {
+        auto file = MediaFile::open(path, cancel, MediaFile::Probe::headerOnly);
+        if (!file) return file.failure();
+        const int index = file.value()->firstStream(AVMEDIA_TYPE_AUDIO);
+        if (index >= 0) {
+            const AVStream* stream = file.value()->stream(index);
+            const AVCodecParameters* parameters = stream->codecpar;
+            if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 &&
+                parameters->sample_rate >= kLowestSampleRate && parameters->sample_rate <= kHighestSampleRate &&
+                parameters->ch_layout.nb_channels > 0 && avcodec_find_decoder(parameters->codec_id))
+                return MediaTime::fromTimestamp(stream->duration, stream->time_base);
+        }
+    }
+    auto reader = open(path, AudioFormat{}, cancel);
+    if (!reader) return reader.failure();
+    return reader.value()->duration();
+}
+
 Result<void> AudioReader::setUpResampler() {
     swr_free(&m_resampler);
     const AVCodecContext* dec = m_decoder.get();

@@ -45,6 +45,9 @@ public:
     // outside those, or the cancellation error.
     static Result<std::unique_ptr<AudioReader>> open(const QString& path, const AudioFormat& format,
                                                      const CancelToken& cancel = {});
+    // The length of a file's first decodable audio stream, from its header when the header gives it
+    // (a WAV's does) and otherwise by opening it as `open` does. Fails as `open` does.
+    static Result<MediaTime> length(const QString& path, const CancelToken& cancel = {});
     ~AudioReader();
     AudioReader(const AudioReader&) = delete;
     AudioReader& operator=(const AudioReader&) = delete;

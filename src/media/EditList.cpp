@@ -2,15 +2,10 @@
 
 namespace glimmet::media {
 
-namespace {
-
-// offset·num/den rounded down, without overflow for the longest clips.
-std::int64_t rescaled(std::int64_t offset, std::int64_t num, std::int64_t den) {
+std::int64_t EditList::rescaled(std::int64_t offset, std::int64_t num, std::int64_t den) {
     if (den <= 0) return 0;
     return av_rescale_rnd(offset, num, den, AV_ROUND_DOWN);
 }
-
-}  // namespace
 
 qsizetype EditList::split(MediaTime at) {
     for (qsizetype i = 0; i < m_segments.size(); ++i) {

@@ -21,6 +21,10 @@ public:
         bool operator==(const Segment&) const = default;
     };
 
+    EditList() = default;
+    // Segments that already lie end to end from composed time 0.
+    explicit EditList(QList<Segment> segments) : m_segments(std::move(segments)) {}
+
     // Puts the source range [source, source + duration) at composed time `at` (at most the current
     // length), moving what lay after it later. False for an empty range or a time outside the list.
     bool insert(MediaTime source, MediaTime duration, MediaTime at);
@@ -37,6 +41,10 @@ public:
     const QList<Segment>& segments() const { return m_segments; }
 
     bool operator==(const EditList&) const = default;
+
+    // offset·num/den rounded down, without overflow for the longest clips: how every edit shares a
+    // segment's source out over its composed length.
+    static std::int64_t rescaled(std::int64_t offset, std::int64_t num, std::int64_t den);
 
 private:
     // Makes `at` a segment boundary and returns the index of the segment that starts there

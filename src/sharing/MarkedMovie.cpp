@@ -48,7 +48,8 @@ MediaTime frameTime(std::int64_t n) { return MediaTime::fraction(n, kRate); }
 // Trims the end first, then the start, so the first cut does not move the second; sound placements
 // are cut with the pictures.
 Result<void> applyTrims(media::Composition& composition, const ClipTimeline& timeline) {
-    if (timeline.trimEnd) {
+    // A trim at or past the end cuts nothing, however far past it lies.
+    if (timeline.trimEnd && *timeline.trimEnd < composition.duration().seconds()) {
         const auto end = MediaTime::fromSeconds(*timeline.trimEnd, kTrimTimescale);
         if (!end) return fileErrors::corruptFile();
         const MediaTime d = composition.duration();
@@ -61,7 +62,7 @@ Result<void> applyTrims(media::Composition& composition, const ClipTimeline& tim
         }
         composition.audio = kept;
     }
-    const double s = timeline.trimStart.value_or(0);
+    const double s = std::min(timeline.trimStart.value_or(0), composition.duration().seconds());
     if (s > 0) {
         const auto start = MediaTime::fromSeconds(s, kTrimTimescale);
         if (!start) return fileErrors::corruptFile();

@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 #include "platform/Uuid.h"
 #include "store/CaptureNames.h"
+#include "store/SidecarReader.h"
 
 #include <QFile>
 #include <QHash>
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QMutex>
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cerrno>
@@ -46,77 +46,6 @@ const QString kDomain = QStringLiteral("Glimmet.Timeline");
 
 Failure decodingError(const QString& what) {
     return Failure{kDomain, 2, QStringLiteral("The timeline sidecar is not valid: %1.").arg(what)};
-}
-
-// The reading side: every lookup either yields a value or records why the document fails.
-class Reader {
-public:
-    bool failed() const { return m_error.has_value(); }
-    Failure failure() const { return decodingError(*m_error); }
-
-    QJsonObject object(const QJsonValue& v, const char* what) {
-        if (!v.isObject()) fail(what);
-        return v.toObject();
-    }
-    QJsonArray array(const QJsonValue& v, const char* what) {
-        if (!v.isArray()) fail(what);
-        return v.toArray();
-    }
-    double number(const QJsonValue& v, const char* what, double low, double high) {
-        if (!v.isDouble() || !std::isfinite(v.toDouble())) {
-            fail(what);
-            return 0;
-        }
-        return std::clamp(v.toDouble(), low, high);
-    }
-    double time(const QJsonValue& v, const char* what) { return number(v, what, 0, ClipTimeline::kLongestTime); }
-    std::optional<double> optionalTime(const QJsonObject& o, const QString& key) {
-        const QJsonValue v = o.value(key);
-        if (v.isUndefined() || v.isNull()) return std::nullopt;
-        return time(v, "a time is not a number");
-    }
-    QString string(const QJsonValue& v, const char* what) {
-        if (!v.isString()) fail(what);
-        return v.toString();
-    }
-    void fail(const char* what) {
-        if (!m_error) m_error = QString::fromUtf8(what);
-    }
-
-private:
-    std::optional<QString> m_error;
-};
-
-std::optional<QList<ClipTimeline::Hold>> readHolds(Reader& r, const QJsonObject& o, const QString& key) {
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
-    QList<ClipTimeline::Hold> holds;
-    for (const QJsonValue& item : r.array(v, "holds are not a list")) {
-        const QJsonObject h = r.object(item, "a hold is not an object");
-        holds.append({r.time(h.value(QStringLiteral("at")), "a hold has no start"),
-                      r.time(h.value(QStringLiteral("duration")), "a hold has no duration")});
-        if (r.failed()) break;
-    }
-    return holds;
-}
-
-ClipTimeline::Mark readMark(Reader& r, const QJsonValue& value) {
-    ClipTimeline::Mark mark;
-    const QJsonObject m = r.object(value, "a mark is not an object");
-    for (const QJsonValue& item : r.array(m.value(QStringLiteral("samples")), "a mark has no samples")) {
-        const QJsonObject s = r.object(item, "a sample is not an object");
-        const QJsonArray point = r.array(s.value(QStringLiteral("point")), "a sample has no point");
-        if (point.size() < 2) {
-            r.fail("a point has fewer than two numbers");
-            break;
-        }
-        const double x = r.number(point.at(0), "a point is not two numbers", 0, 1);
-        const double y = r.number(point.at(1), "a point is not two numbers", 0, 1);
-        mark.samples.append({QPointF(x, y), r.time(s.value(QStringLiteral("time")), "a sample has no time")});
-        if (r.failed()) break;
-    }
-    mark.end = r.optionalTime(m, QStringLiteral("end"));
-    return mark;
 }
 
 bool finite(double v) { return std::isfinite(v); }
@@ -204,36 +133,10 @@ Result<QByteArray> ClipTimeline::encode() const {
 }
 
 Result<ClipTimeline> ClipTimeline::decode(const QByteArray& bytes) {
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) return decodingError(QStringLiteral("not JSON"));
-    if (!doc.isObject()) return decodingError(QStringLiteral("not an object"));
-    const QJsonObject o = doc.object();
-
-    Reader r;
-    ClipTimeline t;
-    t.trimStart = r.optionalTime(o, QStringLiteral("trimStart"));
-    t.trimEnd = r.optionalTime(o, QStringLiteral("trimEnd"));
-    t.holds = readHolds(r, o, QStringLiteral("holds"));
-    t.freezes = readHolds(r, o, QStringLiteral("freezes"));
-    t.liveDuration = r.optionalTime(o, QStringLiteral("liveDuration"));
-    const QJsonValue revision = o.value(QStringLiteral("revision"));
-    if (!revision.isUndefined() && !revision.isNull()) {
-        t.revision = parseUuid(r.string(revision, "the revision is not a UUID"));
-        if (!t.revision) return decodingError(QStringLiteral("the revision is not a UUID"));
-    }
-    for (const QJsonValue& item : r.array(o.value(QStringLiteral("marks")), "there are no marks")) {
-        t.marks.append(readMark(r, item));
-        if (r.failed()) break;
-    }
-    for (const QJsonValue& item : r.array(o.value(QStringLiteral("voice")), "there is no voice list")) {
-        const QJsonObject v = r.object(item, "a voice segment is not an object");
-        t.voice.append({r.time(v.value(QStringLiteral("start")), "a voice segment has no start"),
-                        r.string(v.value(QStringLiteral("file")), "a voice segment has no file")});
-        if (r.failed()) break;
-    }
-    if (r.failed()) return r.failure();
-    return t;
+    SidecarReader reader(bytes);
+    auto timeline = reader.read();
+    if (!timeline) return decodingError(reader.why());
+    return std::move(*timeline);
 }
 
 std::optional<QString> ClipTimeline::sidecarPath(const QString& mediaPath) {

@@ -55,9 +55,8 @@ struct ClipTimeline {
         bool operator==(const Hold&) const = default;
     };
 
-    // Times read from a sidecar are clamped into 0...kLongestTime and points into 0...1, so a damaged or
-    // hostile file cannot make later time walks or drawing run away; non-finite numbers fail the read.
-    static constexpr double kLongestTime = 24.0 * 60 * 60;
+    // Numbers read from a sidecar are kept as stored, even outside the ranges the app writes; one that
+    // is not finite fails the read.
     // A sidecar larger than this is not read at all.
     static constexpr qint64 kLargestSidecar = 64 * 1024 * 1024;
 

@@ -4,6 +4,7 @@
 #include "support/TempFolder.h"
 
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -157,21 +158,101 @@ TEST(ClipTimeline, NullOptionalsReadAsAbsentAndUnknownKeysAreIgnored) {
     EXPECT_FALSE(t->marks[0].end);
 }
 
-TEST(ClipTimeline, AbsurdNumbersAreClampedOnRead) {
-    const auto t =
-        decode(R"({"trimStart":-5,"trimEnd":1e300,"liveDuration":-1e308,"holds":[{"at":-1,"duration":1e200}],)"
-               R"("marks":[{"samples":[{"point":[7,-3],"time":1e250},{"point":[1e308,0.5],"time":-2}],"end":1e100}],)"
-               R"("voice":[{"start":-10,"file":"v.wav"}]})");
-    ASSERT_TRUE(t);
-    const double longest = ClipTimeline::kLongestTime;
-    EXPECT_EQ(t->trimStart, 0.0);
-    EXPECT_EQ(t->trimEnd, longest);
-    EXPECT_EQ(t->liveDuration, 0.0);
-    EXPECT_EQ(t->holds->at(0), (ClipTimeline::Hold{0, longest}));
-    EXPECT_EQ(t->marks[0].samples[0], (ClipTimeline::Sample{QPointF(1, 0), longest}));
-    EXPECT_EQ(t->marks[0].samples[1], (ClipTimeline::Sample{QPointF(1, 0.5), 0}));
-    EXPECT_EQ(t->marks[0].end, longest);
-    EXPECT_EQ(t->voice[0].start, 0.0);
+TEST(ClipTimeline, FiniteNumbersReadBackAndSaveAsStored) {
+    const QByteArray json =
+        R"({"trimStart":-5,"trimEnd":1e300,"liveDuration":-1e308,"holds":[{"at":-1,"duration":1e200}],)"
+        R"("freezes":[{"at":-0.5,"duration":2.5e-320}],)"
+        R"("marks":[{"samples":[{"point":[1.106,-3],"time":1e250},{"point":[1e308,0.5],"time":-2}],"end":1e100}],)"
+        R"("voice":[{"start":-0.1,"file":"v.wav"}]})";
+    const auto t = ClipTimeline::decode(json);
+    ASSERT_TRUE(t) << t.failure().message.toStdString();
+    EXPECT_EQ(t->trimStart, -5.0);
+    EXPECT_EQ(t->trimEnd, 1e300);
+    EXPECT_EQ(t->liveDuration, -1e308);
+    EXPECT_EQ(t->holds->at(0), (ClipTimeline::Hold{-1, 1e200}));
+    EXPECT_EQ(t->freezes->at(0), (ClipTimeline::Hold{-0.5, 2.5e-320}));
+    EXPECT_EQ(t->marks[0].samples[0], (ClipTimeline::Sample{QPointF(1.106, -3), 1e250}));
+    EXPECT_EQ(t->marks[0].samples[1], (ClipTimeline::Sample{QPointF(1e308, 0.5), -2}));
+    EXPECT_EQ(t->marks[0].end, 1e100);
+    EXPECT_EQ(t->voice[0].start, -0.1);
+    // What was read is what the next save writes.
+    const auto again = ClipTimeline::decode(*t->encode());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *t);
+}
+
+// The sidecar reader takes and refuses documents exactly as Qt's JSON parser does, and reads the
+// same numbers and names.
+TEST(ClipTimeline, ReadsJsonAsAJsonParserDoes) {
+    const char* documents[] = {
+        R"({"marks":[],"voice":[]})",
+        "\xEF\xBB\xBF{\"marks\":[],\"voice\":[]}",
+        " \t\r\n{ \"marks\" : [ ] , \"voice\" : [ ] } \n",
+        R"({"m\u0061rks":[],"voice":[]})",
+        R"({"marks":[],"voice":[{"start":1,"file":"x\u00e9\ud83d\ude00\/\"\\\n.wav"}]})",
+        "{\"marks\":[],\"voice\":[{\"start\":1,\"file\":\"caf\xC3\xA9\tv.wav\"}]}",
+        R"({"marks":[],"voice":[{"start":1,"file":"\q"}]})",
+        "{\"marks\":[],\"voice\":[{\"start\":1,\"file\":\"\xC3\x28\"}]}",
+        "{\"marks\":[],\"voice\":[{\"start\":1,\"file\":\"\xED\xA0\x80\"}]}",
+        "{\"marks\":[],\"voice\":[{\"start\":1,\"file\":\"\xF4\x90\x80\x80\"}]}",
+        "{\"marks\":[],\"voice\":[{\"start\":1,\"file\":\"\xC0\x80\"}]}",
+        R"({"marks":[],"voice":[{"start":1,"file":"\u12"}]})",
+        // The last of repeated keys counts, whatever the earlier ones held.
+        R"({"marks":{},"marks":[],"voice":[],"trimEnd":"x","trimEnd":2})",
+        R"({"marks":[{"samples":[{"point":[0.1,0.2],"time":1,"time":3}],"end":4,"end":null}],"voice":[]})",
+        R"({"marks":[],"voice":[],"other":{"deep":[[[{"a":[true,false,null,-1.5e3,"s"]}]]]}})",
+        R"({"marks":[],"voice":[],"trimStart":1.,"trimEnd":.5,"liveDuration":-.25})",
+        R"({"marks":[],"voice":[],"trimStart":1E+2,"trimEnd":1.e-5,"liveDuration":-0})",
+        R"({"marks":[],"voice":[],"trimStart":12345678901234567890,"trimEnd":9007199254740993})",
+        R"({"marks":[],"voice":[],"trimStart":4.9e-324,"trimEnd":1e308,"liveDuration":0.30000000000000004})",
+        R"({"marks":[],"voice":[],"trimStart":1e-330})",
+        R"({"marks":[],"voice":[],"trimStart":-1e309})",
+        R"({"marks":[],"voice":[],"trimStart":01})",
+        R"({"marks":[],"voice":[],"trimStart":-})",
+        R"({"marks":[],"voice":[],"trimStart":1e})",
+        R"({"marks":[],"voice":[],"trimStart":+1})",
+        R"({"marks":[],"voice":[],"trimStart":0x10})",
+        R"({"marks":[],"voice":[],"trimStart":1.5.})",
+        R"({"marks":[],"voice":[],"trimStart":Infinity})",
+        R"({"marks":[],"voice":[],"other":tru})",
+        R"({"marks":[],"voice":[],})",
+        R"({"marks":[1,],"voice":[]})",
+        R"({"marks":[] "voice":[]})",
+        R"({"marks"})",
+        R"({"marks":[],"voice":[]} x)",
+        "{\"marks\":[],\"voice\":[]}\f",
+        R"({"marks":[],"voice":[])",
+        R"({"marks":[],"voice":["unterminated]})",
+    };
+    for (const char* json : documents) {
+        const QByteArray bytes(json);
+        QJsonParseError error{};
+        const QJsonObject o = QJsonDocument::fromJson(bytes, &error).object();
+        const auto t = ClipTimeline::decode(bytes);
+        ASSERT_EQ(t.ok(), error.error == QJsonParseError::NoError) << json;
+        if (!t) continue;
+        for (const char* key : {"trimStart", "trimEnd", "liveDuration"}) {
+            const QJsonValue v = o.value(QLatin1StringView(key));
+            const auto& read = key[4] == 'S' ? t->trimStart : key[4] == 'E' ? t->trimEnd : t->liveDuration;
+            ASSERT_EQ(read.has_value(), v.isDouble()) << json << " " << key;
+            if (read) {
+                EXPECT_EQ(*read, v.toDouble()) << json << " " << key;
+            }
+        }
+        const QJsonArray voice = o.value(QStringLiteral("voice")).toArray();
+        ASSERT_EQ(t->voice.size(), voice.size()) << json;
+        for (qsizetype i = 0; i < voice.size(); ++i)
+            EXPECT_EQ(t->voice[i].file, voice[i].toObject().value(QStringLiteral("file")).toString()) << json;
+    }
+}
+
+TEST(ClipTimeline, RepeatedKeysInsideMarksCountTheLast) {
+    const auto t = decode(R"({"marks":[{"samples":[{"point":[0.1,0.2],"time":1,"time":3}],"end":4,"end":null},)"
+                          R"({"samples":{},"samples":[{"point":"x","point":[0.5,0.5,9],"time":2}]}],"voice":[]})");
+    ASSERT_TRUE(t) << t.failure().message.toStdString();
+    ASSERT_EQ(t->marks.size(), 2);
+    EXPECT_EQ(t->marks[0], (ClipTimeline::Mark{{{QPointF(0.1, 0.2), 3}}, std::nullopt}));
+    EXPECT_EQ(t->marks[1], (ClipTimeline::Mark{{{QPointF(0.5, 0.5), 2}}, std::nullopt}));
 }
 
 TEST(ClipTimeline, NonFiniteNumbersCannotBeSaved) {
