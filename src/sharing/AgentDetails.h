@@ -21,10 +21,10 @@ struct AgentDetails {
 
     // The details of the capture at `source` (with its sidecar beside it), for its export copy at
     // `exported`. A capture without marks gives the empty result without its media being opened. A
-    // page that already exists is listed but not drawn again. Frames of a recording are read a page at
-    // a time, so a capture with hundreds of marks never holds more than one page's frames. Fails with
-    // the sidecar's, the media's or the page's error, or the cancellation error. Any thread; pages
-    // saved before a failure stay.
+    // page that already exists is listed but not drawn again. A recording's frames are read in one
+    // pass, each cut at once into the small pieces its rows draw, so a capture with hundreds of marks
+    // holds no frames and only a few pages' pieces. Fails with the sidecar's, the media's or the
+    // page's error, or the cancellation error. Any thread; pages saved before a failure stay.
     static Result<AgentDetails> make(const QString& source, const QString& exported, const CancelToken& cancel = {});
 
     // A…Z for the first 26 marks, then A2…Z2, A3 and so on.

@@ -229,6 +229,32 @@ TEST_F(AgentDetailsTest, ARecordingShowsEachMarkAtItsMomentWithItsNeighbours) {
     }
 }
 
+// Marks a hundredth of a second apart fill more pages than are gathered in one pass over the
+// movie: the later pages' frames come round again, and every row still shows its own.
+TEST_F(AgentDetailsTest, ManyPagesOfMarksCloseTogetherEachShowTheirOwnFrames) {
+    const QString movie = numberedRecording();
+    ClipTimeline timeline;
+    constexpr int kMarks = 26;
+    const auto timeOf = [](int i) { return 1.0 + 0.01 * i; };
+    for (int i = 0; i < kMarks; ++i) timeline.marks.append(tapAt({0.5, 0.5}, timeOf(i)));
+    mark(movie, timeline);
+    const Result<AgentDetails> details = AgentDetails::make(movie, exported("Glim-1-01-marked.mp4"));
+    ASSERT_TRUE(details.ok()) << details.failure().message.toStdString();
+    ASSERT_EQ(details->files.size(), (kMarks + 2) / 3);
+    // The frame shown at a clip time: the last one starting at or before it.
+    const auto frameAt = [](double t) { return int(std::llround(t * 60000) / 2000); };
+    for (int i = 0; i < kMarks; ++i) {
+        SCOPED_TRACE(i);
+        const QImage page(details->files.value(i / 3));
+        ASSERT_FALSE(page.isNull());
+        const int top = (i % 3) * 772;
+        const auto grey = [&](int x, int y) { return page.pixelColor(x, top + y).green(); };
+        EXPECT_NEAR(grey(774, 299), greyOfFrame(frameAt(timeOf(i))), 3);
+        EXPECT_NEAR(grey(372 + 195, 662), greyOfFrame(frameAt(timeOf(i) - 0.25)), 3);
+        EXPECT_NEAR(grey(786 + 195, 662), greyOfFrame(frameAt(timeOf(i) + 0.25)), 3);
+    }
+}
+
 TEST_F(AgentDetailsTest, ARecordingWhoseMarksAllComeAfterItsTrimIsEmpty) {
     const QString movie = numberedRecording();
     ClipTimeline timeline;
