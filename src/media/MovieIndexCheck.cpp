@@ -152,6 +152,7 @@ private:
             case fourCC("stz2"): return compactSampleSizes(begin, end);
             case fourCC("elst"): return table(begin, end, 8, version(begin, end) == 1 ? 20 : 12);
             case fourCC("sbgp"): return sampleGroups(begin, end);
+            case fourCC("sgpd"): return groupDescriptions(begin, end);
             case fourCC("saiz"): return auxiliarySizes(begin, end);
             case fourCC("senc"): return encryptedSamples(begin, end);
             case fourCC("tfhd"): return fragmentDefaults(begin, end);
@@ -272,6 +273,19 @@ private:
     bool sampleGroups(std::int64_t begin, std::int64_t end) {
         const int v = version(begin, end);
         return v >= 0 && table(begin, end, v == 1 ? 16 : 12, 8);
+    }
+
+    // An entry takes its default length, or with none at least its own length field or a byte.
+    bool groupDescriptions(std::int64_t begin, std::int64_t end) {
+        const int v = version(begin, end);
+        std::int64_t at = begin + 8;
+        std::uint32_t length = 0;
+        if (v < 0 || (v == 1 && !u32(at, end, length))) return false;
+        if (v >= 1) at += 4;
+        std::uint32_t count = 0;
+        if (!u32(at, end, count)) return false;
+        const std::uint64_t entrySize = v == 1 ? (length > 0 ? length : 4) : 1;
+        return fits(at + 4, end, count, entrySize);
     }
 
     bool auxiliarySizes(std::int64_t begin, std::int64_t end) {

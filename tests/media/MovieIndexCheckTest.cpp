@@ -94,6 +94,8 @@ TEST(MovieIndexCheck, RefusesTablesThatClaimMoreThanTheFileHolds) {
         {"more composition offsets than the table holds", "plain.mp4", {{"ctts", 12, kMillions}}},
         {"millions of samples in one composition entry", "plain.mp4", {{"ctts", 16, kMillions}}},
         {"more edits than the list holds", "plain.mp4", {{"elst", 12, kMillions}}},
+        {"more sample groups than the table holds", "plain.mp4", {{"sbgp", 16, kMillions}}},
+        {"more group descriptions than the table holds", "plain.mp4", {{"sgpd", 20, kMillions}}},
         {"millions of samples in a fragment's run", "fragments.mp4", {{"trun", 12, kMillions}}},
         {"index cut short inside the sizes table", "plain.mp4", {}, "stsz"},
     };
