@@ -1,6 +1,7 @@
 #include "sharing/InkOverlayCache.h"
 
 #include "sharing/MarkedMedia.h"
+#include "store/MarkStyle.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -68,66 +69,103 @@ PictureColour PictureColour::of(const AVFrame* frame) {
 std::shared_ptr<const YuvInkOverlay> YuvInkOverlay::of(const QImage& premultiplied, PictureColour colour) {
     const QRect area = inkedArea(premultiplied);
     if (area.isEmpty()) return nullptr;
+    return of(premultiplied, colour, {area});
+}
+
+std::shared_ptr<const YuvInkOverlay> YuvInkOverlay::of(const QImage& premultiplied, PictureColour colour,
+                                                       const std::vector<QRect>& regions) {
+    const int width = premultiplied.width(), height = premultiplied.height();
+    // The regions, even-aligned, cut into pairs of rows whose overlapping pieces are merged.
+    struct Piece {
+        int pair, left, right;
+        bool operator<(const Piece& o) const { return pair != o.pair ? pair < o.pair : left < o.left; }
+    };
+    std::vector<Piece> pieces;
+    for (const QRect& region : regions) {
+        const QRect r = region.intersected(premultiplied.rect());
+        if (r.isEmpty()) continue;
+        const int left = r.left() & ~1, right = std::min(width, (r.right() + 2) & ~1);
+        for (int pair = r.top() / 2; pair <= r.bottom() / 2; ++pair) pieces.push_back({pair, left, right});
+    }
+    std::sort(pieces.begin(), pieces.end());
     auto overlay = std::make_shared<YuvInkOverlay>();
-    overlay->m_area = area;
     overlay->m_size = premultiplied.size();
+    for (size_t i = 0; i < pieces.size();) {
+        Piece merged = pieces[i++];
+        while (i < pieces.size() && pieces[i].pair == merged.pair && pieces[i].left <= merged.right)
+            merged.right = std::max(merged.right, pieces[i++].right);
+        const int y = merged.pair * 2;
+        overlay->m_spans.push_back({y, merged.left, merged.right - merged.left, std::min(2, height - y), 0, 0});
+    }
+
     const Matrix m = matrixOf(colour);
-    const int w = area.width(), h = area.height();
-    overlay->m_keepLuma.resize(size_t(w) * h);
-    overlay->m_addLuma.resize(size_t(w) * h);
-    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-    overlay->m_keepChroma.assign(size_t(cw) * ch, 0);
-    overlay->m_addCb.assign(size_t(cw) * ch, 0);
-    overlay->m_addCr.assign(size_t(cw) * ch, 0);
-    std::vector<double> alpha(size_t(cw) * ch), cb(size_t(cw) * ch), cr(size_t(cw) * ch);
-    std::vector<int> counts(size_t(cw) * ch);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(area.top() + y)) + area.left();
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = row[x];
-            const double a = qAlpha(p), r = qRed(p), g = qGreen(p), b = qBlue(p);
-            const size_t i = size_t(y) * w + x;
-            overlay->m_keepLuma[i] = std::uint8_t(255 - qAlpha(p));
-            overlay->m_addLuma[i] = std::uint16_t(std::lround(m.yOffset * a + m.y[0] * r + m.y[1] * g + m.y[2] * b));
-            const size_t c = size_t(y / 2) * cw + x / 2;
-            alpha[c] += a;
-            cb[c] += 128 * a + m.cb[0] * r + m.cb[1] * g + m.cb[2] * b;
-            cr[c] += 128 * a + m.cr[0] * r + m.cr[1] * g + m.cr[2] * b;
-            ++counts[c];
+    int left = width, right = -1, top = height, bottom = -1;
+    for (Span& span : overlay->m_spans) {
+        span.luma = overlay->m_keepLuma.size();
+        span.chroma = overlay->m_keepChroma.size();
+        const int cw = (span.width + 1) / 2;
+        overlay->m_keepLuma.resize(span.luma + size_t(span.width) * span.rows);
+        overlay->m_addLuma.resize(overlay->m_keepLuma.size());
+        overlay->m_keepChroma.resize(span.chroma + cw);
+        overlay->m_addCb.resize(overlay->m_keepChroma.size());
+        overlay->m_addCr.resize(overlay->m_keepChroma.size());
+        std::vector<double> alpha(cw), cb(cw), cr(cw);
+        for (int row = 0; row < span.rows; ++row) {
+            const int y = span.y + row;
+            const auto* line = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y)) + span.x;
+            for (int x = 0; x < span.width; ++x) {
+                const QRgb p = line[x];
+                const double a = qAlpha(p), r = qRed(p), g = qGreen(p), b = qBlue(p);
+                if (qAlpha(p)) {
+                    left = std::min(left, span.x + x), right = std::max(right, span.x + x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+                const size_t i = span.luma + size_t(row) * span.width + x;
+                overlay->m_keepLuma[i] = std::uint8_t(255 - qAlpha(p));
+                overlay->m_addLuma[i] =
+                    std::uint16_t(std::lround(m.yOffset * a + m.y[0] * r + m.y[1] * g + m.y[2] * b));
+                alpha[x / 2] += a;
+                cb[x / 2] += 128 * a + m.cb[0] * r + m.cb[1] * g + m.cb[2] * b;
+                cr[x / 2] += 128 * a + m.cr[0] * r + m.cr[1] * g + m.cr[2] * b;
+            }
+        }
+        for (int c = 0; c < cw; ++c) {
+            // The pixels of this block that lie inside the picture.
+            const double n = std::max(1, span.rows * std::min(2, span.width - 2 * c));
+            const size_t i = span.chroma + c;
+            overlay->m_keepChroma[i] = std::uint8_t(255 - std::lround(alpha[c] / n));
+            overlay->m_addCb[i] = std::uint16_t(std::clamp<long>(std::lround(cb[c] / n), 0, 65535));
+            overlay->m_addCr[i] = std::uint16_t(std::clamp<long>(std::lround(cr[c] / n), 0, 65535));
         }
     }
-    for (size_t c = 0; c < alpha.size(); ++c) {
-        const double n = std::max(1, counts[c]);
-        overlay->m_keepChroma[c] = std::uint8_t(255 - std::lround(alpha[c] / n));
-        overlay->m_addCb[c] = std::uint16_t(std::clamp<long>(std::lround(cb[c] / n), 0, 65535));
-        overlay->m_addCr[c] = std::uint16_t(std::clamp<long>(std::lround(cr[c] / n), 0, 65535));
-    }
+    if (right < 0) return nullptr;
+    left &= ~1, top &= ~1;
+    right = std::min(width - 1, right | 1), bottom = std::min(height - 1, bottom | 1);
+    overlay->m_area = QRect(QPoint(left, top), QPoint(right, bottom));
     return overlay;
 }
 
 void YuvInkOverlay::blendInto(AVFrame* frame) const {
     if (frame->width != m_size.width() || frame->height != m_size.height() || frame->format != AV_PIX_FMT_YUV420P)
         return;
-    const int w = m_area.width(), h = m_area.height();
     // out = (picture · keep + add) / 255, rounded: premultiplied "over" in the picture's own values.
     const auto blend = [](std::uint8_t value, std::uint8_t keep, std::uint16_t add) {
         return std::uint8_t((unsigned(value) * keep + add + 127) / 255);
     };
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = frame->data[0] + qsizetype(m_area.top() + y) * frame->linesize[0] + m_area.left();
-        const std::uint8_t* keep = m_keepLuma.data() + size_t(y) * w;
-        const std::uint16_t* add = m_addLuma.data() + size_t(y) * w;
-        for (int x = 0; x < w; ++x) row[x] = blend(row[x], keep[x], add[x]);
-    }
-    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-    for (int y = 0; y < ch; ++y) {
-        const qsizetype line = m_area.top() / 2 + y;
-        std::uint8_t* u = frame->data[1] + line * frame->linesize[1] + m_area.left() / 2;
-        std::uint8_t* v = frame->data[2] + line * frame->linesize[2] + m_area.left() / 2;
-        const size_t at = size_t(y) * cw;
+    for (const Span& span : m_spans) {
+        for (int row = 0; row < span.rows; ++row) {
+            std::uint8_t* line = frame->data[0] + qsizetype(span.y + row) * frame->linesize[0] + span.x;
+            const std::uint8_t* keep = m_keepLuma.data() + span.luma + size_t(row) * span.width;
+            const std::uint16_t* add = m_addLuma.data() + span.luma + size_t(row) * span.width;
+            for (int x = 0; x < span.width; ++x) line[x] = blend(line[x], keep[x], add[x]);
+        }
+        const qsizetype line = span.y / 2;
+        std::uint8_t* u = frame->data[1] + line * frame->linesize[1] + span.x / 2;
+        std::uint8_t* v = frame->data[2] + line * frame->linesize[2] + span.x / 2;
+        const int cw = (span.width + 1) / 2;
         for (int x = 0; x < cw; ++x) {
-            u[x] = blend(u[x], m_keepChroma[at + x], m_addCb[at + x]);
-            v[x] = blend(v[x], m_keepChroma[at + x], m_addCr[at + x]);
+            u[x] = blend(u[x], m_keepChroma[span.chroma + x], m_addCb[span.chroma + x]);
+            v[x] = blend(v[x], m_keepChroma[span.chroma + x], m_addCr[span.chroma + x]);
         }
     }
 }
@@ -159,14 +197,28 @@ std::shared_ptr<const YuvInkOverlay> InkOverlayCache::overlay(double t, int widt
     if (m_bitmap.size() != size) {
         m_bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
         if (m_bitmap.isNull()) return nullptr;
+        m_bitmap.fill(Qt::transparent);
+        m_drawn.clear();
     }
-    m_bitmap.fill(Qt::transparent);
+    // Only where the last drawing reached is cleared, and only where these marks reach is drawn and read.
+    for (const QRect& r : m_drawn)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(m_bitmap.scanLine(y)) + r.left(), r.width(), QRgb(0));
+    m_drawn.clear();
+    const MarkStyle style(QRectF(0, 0, width, height));
+    for (const ClipTimeline::Mark& mark : m_marks) {
+        const QList<QPointF> points = mark.visiblePoints(t);
+        if (points.isEmpty()) continue;
+        // Antialiasing reaches a pixel past the geometry.
+        const QRect r = style.reach(style.place(points)).toAlignedRect().adjusted(-2, -2, 2, 2) & m_bitmap.rect();
+        if (!r.isEmpty()) m_drawn.push_back(r);
+    }
     {
         QPainter painter(&m_bitmap);
         if (!painter.isActive()) return nullptr;
         MarkedMedia::draw(m_marks, t, painter);
     }
-    m_cachedOverlay = YuvInkOverlay::of(m_bitmap, colour);
+    m_cachedOverlay = YuvInkOverlay::of(m_bitmap, colour, m_drawn);
     m_cachedKey = std::move(wanted);
     m_cachedSize = size;
     m_cachedColour = colour;

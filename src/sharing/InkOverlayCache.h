@@ -25,22 +25,35 @@ struct PictureColour {
 };
 
 // The ink at one moment, ready to lay over 4:2:0 pictures: the premultiplied mark bitmap turned once
-// into Y'CbCr weights over the even-aligned area the ink covers, so each frame blends only there.
+// into Y'CbCr weights over the even-aligned pixels the ink can cover, so each frame blends only there.
 class YuvInkOverlay {
 public:
-    // None when the picture has no ink at all.
+    // None when the picture has no ink at all. Every pixel is looked at.
     static std::shared_ptr<const YuvInkOverlay> of(const QImage& premultiplied, PictureColour colour);
+    // The same for a bitmap known to be clear outside `regions`: only they are looked at and blended, so the
+    // cost follows the marks' area, not the picture's.
+    static std::shared_ptr<const YuvInkOverlay> of(const QImage& premultiplied, PictureColour colour,
+                                                   const std::vector<QRect>& regions);
 
-    // The area changed, within the picture.
+    // The smallest even-aligned rectangle around every inked pixel, within the picture.
     const QRect& area() const { return m_area; }
+    // How many picture pixels each frame blends.
+    qsizetype pixels() const { return qsizetype(m_keepLuma.size()); }
     // Blends into a writable AV_PIX_FMT_YUV420P frame of the overlay's picture size.
     void blendInto(AVFrame* frame) const;
 
 private:
+    // Luma rows y and y + 1 (one at an odd bottom edge) and their chroma row, from x for `width` pixels.
+    struct Span {
+        int y, x, width, rows;
+        size_t luma, chroma;
+    };
+
     QRect m_area;
     QSize m_size;
+    std::vector<Span> m_spans;
     // Per luma pixel, then per 2×2 block: what is kept of the picture (255 − alpha) and what is added
-    // (the premultiplied ink value, scaled by 255).
+    // (the premultiplied ink value, scaled by 255), span after span.
     std::vector<std::uint8_t> m_keepLuma;
     std::vector<std::uint16_t> m_addLuma;
     std::vector<std::uint8_t> m_keepChroma;
@@ -67,6 +80,8 @@ private:
     QSize m_cachedSize;
     PictureColour m_cachedColour;
     QImage m_bitmap;
+    // Where the last drawing may have left ink, cleared before the next.
+    std::vector<QRect> m_drawn;
     std::shared_ptr<const YuvInkOverlay> m_cachedOverlay;
 };
 

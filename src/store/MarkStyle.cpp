@@ -48,6 +48,22 @@ QPainterPath MarkStyle::circle(QPointF centre, double radius) {
     return path;
 }
 
+QRectF MarkStyle::reach(const QList<QPointF>& placed) const {
+    if (placed.isEmpty()) return {};
+    const double halo = kHaloWidth * m_lineScale / 2;
+    if (placed.size() == 1) {
+        const double r = kTapRadius * m_scale + halo;
+        return QRectF(placed.first() - QPointF(r, r), QSizeF(2 * r, 2 * r));
+    }
+    // inkPath's curves stay inside the hull of their points.
+    double left = placed.first().x(), right = left, top = placed.first().y(), bottom = top;
+    for (const QPointF& p : placed) {
+        left = std::min(left, p.x()), right = std::max(right, p.x());
+        top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-halo, -halo, halo, halo);
+}
+
 void MarkStyle::stroke(QPainter& painter, const QPainterPath& path) const {
     const QPen pens[] = {markPen(haloColor(), kHaloWidth * m_lineScale),
                          markPen(outlineColor(), kOutlineWidth * m_lineScale),

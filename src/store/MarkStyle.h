@@ -40,6 +40,9 @@ public:
     QPointF place(QPointF normalised) const;
     QList<QPointF> place(const QList<QPointF>& normalised) const;
     static QPainterPath circle(QPointF centre, double radius);
+    // Everything the passes over a mark showing these placed points can paint, antialiasing aside: its
+    // circle for one point, else the points' bounds, widened by half the halo.
+    QRectF reach(const QList<QPointF>& placed) const;
 
     // The three passes over one path, all before anything else is drawn, so a later mark's halo covers an
     // earlier mark's core where they cross.

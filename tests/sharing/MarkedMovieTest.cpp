@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +21,10 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 #include <cmath>
 #include <functional>
@@ -303,6 +308,69 @@ TEST(InkOverlayCache, KeysTheVisiblePointsAndReusesOneOverlayWhileTheyHold) {
     EXPECT_LT(first->area().width(), 60);
     EXPECT_NE(cache.overlay(2.7, 800, 400), first);
     EXPECT_EQ(cache.overlay(2.75, 800, 400), nullptr);
+}
+
+// A 4:2:0 frame of one grey, or none.
+std::unique_ptr<AVFrame, void (*)(AVFrame*)> greyFrame(int width, int height) {
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    frame->width = width, frame->height = height, frame->format = AV_PIX_FMT_YUV420P;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return {nullptr, [](AVFrame*) {}};
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y = 0; y < (plane ? (height + 1) / 2 : height); ++y)
+            std::fill_n(frame->data[plane] + qsizetype(y) * frame->linesize[plane], plane ? (width + 1) / 2 : width,
+                        std::uint8_t(plane ? 128 : 100));
+    return frame;
+}
+
+QByteArray planes(const AVFrame* frame) {
+    QByteArray bytes;
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y = 0; y < (plane ? (frame->height + 1) / 2 : frame->height); ++y)
+            bytes.append(reinterpret_cast<const char*>(frame->data[plane] + qsizetype(y) * frame->linesize[plane]),
+                         plane ? (frame->width + 1) / 2 : frame->width);
+    return bytes;
+}
+
+// The cache draws and reads only where the marks reach; frames come out as from a reading of the whole
+// picture, for taps, strokes, a stroke of one place, marks over the edges and marks coming and going.
+TEST(InkOverlayCache, BlendsOnlyWhereTheMarksReachAsAWholePictureReadingDoes) {
+    Mark stroke;
+    for (int i = 0; i < 6; ++i) stroke.samples.append({{0.2 + 0.1 * i, 0.3 + 0.05 * (i % 3)}, 1.0 + 0.1 * i});
+    Mark still{{{{0.6, 0.6}, 1.0}, {{0.6, 0.6}, 1.1}}, std::nullopt};
+    Mark over{{{{-0.05, 0.98}, 1.0}, {{0.3, 1.2}, 1.2}}, std::nullopt};
+    const QList<Mark> marks{stroke, tap({0.999, 0.001}, 1.0, 1.75), tap({0.1, 0.9}, 1.3, 2.05), still, over};
+    const QSize sizes[] = {{641, 359}, {360, 640}};
+    for (const QSize& size : sizes) {
+        InkOverlayCache cache(marks);
+        for (double t : {1.0, 1.15, 1.3, 1.6, 1.8, 2.1}) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " at " << t);
+            QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::transparent);
+            {
+                QPainter painter(&whole);
+                MarkedMedia::draw(marks, t, painter);
+            }
+            const auto expected = YuvInkOverlay::of(whole, {});
+            const auto overlay = cache.overlay(t, size.width(), size.height());
+            ASSERT_EQ(overlay == nullptr, expected == nullptr);
+            if (!overlay) continue;
+            EXPECT_EQ(overlay->area(), expected->area());
+            auto ours = greyFrame(size.width(), size.height()), reference = greyFrame(size.width(), size.height());
+            ASSERT_TRUE(ours && reference);
+            overlay->blendInto(ours.get());
+            expected->blendInto(reference.get());
+            EXPECT_EQ(planes(ours.get()), planes(reference.get()));
+        }
+    }
+}
+
+TEST(InkOverlayCache, TwoTapsInFarCornersOfALargePictureBlendOnlyTheirOwnPixels) {
+    InkOverlayCache cache({tap({0.01, 0.01}, 0, 1), tap({0.99, 0.99}, 0, 1)});
+    const auto overlay = cache.overlay(0.5, 4000, 4000);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->area(), QRect(0, 0, 4000, 4000).intersected(overlay->area()));
+    // Each ring reaches 19·k + 3.2·k = 148 px from its centre at k = 20/3.
+    EXPECT_LT(overlay->pixels(), 2 * 310 * 310);
 }
 
 // Each method that fails hands the capture on to the next; the last one always makes the movie.
