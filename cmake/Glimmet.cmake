@@ -20,6 +20,10 @@ function(glimmet_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_compile_options(${name} PRIVATE ${GLIMMET_WARNINGS})
+    # Coverage for libFuzzer to steer by; the test binaries link the sanitizer runtime's empty hooks.
+    if(GLIMMET_FUZZ)
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 

@@ -20,6 +20,7 @@ packages=(
 )
 test_packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
     avahi-utils dbus-x11 gnome-keyring libsecret-tools zbar-tools ffmpeg libglib2.0-bin
     xvfb xdotool xclip x11-utils imagemagick pulseaudio pulseaudio-utils openbox iproute2
     desktop-file-utils appstream

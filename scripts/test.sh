@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up what is missing, then builds and runs every test twice: a plain build and one with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass.
+# Sets up what is missing, then builds and runs every test twice: a plain build with GCC and one with
+# Clang, AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests

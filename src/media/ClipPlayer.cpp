@@ -209,7 +209,7 @@ void ClipPlayer::Worker::work(const std::shared_ptr<Worker>& w) {
             auto image = picture(time);
             guard.lock();
             if (!image) return w->postFailure(image.failure());
-            w->post([shown = w->shown, id, time, image = *image] { shown(id, time, image); });
+            w->post([shown = w->shown, id = id, time = time, image = *image] { shown(id, time, image); });
             continue;
         }
         const std::uint64_t run = w->run;

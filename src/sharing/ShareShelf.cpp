@@ -433,7 +433,7 @@ void ShareShelf::agentCopied(const std::shared_ptr<AgentRun>& run, const Thought
     QPointer<ShareShelf> self(this);
     for (qsizetype i = 0; i < work.size(); ++i) {
         const auto [source, exported] = work.at(i);
-        const bool started = runCounted([self, run, i, source, exported, group] {
+        const bool started = runCounted([self, run, i, source = source, exported = exported, group] {
             Result<AgentDetails> details = group.isCancelled() ? Result<AgentDetails>(fileErrors::cancelled())
                                                                : AgentDetails::make(source, exported, group);
             QMetaObject::invokeMethod(

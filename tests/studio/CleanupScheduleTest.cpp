@@ -135,7 +135,7 @@ namespace {
 class SleepingClock : public Clock {
 public:
     double now() const override { return m_now; }
-    Date date() const override { return Date(m_now); }
+    Date date() const override { return Date{m_now}; }
     std::unique_ptr<ScheduledCall> after(double, std::function<void()> call) override {
         m_call = std::move(call);
         return std::make_unique<ScheduledCall>();
