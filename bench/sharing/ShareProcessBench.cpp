@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace glimmet;
@@ -33,7 +34,7 @@ struct Figures {
 };
 
 // Runs `ours` and `reference` in turn for every iteration and leaves their medians and ratios in the
-// counters; `prepare` and `check` run around ours, outside the timing.
+// counters, with our largest peak; `check` looks at what our run made, after it.
 template <typename Ours, typename Check>
 void alternate(benchmark::State& state, Ours ours, const QStringList& reference, Check check) {
     Figures a, b;
@@ -60,6 +61,7 @@ void alternate(benchmark::State& state, Ours ours, const QStringList& reference,
         oursFirst = !oursFirst;
         ++run;
     }
+    if (a.peak.empty() || b.peak.empty()) return;
     state.counters["cpu_s"] = median(a.cpu);
     state.counters["ffmpeg_cpu_s"] = median(b.cpu);
     state.counters["cpu_ratio"] = median(a.cpu) / median(b.cpu);
@@ -67,6 +69,7 @@ void alternate(benchmark::State& state, Ours ours, const QStringList& reference,
     state.counters["ffmpeg_wall_s"] = median(b.wall);
     state.counters["wall_ratio"] = median(a.wall) / median(b.wall);
     state.counters["peak_mb"] = median(a.peak);
+    state.counters["peak_max_mb"] = *std::max_element(a.peak.begin(), a.peak.end());
     state.counters["ffmpeg_peak_mb"] = median(b.peak);
 }
 
