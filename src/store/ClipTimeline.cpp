@@ -1,6 +1,7 @@
 #include "store/ClipTimeline.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/JsonText.h"
 #include "platform/RegularFile.h"
 #include "platform/Uuid.h"
 #include "store/CaptureNames.h"
@@ -8,9 +9,7 @@
 
 #include <QFile>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QLocale>
 #include <QMutex>
 
 #include <atomic>
@@ -68,11 +67,26 @@ bool allFinite(const ClipTimeline& t) {
     return true;
 }
 
-QJsonArray holdsToJson(const QList<ClipTimeline::Hold>& holds) {
-    QJsonArray out;
-    for (const ClipTimeline::Hold& h : holds)
-        out.append(QJsonObject{{QStringLiteral("at"), h.at}, {QStringLiteral("duration"), h.duration}});
-    return out;
+// Numbers as a Qt JSON document writes them, so a save writes the bytes it always wrote: whole ones up
+// to 2^53 as integers, the rest shortest.
+void appendNumber(QByteArray& out, double d) {
+    if (std::trunc(d) == d && std::fabs(d) <= 9007199254740992.0)
+        out += QByteArray::number(qint64(d));
+    else
+        out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+void appendHolds(QByteArray& out, const QList<ClipTimeline::Hold>& holds) {
+    out += '[';
+    for (qsizetype i = 0; i < holds.size(); ++i) {
+        if (i) out += ',';
+        out += "{\"at\":";
+        appendNumber(out, holds.at(i).at);
+        out += ",\"duration\":";
+        appendNumber(out, holds.at(i).duration);
+        out += '}';
+    }
+    out += ']';
 }
 
 }  // namespace
@@ -106,30 +120,80 @@ Result<QByteArray> ClipTimeline::encode() const {
         return Failure{kDomain, 1,
                        QStringLiteral("Couldn’t save the timeline: it holds a time or position that isn’t a number.")};
     }
-    QJsonObject o;
-    if (trimStart) o.insert(QStringLiteral("trimStart"), *trimStart);
-    if (trimEnd) o.insert(QStringLiteral("trimEnd"), *trimEnd);
-    if (holds) o.insert(QStringLiteral("holds"), holdsToJson(*holds));
-    if (freezes) o.insert(QStringLiteral("freezes"), holdsToJson(*freezes));
-    if (liveDuration) o.insert(QStringLiteral("liveDuration"), *liveDuration);
-    if (revision) o.insert(QStringLiteral("revision"), uuidText(*revision));
-    QJsonArray markArray;
-    for (const Mark& m : marks) {
-        QJsonArray samples;
-        for (const Sample& s : m.samples) {
-            samples.append(QJsonObject{{QStringLiteral("point"), QJsonArray{s.point.x(), s.point.y()}},
-                                       {QStringLiteral("time"), s.time}});
-        }
-        QJsonObject mark{{QStringLiteral("samples"), samples}};
-        if (m.end) mark.insert(QStringLiteral("end"), *m.end);
-        markArray.append(mark);
+    // Written directly, keys in the order a Qt JSON document keeps them, byte for byte as it writes
+    // them: building the document first costs seconds for a sidecar of many marks.
+    QByteArray out;
+    out.reserve(64 + 64 * marks.size() + 64 * voice.size());
+    out += '{';
+    const auto key = [&out](const char* name) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        out += name;
+        out += "\":";
+    };
+    if (freezes) {
+        key("freezes");
+        appendHolds(out, *freezes);
     }
-    o.insert(QStringLiteral("marks"), markArray);
-    QJsonArray voiceArray;
-    for (const Voice& v : voice)
-        voiceArray.append(QJsonObject{{QStringLiteral("start"), v.start}, {QStringLiteral("file"), v.file}});
-    o.insert(QStringLiteral("voice"), voiceArray);
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    if (holds) {
+        key("holds");
+        appendHolds(out, *holds);
+    }
+    if (liveDuration) {
+        key("liveDuration");
+        appendNumber(out, *liveDuration);
+    }
+    key("marks");
+    out += '[';
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        const Mark& m = marks.at(i);
+        if (i) out += ',';
+        out += '{';
+        if (m.end) {
+            out += "\"end\":";
+            appendNumber(out, *m.end);
+            out += ',';
+        }
+        out += "\"samples\":[";
+        for (qsizetype j = 0; j < m.samples.size(); ++j) {
+            const Sample& sample = m.samples.at(j);
+            if (j) out += ',';
+            out += "{\"point\":[";
+            appendNumber(out, sample.point.x());
+            out += ',';
+            appendNumber(out, sample.point.y());
+            out += "],\"time\":";
+            appendNumber(out, sample.time);
+            out += '}';
+        }
+        out += "]}";
+    }
+    out += ']';
+    if (revision) {
+        key("revision");
+        appendJsonString(out, uuidText(*revision));
+    }
+    if (trimEnd) {
+        key("trimEnd");
+        appendNumber(out, *trimEnd);
+    }
+    if (trimStart) {
+        key("trimStart");
+        appendNumber(out, *trimStart);
+    }
+    key("voice");
+    out += '[';
+    for (qsizetype i = 0; i < voice.size(); ++i) {
+        if (i) out += ',';
+        out += "{\"file\":";
+        appendJsonString(out, voice.at(i).file);
+        out += ",\"start\":";
+        appendNumber(out, voice.at(i).start);
+        out += '}';
+    }
+    out += ']';
+    out += '}';
+    return out;
 }
 
 Result<ClipTimeline> ClipTimeline::decode(const QByteArray& bytes) {

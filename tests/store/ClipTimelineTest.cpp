@@ -255,6 +255,58 @@ TEST(ClipTimeline, RepeatedKeysInsideMarksCountTheLast) {
     EXPECT_EQ(t->marks[1], (ClipTimeline::Mark{{{QPointF(0.5, 0.5), 2}}, std::nullopt}));
 }
 
+// The same timeline as a Qt JSON document writes it.
+QByteArray documentBytes(const ClipTimeline& t) {
+    const auto holds = [](const QList<ClipTimeline::Hold>& list) {
+        QJsonArray out;
+        for (const ClipTimeline::Hold& h : list) out.append(QJsonObject{{"at", h.at}, {"duration", h.duration}});
+        return out;
+    };
+    QJsonObject o;
+    if (t.trimStart) o.insert("trimStart", *t.trimStart);
+    if (t.trimEnd) o.insert("trimEnd", *t.trimEnd);
+    if (t.holds) o.insert("holds", holds(*t.holds));
+    if (t.freezes) o.insert("freezes", holds(*t.freezes));
+    if (t.liveDuration) o.insert("liveDuration", *t.liveDuration);
+    if (t.revision) o.insert("revision", t.revision->toString(QUuid::WithoutBraces).toUpper());
+    QJsonArray marks;
+    for (const ClipTimeline::Mark& m : t.marks) {
+        QJsonArray samples;
+        for (const ClipTimeline::Sample& s : m.samples)
+            samples.append(QJsonObject{{"point", QJsonArray{s.point.x(), s.point.y()}}, {"time", s.time}});
+        QJsonObject mark{{"samples", samples}};
+        if (m.end) mark.insert("end", *m.end);
+        marks.append(mark);
+    }
+    o.insert("marks", marks);
+    QJsonArray voice;
+    for (const ClipTimeline::Voice& v : t.voice) voice.append(QJsonObject{{"start", v.start}, {"file", v.file}});
+    o.insert("voice", voice);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+TEST(ClipTimeline, WritesTheBytesAJsonDocumentWrites) {
+    ClipTimeline numbers;
+    numbers.holds = QList<ClipTimeline::Hold>{};
+    for (double d : {5.0, -3.0, 0.0, -0.0, 1e15, 9007199254740992.0, 9007199254740994.0, 1e20, 1e21, 0.1, 1.106,
+                     0.30000000000000004, 1e-7, 2.5e-320, 1e300, -1e308, 12345678.9, 123456789012345678.0})
+        numbers.holds->append({d, -d});
+    ClipTimeline names;
+    names.voice = {{1, QStringLiteral("a\"b\\c/d\b\f\n\r\t\x01\x1f\x7f caf\u00e9 \u2028 \U0001F600.wav")},
+                   {2, QString()}};
+    ClipTimeline marks;
+    marks.marks = {mark({0.1, 0.2, 0.30000000000000004}, 5.0), mark({7.0}), ClipTimeline::Mark{}};
+    const ClipTimeline cases[] = {ClipTimeline{}, full(), numbers, names, marks};
+    for (const ClipTimeline& t : cases) {
+        const auto bytes = t.encode();
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(*bytes, documentBytes(t));
+        const auto back = ClipTimeline::decode(*bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, t);
+    }
+}
+
 TEST(ClipTimeline, NonFiniteNumbersCannotBeSaved) {
     TempFolder dir;
     const double nan = std::numeric_limits<double>::quiet_NaN();
