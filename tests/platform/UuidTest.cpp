@@ -21,3 +21,18 @@ TEST(Uuid, ParsesEitherCaseAndRefusesOtherForms) {
     ASSERT_TRUE(nil);
     EXPECT_TRUE(nil->isNull());
 }
+
+TEST(Uuid, OnlyAsciiHexDigitsStandWhereADigitBelongs) {
+    // Every UTF-16 code unit, at the first, a middle and the last digit: other scripts' digits and letters,
+    // characters whose low byte is a hex digit and lone surrogates are all refused.
+    const QString good = QStringLiteral("6F9619FF-8B86-D011-B42D-00CF4FC964FF");
+    for (const int at : {0, 9, 35}) {
+        QString accepted;
+        for (int unit = 0; unit <= 0xFFFF; ++unit) {
+            QString text = good;
+            text[at] = QChar(static_cast<char16_t>(unit));
+            if (parseUuid(text)) accepted.append(QChar(static_cast<char16_t>(unit)));
+        }
+        EXPECT_EQ(accepted, QStringLiteral("0123456789ABCDEFabcdef")) << "at " << at;
+    }
+}
