@@ -45,7 +45,10 @@ ThoughtShelf::ThoughtShelf(QString root, QObject* parent, Opening opening)
     connect(this, &ThoughtShelf::thoughtsChanged, this, &ThoughtShelf::canUndoChanged);
     connect(this, &ThoughtShelf::pendingTrashChanged, this, &ThoughtShelf::canUndoChanged);
     open(opening);
-    m_rootIdentity = HeldFolder(m_root).identity();
+    // Resolved once: a link put in the way later must not lead a removal anywhere else.
+    m_resolvedRoot = QFileInfo(m_root).canonicalFilePath();
+    if (m_resolvedRoot.isEmpty()) m_resolvedRoot = m_root;
+    m_rootIdentity = HeldFolder(m_resolvedRoot).identity();
     m_manifest =
         std::make_unique<ManifestWriter>(m_root + u'/' + QLatin1String(captureNames::kManifest), this, [this](bool ok) {
             if (!ok) setIssue(kSaveIssue);

@@ -265,6 +265,9 @@ private:
     mutable QHash<QString, FileBadges> m_fileBadgeCache;
     mutable QHash<QUuid, ThoughtBadges> m_badgeCache;
     QHash<QString, std::function<void()>> m_jobs;
+    // The root with every link in its path resolved when the store opened (a Captures folder kept on
+    // another disk through a link), and who that folder was; removals go only there.
+    QString m_resolvedRoot;
     std::optional<HeldFolder::Identity> m_rootIdentity;
     int m_runningSweeps = 0;
     std::map<QString, ActiveWriters::Lease> m_sweepLeases;

@@ -11,7 +11,7 @@ namespace glimmet {
 // Deleting is only ever done in the folder the store opened: still a folder of this user, and the
 // same one, not something put in its place since; held from this check through the last removal.
 std::optional<HeldFolder> ThoughtShelf::holdRoot() const {
-    HeldFolder root(m_root);
+    HeldFolder root(m_resolvedRoot);
     if (!root.isOwnFolder(m_rootIdentity)) return std::nullopt;
     return root;
 }
