@@ -71,8 +71,10 @@ void LivePreview::receive(const QByteArray& payload, SessionLink* link, bool act
     m_requestInFlight = false;
     m_requestedAt.reset();
     if (!m_visible) return;
+    // Every answer is newer than the decode still running: its picture must never be shown after it.
+    ++m_decodeGeneration;
+    m_waitingPayload.reset();
     if (payload.isEmpty()) {
-        m_waitingPayload.reset();
         setWaiting(true);
         setFrame(QImage());
         return;
@@ -101,7 +103,7 @@ void LivePreview::startDecode(QByteArray payload) {
 
 void LivePreview::decodeFinished(const PreviewCodec::Unpacked& result, std::uint64_t generation) {
     m_decoding = false;
-    // Hiding or a reset since the decode began makes its picture stale.
+    // A newer answer, hiding or a reset since the decode began makes its picture stale.
     if (m_visible && m_decodeGeneration == generation) applyDecodedFrame(result.frame, result.time);
     if (std::optional<QByteArray> next = std::exchange(m_waitingPayload, std::nullopt)) startDecode(std::move(*next));
 }

@@ -19,7 +19,8 @@ class SessionLink;
 
 // The observable live picture of one device source, main thread only. Wireless frames are pulled one
 // at a time over the session link and decoded on a thread of their own, one frame at a time: a frame
-// that arrives while one is decoding waits, and a newer one replaces it. A USB source streams samples
+// that arrives while one is decoding waits, a newer one replaces it, and the decode they supersede is
+// dropped, so only the newest frame is ever shown. A USB source streams samples
 // straight through `sampleSink` and only its size is published here.
 class LivePreview : public QObject {
     Q_OBJECT

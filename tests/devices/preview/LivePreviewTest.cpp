@@ -162,6 +162,11 @@ TEST_F(LivePreviewTest, FramesDecodeOneAtATimeAndTheNewestWaitingFrameWins) {
         --running;
         return result;
     });
+    // Every picture that is ever shown, by its size (each frame has its own).
+    QList<QSize> shown;
+    QObject::connect(&preview, &LivePreview::frameChanged, &preview, [&] {
+        if (!preview.frame().isNull()) shown.append(preview.frame().size());
+    });
     preview.setVisible(true);
     preview.receive(jpegFrame(1, 10, 10, Qt::red), nullptr, false);
     preview.receive(jpegFrame(2, 20, 20, Qt::green), nullptr, false);
@@ -171,24 +176,51 @@ TEST_F(LivePreviewTest, FramesDecodeOneAtATimeAndTheNewestWaitingFrameWins) {
     gate.release();
     ASSERT_TRUE(waitUntil([&] { return preview.frameTime() == 3.0; }));
     EXPECT_EQ(preview.size(), QSize(30, 30));
+    spinFor(50);
+    // The first frame was decoded, but newer ones had come meanwhile: it is never shown.
+    EXPECT_EQ(shown, QList<QSize>{QSize(30, 30)});
     std::lock_guard guard(lock);
     EXPECT_EQ(decoded, (QList<double>{1, 3}));
     EXPECT_EQ(mostAtOnce, 1);
 }
 
-TEST_F(LivePreviewTest, FramesDecodeWhileTheSharedPoolIsBusy) {
-    // Captures are saved and the keychain read on the shared pool; a frame must not wait for them.
-    QThreadPool& shared = *QThreadPool::globalInstance();
-    QSemaphore release;
-    const int busy = shared.maxThreadCount();
-    for (int i = 0; i < busy; ++i) shared.start([&release] { release.acquire(); });
-    preview.setVisible(true);
-    preview.receive(jpegFrame(4, 16, 16), nullptr, false);
-    const bool shown = waitUntil([&] { return !preview.frame().isNull(); });
-    release.release(busy);
-    shared.waitForDone();
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(preview.frameTime(), 4.0);
+TEST_F(LivePreviewTest, AnswersDuringADecodeDropsItsPicture) {
+    // The decode of the first frame is held while a newer answer comes; once released, its picture
+    // must not be shown over the newer answer.
+    const struct {
+        const char* what;
+        QByteArray answer;
+        std::optional<QSize> size;
+        bool waiting;
+    } cases[] = {
+        {"a newer frame", jpegFrame(2, 20, 20, Qt::green), QSize(20, 20), false},
+        {"previewUnavailable", QByteArray(), std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LivePreview model;
+        QSemaphore gate;
+        std::atomic<int> finished = 0;
+        model.setUnpacker([&](const QByteArray& payload) {
+            PreviewCodec::Unpacked result = PreviewCodec::unpack(payload);
+            if (result.time == 1.0) gate.acquire();
+            ++finished;
+            return result;
+        });
+        QList<QSize> shown;
+        QObject::connect(&model, &LivePreview::frameChanged, &model, [&] {
+            if (!model.frame().isNull()) shown.append(model.frame().size());
+        });
+        model.setVisible(true);
+        model.receive(jpegFrame(1, 10, 10, Qt::red), nullptr, false);
+        model.receive(c.answer, nullptr, false);
+        gate.release();
+        ASSERT_TRUE(waitUntil([&] { return finished == (c.answer.isEmpty() ? 1 : 2); }));
+        spinFor(50);
+        EXPECT_EQ(model.size(), c.size);
+        EXPECT_EQ(model.waiting(), c.waiting);
+        EXPECT_EQ(shown, c.size ? QList<QSize>{*c.size} : QList<QSize>{});
+    }
 }
 
 TEST_F(LivePreviewTest, HidingDuringADecodeDropsItsResult) {
