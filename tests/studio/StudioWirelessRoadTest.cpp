@@ -3,9 +3,12 @@
 #include "devices/wireless/Receiver.h"
 #include "studio/ReceiverLink.h"
 #include "support/MemoryKeychain.h"
+#include "support/MovieQueueHold.h"
 
 #include <QImage>
 #include <QPainter>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -124,4 +127,31 @@ TEST_F(StudioWirelessRoad, EscapeDuringARecordingLeavesNoThought) {
     spinFor(100);
     EXPECT_TRUE(h->shelf().thoughts().isEmpty());
     EXPECT_TRUE(QDir(h->captures).entryList({"*.mp4"}, QDir::Files).isEmpty());
+}
+
+TEST_F(StudioWirelessRoad, ACancelledRecordingWrittenAfterTheCompanionIsReadyIsNotFiled) {
+    Studio& s = *h->studio;
+    peer.movie = QByteArray(200 * 1024, 'c');
+    peer.moviePartSize = 64 * 1024;
+    // The companion says ready as soon as it sent the end of its movie, before the Mac has written it;
+    // that ready ends the controller's wait for the cancelled take.
+    std::optional<MovieQueueHold> hold;
+    QObject::connect(&peer, &CompanionPeer::messageReceived, &peer, [&](Message kind, const QByteArray&) {
+        if (kind != Message::nextPart || !peer.movieComplete() || hold) return;
+        hold.emplace();
+        peer.send(Message::ready);
+    });
+    s.action("r");
+    ASSERT_TRUE(waitUntil([&] { return link->phase() == WirelessPhase::recording; }, 10000));
+    s.action("escape");
+    ASSERT_TRUE(waitUntil([&] { return hold.has_value(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return link->phase() == WirelessPhase::ready; }));
+    spinFor(100);
+    hold->release();
+    EXPECT_TRUE(waitUntil([&] { return h->shelf().writers()->snapshot().isEmpty(); }));
+    spinFor(200);
+    EXPECT_TRUE(h->shelf().thoughts().isEmpty());
+    EXPECT_TRUE(QDir(h->captures).entryList({"*.mp4", "*.partial"}, QDir::Files).isEmpty());
+    EXPECT_EQ(peer.count(Message::received), 0);
+    EXPECT_FALSE(s.hasLiveTake());
 }

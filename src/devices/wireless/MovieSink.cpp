@@ -72,6 +72,8 @@ void MovieSink::enqueue(std::function<void(MovieSink&)> work) {
     movieQueue().start([self = shared_from_this(), work = std::move(work)] { work(*self); });
 }
 
+void MovieSink::runOnQueue(std::function<void()> work) { movieQueue().start(std::move(work)); }
+
 void MovieSink::write(const QByteArray& piece, bool lastOfPart, const SessionSender& sender) {
     enqueue([piece, lastOfPart, sender](MovieSink& sink) { sink.writeNow(piece, lastOfPart, sender); });
 }

@@ -52,6 +52,10 @@ public:
     // Marks the sink failed and removes the partial file, behind every queued part.
     void cancel();
 
+    // Runs `work` on the sinks' queue behind everything queued there so far; tests hold the queue with it
+    // to order what arrives before a write ends.
+    static void runOnQueue(std::function<void()> work);
+
     static QString reasonTooLarge();     // "Unexpected recording size."
     static QString reasonWriteFailed();  // "Couldn’t save the recording. Check disk space."
 

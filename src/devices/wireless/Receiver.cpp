@@ -445,20 +445,19 @@ void Receiver::receiveImage(const QByteArray& payload) {
     auto lease = std::make_shared<ActiveWriters::Lease>(m_writers ? m_writers->hold(name) : ActiveWriters::Lease());
     QPointer<Receiver> self(this);
     QPointer<SessionLink> link(m_link);
+    const std::uint64_t turn = m_phaseTurns;
     runInBackground([payload, destination] { return writeScreenshot(payload, destination); },
-                    [self, link, destination, lease](Result<QImage> written) {
-                        if (!self) {
+                    [self, link, destination, lease, turn](Result<QImage> written) {
+                        // Asked for by a session or a phase that is over: the picture is no longer wanted.
+                        if (!self || !self->stillReceiving(link, turn)) {
                             if (written) removeQuietly(destination);
                             return;
                         }
-                        const bool sameLink = link && link == self->m_link && !link->closed();
                         if (written) {
-                            // The picture is complete: it is kept even when the session moved on meanwhile.
                             self->onCapture(destination, written.value());
-                            if (sameLink && link == self->m_link && !link->closed()) link->send(Message::received);
+                            if (self && link && link == self->m_link && !link->closed()) link->send(Message::received);
                             return;
                         }
-                        if (!sameLink || self->m_phase != Phase::receiving) return;
                         if (written.failure().domain == kScreenshotErrorDomain &&
                             written.failure().code == kScreenshotUndecodable) {
                             self->closeLink(reasonUndecodable());
@@ -516,24 +515,23 @@ void Receiver::record() {
 }
 
 void Receiver::receiveMovieEnd() {
-    // Accepted in any phase while the movie's sink is active: a companion that said ready early still
-    // finishes its movie.
-    if (!m_recording || !m_movieSink) {
+    if (m_phase != Phase::receiving || !m_recording || !m_movieSink) {
         closeLink(reasonUnexpectedCapture());
         return;
     }
     const QPointer<SessionLink> link(m_link);
     const QString destination = *m_recording;
     const std::shared_ptr<MovieSink> sink = m_movieSink;
+    const std::uint64_t turn = m_phaseTurns;
     setActiveSink(nullptr);
     setRecording(std::nullopt);
     QPointer<Receiver> self(this);
-    sink->finish([self, link, destination, sink](Result<qint64> result) {
+    sink->finish([self, link, destination, sink, turn](Result<qint64> result) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, link, destination, sink, result] {
+            [self, link, destination, sink, turn, result] {
                 if (self) {
-                    self->movieFinished(link, destination, result);
+                    self->movieFinished(link, turn, destination, result);
                 } else if (result && result.value() > 0) {
                     removeQuietly(destination);
                 } else {
@@ -544,21 +542,30 @@ void Receiver::receiveMovieEnd() {
     });
 }
 
-void Receiver::movieFinished(QPointer<SessionLink> link, const QString& destination, const Result<qint64>& result) {
-    const bool sameLink = link && link == m_link && !link->closed();
+void Receiver::movieFinished(QPointer<SessionLink> link, std::uint64_t turn, const QString& destination,
+                             const Result<qint64>& result) {
     if (!result) {
         removeQuietly(destination + QStringLiteral(".partial"));
-        if (sameLink) closeLink(reasonSaveFailed() + result.failure().message);
+        if (link && link == m_link && !link->closed()) closeLink(reasonSaveFailed() + result.failure().message);
+        return;
+    }
+    // Finished for a session or a phase that is over (a companion that said ready first, a cancelled
+    // take): the movie is no longer wanted.
+    if (!stillReceiving(link, turn)) {
+        if (result.value() > 0) removeQuietly(destination);
         return;
     }
     if (result.value() == 0) {
-        if (sameLink) closeLink(reasonUnexpectedCapture());
+        closeLink(reasonUnexpectedCapture());
         return;
     }
-    // The movie is complete: it is kept even when the session moved on or closed meanwhile.
-    if (!m_recording) setByteCount(result.value());
+    setByteCount(result.value());
     onCapture(destination, QImage());
-    if (sameLink && link == m_link && !link->closed()) link->send(Message::received);
+    if (link && link == m_link && !link->closed()) link->send(Message::received);
+}
+
+bool Receiver::stillReceiving(const QPointer<SessionLink>& link, std::uint64_t turn) const {
+    return link && link == m_link && !link->closed() && m_phase == Phase::receiving && m_phaseTurns == turn;
 }
 
 void Receiver::setActiveSink(std::shared_ptr<MovieSink> sink) {
@@ -603,6 +610,7 @@ void Receiver::setPhase(Phase phase) {
     if (m_phase == phase) return;
     const bool capturing = capturingScreenshot(), finishing = finishingClip();
     m_phase = phase;
+    ++m_phaseTurns;
     emit phaseChanged();
     if (capturing != capturingScreenshot() || finishing != finishingClip()) emit captureFlagsChanged();
 }

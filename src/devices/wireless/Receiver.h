@@ -182,7 +182,10 @@ private:
     void receive(Message kind, const QByteArray& payload);
     void receiveImage(const QByteArray& payload);
     void receiveMovieEnd();
-    void movieFinished(QPointer<SessionLink> link, const QString& destination, const Result<qint64>& result);
+    void movieFinished(QPointer<SessionLink> link, std::uint64_t turn, const QString& destination,
+                       const Result<qint64>& result);
+    // The capture begun on that link at that turn of the phase is still the one being received.
+    bool stillReceiving(const QPointer<SessionLink>& link, std::uint64_t turn) const;
     void dropMovie();
     void closeLink(const QString& reason);
     void dropLink();
@@ -206,6 +209,9 @@ private:
 
     LivePreview* m_preview;
     Phase m_phase = Phase::idle;
+    // Counts every change of the phase, so a capture can tell that the phase it began in is over even
+    // when the phase is the same again.
+    std::uint64_t m_phaseTurns = 0;
     QString m_message;
     std::optional<Invitation> m_invitation;
     bool m_known = false;

@@ -6,10 +6,15 @@
 #include "devices/session/PreviewCodec.h"
 #include "devices/wireless/PreviewLoop.h"
 #include "support/ManyScanJpeg.h"
+#include "support/MovieQueueHold.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <optional>
 
 using namespace glimmet;
 using glimmet::testing::CompanionPeer;
@@ -29,6 +34,23 @@ QByteArray movieBytes(int size) {
     for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131) ^ (i >> 9));
     return bytes;
 }
+
+// Keeps every thread of the shared pool, where screenshots are written, busy until released.
+class SharedPoolHold {
+public:
+    SharedPoolHold() {
+        for (int i = 0; i < m_threads; ++i) QThreadPool::globalInstance()->start([gate = m_gate] { gate->acquire(); });
+    }
+    ~SharedPoolHold() { release(); }
+    void release() {
+        m_gate->release(m_threads);
+        m_threads = 0;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    int m_threads = QThreadPool::globalInstance()->maxThreadCount();
+};
 
 bool isCaptureName(const QString& path, const QString& extension) {
     static const QRegularExpression uuid(
@@ -189,29 +211,34 @@ TEST_F(ReceiverCapture, RecordingArrivesPartByPartAndIsMovedIntoPlace) {
     EXPECT_TRUE(waitUntil([&] { return writers->snapshot().isEmpty(); }));
 }
 
-TEST_F(ReceiverCapture, EarlyReadyDuringTheMovieKeepsTheMovie) {
+TEST_F(ReceiverCapture, ReadyBeforeTheMovieIsWrittenDropsTheMovieAndTheSessionGoesOn) {
     const QByteArray movie = movieBytes(2 * 1024 * 1024 + 7);
-    // The companion says ready as soon as it finished sending, before any acknowledgement.
+    // The companion says ready as soon as it sent the end of its movie, while the Mac still writes it.
+    std::optional<MovieQueueHold> hold;
+    std::optional<QString> destination;
     QObject::connect(&peer, &CompanionPeer::messageReceived, &peer, [&](Message kind, const QByteArray&) {
-        if (kind == Message::nextPart && peer.movieComplete()) peer.send(Message::ready);
+        if (kind != Message::nextPart || !peer.movieComplete() || hold) return;
+        destination = receiver->recording();
+        hold.emplace();
+        peer.send(Message::ready);
     });
     recordMovie(movie, 1024 * 1024);
-    ASSERT_TRUE(waitUntil([&] { return captures.size() == 1; }, 20000));
-    EXPECT_EQ(read(captures.first()), movie);
+    ASSERT_TRUE(destination.has_value());
+    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }));
+    hold->release();
+    EXPECT_TRUE(waitUntil([&] { return capturedFiles().isEmpty() && writers->snapshot().isEmpty(); }));
+    spinFor(100);
+    EXPECT_TRUE(captures.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(*destination));
+    EXPECT_EQ(peer.count(Message::received), 0);
     EXPECT_EQ(receiver->phase(), Phase::ready);
-    EXPECT_TRUE(waitUntil([&] { return peer.count(Message::received) == 1; }));
-}
 
-TEST_F(ReceiverCapture, ReadyBeforeMovieEndStillFinishesTheMovie) {
-    const QByteArray movie = movieBytes(3 * 1024 * 1024);
-    QObject::connect(&peer, &CompanionPeer::messageReceived, &peer, [&](Message kind, const QByteArray&) {
-        if (kind == Message::nextPart && peer.count(Message::nextPart) == 1) peer.send(Message::ready);
-    });
-    recordMovie(movie, 1024 * 1024);
-    ASSERT_TRUE(waitUntil([&] { return captures.size() == 1; }, 20000));
-    EXPECT_EQ(read(captures.first()), movie);
-    EXPECT_EQ(receiver->phase(), Phase::ready);
-    EXPECT_FALSE(receiver->recording().has_value());
+    // The next capture of the same session is filed as usual.
+    peer.screenshotData = CompanionPeer::pngOf(picture(20, 30));
+    receiver->screenshot();
+    ASSERT_TRUE(waitUntil([&] { return captures.size() == 1; }));
+    EXPECT_EQ(read(captures.first()), peer.screenshotData);
+    EXPECT_TRUE(waitUntil([&] { return peer.count(Message::received) == 1; }));
 }
 
 TEST_F(ReceiverCapture, SessionEndingMidMovieLeavesNoFile) {
@@ -296,36 +323,87 @@ TEST_F(ReceiverListeningForQuiet, PartsAfterTheMovieEndedCloseTheSession) {
     EXPECT_EQ(read(captures.first()), QByteArrayLiteral("abc"));
 }
 
-TEST_F(ReceiverListeningForQuiet, CompleteCapturesSurviveTheSessionClosingUnderThem) {
-    // The companion hangs up right after it sent a whole screenshot, then a whole movie: both are
-    // complete on arrival, so both are kept even if the session is gone when they are written. A large
-    // JPEG takes long enough to convert that the close comes first.
-    const QByteArray jpeg = CompanionPeer::jpegOf(picture(2400, 3600));
-    const QByteArray movie = movieBytes(1024 * 1024 + 3);
-    for (const bool isMovie : {false, true}) {
-        SCOPED_TRACE(isMovie ? "movie" : "screenshot");
+TEST_F(ReceiverListeningForQuiet, MovieEndOutsideReceivingClosesTheSessionAndFilesNothing) {
+    const struct {
+        const char* what;
+        bool readyFirst;
+    } cases[] = {
+        {"still recording", false},
+        {"the companion said ready first", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         captures.clear();
         QuietCompanion companion;
         ASSERT_TRUE(pairQuietly(companion));
-        if (isMovie) {
-            companionRecords(companion);
-            companion.send(Message::moviePart, movie.left(1024 * 1024));
-            ASSERT_TRUE(waitUntil([&] { return companion.count(Message::nextPart) == 1; }));
-            companion.send(Message::moviePart, movie.mid(1024 * 1024));
-            ASSERT_TRUE(waitUntil([&] { return companion.count(Message::nextPart) == 2; }));
-            companion.send(Message::movieEnd);
-        } else {
-            receiver->screenshot();
-            ASSERT_TRUE(waitUntil([&] { return companion.count(Message::screenshot) == 1; }));
-            companion.send(Message::image, jpeg);
+        receiver->record();
+        companion.send(Message::recording);
+        ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::recording; }));
+        const QString destination = *receiver->recording();
+        if (c.readyFirst) companion.send(Message::finishing);
+        companion.send(Message::moviePart, movieBytes(4096));
+        ASSERT_TRUE(waitUntil([&] { return companion.count(Message::nextPart) == 1; }));
+        if (c.readyFirst) {
+            companion.send(Message::ready);
+            ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }));
         }
-        companion.hangUpAfterWriting();
-        ASSERT_TRUE(waitUntil([&] { return captures.size() == 1; }));
-        EXPECT_EQ(read(captures.first()), isMovie ? movie : *PreviewCodec::toPNG(jpeg));
+        companion.send(Message::movieEnd);
         ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::idle; }));
-        EXPECT_EQ(capturedFiles(), QStringList{QFileInfo(captures.first()).fileName()});
-        QFile::remove(captures.first());
+        EXPECT_EQ(receiver->message(), QStringLiteral("Unexpected capture."));
+        EXPECT_FALSE(receiver->recording().has_value());
+        EXPECT_TRUE(waitUntil([&] { return capturedFiles().isEmpty() && writers->snapshot().isEmpty(); }));
+        spinFor(100);
+        EXPECT_TRUE(captures.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(destination));
+        EXPECT_EQ(companion.count(Message::received), 0);
         receiver->end();
+    }
+}
+
+TEST_F(ReceiverListeningForQuiet, CapturesFinishedAfterTheirSessionOrPhaseEndedAreDeleted) {
+    // The write of each capture is held until the session has closed under it, or the companion has
+    // said ready: the finished file is then no longer wanted.
+    const QByteArray png = CompanionPeer::pngOf(picture(40, 60));
+    const QByteArray movie = movieBytes(1024 * 1024 + 3);
+    enum class Then { hangUp, ready };
+    for (const bool isMovie : {false, true}) {
+        for (const Then then : {Then::hangUp, Then::ready}) {
+            SCOPED_TRACE(std::string(isMovie ? "movie, " : "screenshot, ") +
+                         (then == Then::hangUp ? "session closed" : "companion ready"));
+            captures.clear();
+            QuietCompanion companion;
+            ASSERT_TRUE(pairQuietly(companion));
+            std::optional<MovieQueueHold> movieHold;
+            std::optional<SharedPoolHold> poolHold;
+            if (isMovie) {
+                companionRecords(companion);
+                companion.send(Message::moviePart, movie.left(1024 * 1024));
+                ASSERT_TRUE(waitUntil([&] { return companion.count(Message::nextPart) == 1; }));
+                companion.send(Message::moviePart, movie.mid(1024 * 1024));
+                ASSERT_TRUE(waitUntil([&] { return companion.count(Message::nextPart) == 2; }));
+                movieHold.emplace();
+                companion.send(Message::movieEnd);
+            } else {
+                receiver->screenshot();
+                ASSERT_TRUE(waitUntil([&] { return companion.count(Message::screenshot) == 1; }));
+                poolHold.emplace();
+                companion.send(Message::image, png);
+            }
+            if (then == Then::hangUp) {
+                companion.hangUpAfterWriting();
+                ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::idle; }));
+            } else {
+                companion.send(Message::ready);
+                ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }));
+            }
+            if (movieHold) movieHold->release();
+            if (poolHold) poolHold->release();
+            EXPECT_TRUE(waitUntil([&] { return capturedFiles().isEmpty() && writers->snapshot().isEmpty(); }));
+            spinFor(100);
+            EXPECT_TRUE(captures.isEmpty());
+            EXPECT_EQ(companion.count(Message::received), 0);
+            receiver->end();
+        }
     }
 }
 
