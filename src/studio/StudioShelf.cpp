@@ -82,8 +82,6 @@ void Studio::saveToShelf() {
         cancelMemoPlayback();
         if (m_editor) m_editor->pause();
         m_shelf->queueClips({id});
-        // Makes the copies now, so the next share or drag finds them ready.
-        (void)m_shelf->handoff({id}, true);
         m_shelf->move({id}, ThoughtBucket::shelf, m_clock->date());
         setOpenThoughtID({});
         bool preparing = false;
@@ -103,26 +101,24 @@ void Studio::saveToShelf() {
         if (usePill) setPage(Page::pill);
         updatePreview();
 
+        // The shareable copies are made now, so the next share or drag finds them ready; a clip still
+        // rendering has none to copy yet, so its copies wait for the render.
         if (preparing) {
             // The pill stays in its preparing state until the thought's renders are done.
             QPointer<Studio> weak(this);
-            auto finished = std::make_shared<QMetaObject::Connection>();
-            *finished = connect(m_shelf.get(), &ThoughtShelf::preparingChanged, this, [weak, id, finished] {
-                if (!weak) return;
-                const auto thought = weak->m_shelf->item(id);
-                if (thought) {
-                    for (const QString& name : thought->files)
-                        if (weak->m_shelf->preparing().contains(QFileInfo(name).fileName())) return;
-                }
-                QObject::disconnect(*finished);
-                if (weak->m_savedID != id) return;
+            m_shelf->waitForClips({id}, [weak, id] {
+                if (!weak || weak->m_savedID != id) return;
+                (void)weak->m_shelf->handoff({id}, true);
                 weak->setPillPreparing(false);
                 if (weak->m_page == Page::pill && !weak->m_pillHovered) weak->schedulePillAutoHide();
             });
-        } else if (usePill) {
-            if (!m_pillHovered) schedulePillAutoHide();
         } else {
-            hideCompletely(true, false);
+            (void)m_shelf->handoff({id}, true);
+            if (!usePill) {
+                hideCompletely(true, false);
+            } else if (!m_pillHovered) {
+                schedulePillAutoHide();
+            }
         }
         if (m_settings->refocusPreviousApp() && m_previousApp) m_apps->activate(*m_previousApp);
         return;

@@ -6,6 +6,7 @@
 #include "support/FfmpegRun.h"
 #include "support/StillMark.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -162,6 +163,66 @@ TEST_F(StudioCopy, ACopyThatWaitsForItsRenderWritesOnlyIfNothingMovedMeanwhile) 
                 EXPECT_FALSE(st.pillCopied());
                 EXPECT_FALSE(st.pillPreparing());
                 break;
+        }
+    }
+}
+
+TEST_F(StudioCopy, SavingToTheShelfMakesTheShareableCopiesOnceTheThoughtsRendersAreDone) {
+    enum class Kind { still, markedRecording, markedRecordingPillTakenMeanwhile };
+    for (const Kind kind : {Kind::still, Kind::markedRecording, Kind::markedRecordingPillTakenMeanwhile}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        StudioHarness local;
+        Studio& st = *local.studio;
+        // The names of every shareable copy made so far.
+        const auto copies = [&local] {
+            QStringList names;
+            QDirIterator it(local.captures + QStringLiteral("/Shared"), QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) names.append(QFileInfo(it.next()).fileName());
+            return names;
+        };
+        const QString file = kind == Kind::still ? local.png(QStringLiteral("a.png")) : markedRecording(local);
+        const QUuid id = local.shelf().add(file, std::nullopt, ThoughtBucket::draft);
+        const QString copy = "Glim-" + id8(id) + (kind == Kind::still ? "-01.png" : "-01-marked.mp4");
+        st.show();
+        st.open(id, true, 0);
+        st.action("shelfSave");
+        ASSERT_EQ(st.page(), Page::pill);
+        EXPECT_EQ(local.shelf().item(id)->bucket, ThoughtBucket::shelf);
+        if (kind == Kind::still) {
+            // Nothing to wait for: the copies are there at once, and the pill goes after five seconds.
+            EXPECT_FALSE(st.pillPreparing());
+            EXPECT_TRUE(copies().contains(copy));
+            local.clock->advance(5.1);
+            EXPECT_EQ(st.page(), Page::home);
+            continue;
+        }
+        ASSERT_TRUE(st.pillPreparing());
+        EXPECT_FALSE(copies().contains(copy));
+        QUuid other;
+        if (kind == Kind::markedRecordingPillTakenMeanwhile) {
+            st.hideCompletely(true, false);
+            other = local.shelf().add(local.png(QStringLiteral("o.png")), std::nullopt, ThoughtBucket::draft);
+            st.show();
+            st.open(other, true, 0);
+            st.action("shelfSave");
+            ASSERT_EQ(st.savedID(), other);
+            st.setPillHovered(true);
+        }
+        // The pill waits in its preparing state, without hiding, while the clip renders.
+        local.clock->advance(10);
+        EXPECT_EQ(st.page(), Page::pill);
+        ASSERT_TRUE(waitUntil([&] { return local.shelf().preparing().isEmpty(); }, 120000));
+        spinFor(50);
+        if (kind == Kind::markedRecording) {
+            EXPECT_FALSE(st.pillPreparing());
+            EXPECT_TRUE(copies().contains(copy));
+            local.clock->advance(5.1);
+            EXPECT_EQ(st.page(), Page::home);
+        } else {
+            // The pill stands for another thought now: the wait ends without touching it.
+            EXPECT_FALSE(copies().contains(copy));
+            EXPECT_EQ(st.savedID(), other);
+            EXPECT_EQ(st.page(), Page::pill);
         }
     }
 }
