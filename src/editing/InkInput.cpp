@@ -78,7 +78,53 @@ InkOverlay InkInput::overlay() const {
 
 void InkInput::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    overlay().paint(painter, size());
+    InkOverlay frame = overlay();
+    // A painter that scales or moves by parts of a pixel (a render at another size) gets every mark afresh.
+    const QTransform& device = painter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate || device.dx() != std::round(device.dx()) ||
+        device.dy() != std::round(device.dy())) {
+        frame.paint(painter, size());
+        return;
+    }
+    // Everything before the mark being drawn and the latest tap stays as it is from frame to frame.
+    qsizetype live = frame.marks.size();
+    for (const auto& index : {frame.activeMarkIndex, frame.recentTapIndex})
+        if (index && *index >= 0 && *index < live) live = *index;
+    std::vector<qsizetype> shown;
+    shown.reserve(size_t(live));
+    for (qsizetype i = 0; i < live; ++i) {
+        // The points each settled mark shows now: a timed ink's marks come and go with its clock.
+        const ClipTimeline::Mark& mark = frame.marks.at(i);
+        qsizetype n = 0;
+        if (!mark.end || *mark.end > frame.time) {
+            while (n < mark.samples.size() && mark.samples.at(n).time <= frame.time) ++n;
+            if (mark.samples.size() > 1 && n < 2) n = 0;
+        }
+        shown.push_back(n);
+    }
+    const qreal ratio = devicePixelRatioF();
+    const bool same = m_settled && m_settled->size == size() && m_settled->ratio == ratio &&
+                      m_settled->shown == shown &&
+                      std::equal(m_settled->marks.cbegin(), m_settled->marks.cend(), frame.marks.cbegin(),
+                                 frame.marks.cbegin() + live);
+    if (!same) {
+        Settled settled{frame.marks.first(live), std::move(shown), size(), ratio, {}};
+        if (std::any_of(settled.shown.cbegin(), settled.shown.cend(), [](qsizetype n) { return n > 0; })) {
+            settled.picture = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            settled.picture.setDevicePixelRatio(ratio);
+            settled.picture.fill(Qt::transparent);
+            QPainter layer(&settled.picture);
+            InkOverlay before = frame;
+            before.marks = settled.marks;
+            before.activeMarkIndex.reset();
+            before.recentTapIndex.reset();
+            before.paint(layer, size());
+        }
+        m_settled = std::move(settled);
+    }
+    if (!m_settled->picture.isNull()) painter.drawImage(QPointF(), m_settled->picture);
+    frame.first = live;
+    frame.paint(painter, size());
 }
 
 void InkInput::mousePressEvent(QMouseEvent* event) {

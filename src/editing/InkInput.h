@@ -5,12 +5,14 @@
 #include "platform/Date.h"
 #include "store/Ink.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 namespace glimmet {
 
@@ -96,6 +98,16 @@ private:
     std::optional<QUuid> m_tapExpiryToken;
     QList<TapTask> m_tapTasks;
     int m_ticker = 0;
+    // The marks that no longer change, painted once: a frame then paints only the mark being drawn and
+    // the blooming tap, however many marks a capture carries.
+    struct Settled {
+        QList<ClipTimeline::Mark> marks;
+        std::vector<qsizetype> shown;
+        QSize size;
+        qreal ratio = 0;
+        QImage picture;
+    };
+    std::optional<Settled> m_settled;
 
     // Frames are dated on the wall clock from the frame clock's time, anchored at the latest tap, so a
     // bloom runs on the same clock as its tokens.

@@ -23,7 +23,7 @@ void InkOverlay::paint(QPainter& painter, QSizeF size) const {
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (qsizetype i = 0; i < marks.size(); ++i) {
+    for (qsizetype i = std::max<qsizetype>(first, 0); i < marks.size(); ++i) {
         const QList<QPointF> points = style.place(marks.at(i).visiblePoints(time));
         if (points.isEmpty()) continue;
         if (points.size() == 1 && activeMarkIndex == i) {

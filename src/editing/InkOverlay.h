@@ -28,6 +28,8 @@ struct InkOverlay {
     std::optional<qsizetype> recentTapIndex;
     std::optional<Date> recentTapAt;
     bool reduceMotion = false;
+    // Marks before this one are left out (painted already, from a picture of them).
+    qsizetype first = 0;
 
     // The radius of a tap `age` seconds old on a canvas of scale s: 3·s at the tap, overshooting a little
     // and settling at 19·s from 0.22 s on.

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace glimmet;
@@ -205,3 +207,87 @@ TEST(InkInput, HiddenMidDragFinishesTheMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// The layer painted as the screen paints it, and its overlay painted straight onto transparency.
+QImage screenOf(InkInput& input) {
+    QImage image(input.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    input.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QImage directOf(const InkInput& input) {
+    QImage image(input.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    input.overlay().paint(painter, input.size());
+    return image;
+}
+
+// Equal up to the rounding of laying the settled marks on as one picture.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            for (int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff)));
+    }
+    return largest;
+}
+
+}  // namespace
+
+// The marks that stay put are painted once and laid on as a picture; each change of what they show
+// (a new mark, an undo, a clear, a timed ink's clock) must show up as if every mark were painted again.
+TEST(InkInput, SettledMarksShowAsIfPaintedEveryFrame) {
+    Layer timed(false);
+    double clock = 1;
+    timed.ink.setPlayhead([&clock] { return clock; });
+    InkInput& input = timed.input;
+    const struct Step {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"empty", [] {}},
+        {"a stroke drawn",
+         [&] {
+             press(input, {100, 100});
+             for (int x = 110; x < 400; x += 20) move(input, {double(x), 100 + x / 4.0});
+         }},
+        {"the stroke finished",
+         [&] {
+             release(input, {400, 200});
+         }},
+        {"a tap",
+         [&] {
+             press(input, {700, 300});
+             release(input, {700, 300});
+         }},
+        {"another stroke over both",
+         [&] {
+             clock = 1.2;
+             press(input, {650, 250});
+             move(input, {750, 350});
+             move(input, {800, 300});
+         }},
+        {"its end",
+         [&] {
+             release(input, {800, 300});
+         }},
+        {"the clock past the tap", [&] { clock = 2.5; }},
+        {"the clock back", [&] { clock = 1.2; }},
+        {"the clock before every mark", [&] { clock = 0.5; }},
+        {"the clock at the marks again", [&] { clock = 1.2; }},
+        {"an undo", [&] { timed.ink.undo(); }},
+        {"a clear", [&] { timed.ink.clear(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_LE(largestDifference(screenOf(input), directOf(input)), 2);
+    }
+}
