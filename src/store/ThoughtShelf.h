@@ -6,6 +6,7 @@
 #include "store/CleanupResult.h"
 #include "store/CaptureRetention.h"
 #include "store/HeldFolder.h"
+#include "store/ListedNames.h"
 #include "store/StorageSummary.h"
 #include "store/Thought.h"
 
@@ -22,9 +23,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace glimmet {
 
@@ -156,16 +157,18 @@ public:
                                   std::function<void(const CleanupResult&)> done);
     // Deletes what no live or pending thought accounts for, all of it inside the held folder at
     // `root`; touches only the file system and `result.failed`, so it runs on any thread. Names the
-    // writers hold are never deleted.
+    // writers hold are never deleted, nor those `listed` owns (what the store took in after the snapshots).
     static void sweepExpiredFiles(const HeldFolder& folder, const QString& root, const QList<Thought>& expired,
                                   const QList<Thought>& liveThoughts, const QList<Thought>& pending,
                                   const QSet<QString>& preparing, CaptureRetention retention, Date now,
-                                  bool clearRenderCache, CleanupResult& result, const ActiveWriters* writers);
+                                  bool clearRenderCache, CleanupResult& result, const ActiveWriters* writers,
+                                  const ListedNames* listed = nullptr);
     // The same in the folder at `root`, held from here to the end of the sweep.
     static void sweepExpiredFiles(const QString& root, const QList<Thought>& expired,
                                   const QList<Thought>& liveThoughts, const QList<Thought>& pending,
                                   const QSet<QString>& preparing, CaptureRetention retention, Date now,
-                                  bool clearRenderCache, CleanupResult& result, const ActiveWriters* writers);
+                                  bool clearRenderCache, CleanupResult& result, const ActiveWriters* writers,
+                                  const ListedNames* listed = nullptr);
 
     // Removes shared, trashed and stale draft thoughts, empties "Shared" and "Rendered" and deletes
     // every other root item no remaining thought owns.
@@ -242,8 +245,8 @@ private:
     void removeRootEntry(const HeldFolder& root, const QString& relative, CleanupResult& result) const;
     QList<Thought> pendingTrashThoughts() const;
     QList<Thought> expireThoughts(CaptureRetention olderThan, Date now, const std::optional<QUuid>& preservingDraftID);
-    void beginBackgroundSweep();
-    void endBackgroundSweep();
+    std::shared_ptr<ListedNames> beginBackgroundSweep();
+    void endBackgroundSweep(const std::shared_ptr<ListedNames>& listed);
     void protectFromRunningSweeps();
 
     QString m_root;
@@ -269,8 +272,8 @@ private:
     // another disk through a link), and who that folder was; removals go only there.
     QString m_resolvedRoot;
     std::optional<HeldFolder::Identity> m_rootIdentity;
-    int m_runningSweeps = 0;
-    std::map<QString, ActiveWriters::Lease> m_sweepLeases;
+    // One for each background sweep still running.
+    std::vector<std::shared_ptr<ListedNames>> m_runningSweeps;
     // The manifest still being read; none once the open has finished.
     std::unique_ptr<ManifestOpening> m_opening;
     // Last, so it is destroyed first: its thread ends while the store it reports to is whole.

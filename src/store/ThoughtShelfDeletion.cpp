@@ -162,6 +162,7 @@ void ThoughtShelf::removeWorkingFiles(const HeldFolder& root, const QString& nam
 void ThoughtShelf::setPendingTrash(QList<PendingTrash> pending) {
     if (pending.isEmpty() && m_pendingTrash.isEmpty()) return;
     m_pendingTrash = std::move(pending);
+    protectFromRunningSweeps();
     emit pendingTrashChanged();
 }
 

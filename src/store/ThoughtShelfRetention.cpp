@@ -91,19 +91,19 @@ void ThoughtShelf::purgeExpiredInBackground(CaptureRetention olderThan, Date now
     for (const Thought& thought : expired)
         for (const QString& name : thought.files) cancelRenderJob(name);
 
-    beginBackgroundSweep();
+    const std::shared_ptr<ListedNames> listed = beginBackgroundSweep();
     runDetached(
         this,
         [folder = std::make_shared<const HeldFolder>(std::move(*held)), root = m_root, expired, live = m_thoughts,
          pending = pendingTrashThoughts(), preparing = m_preparing, olderThan, now, clearRenderCache,
-         writers = m_writers] {
+         writers = m_writers, listed] {
             CleanupResult result{expired.size(), false};
             sweepExpiredFiles(*folder, root, expired, live, pending, preparing, olderThan, now, clearRenderCache,
-                              result, writers.get());
+                              result, writers.get(), listed.get());
             return result;
         },
-        [this, done = std::move(done)](const CleanupResult& result) {
-            endBackgroundSweep();
+        [this, done = std::move(done), listed](const CleanupResult& result) {
+            endBackgroundSweep(listed);
             if (done) done(result);
         });
 }

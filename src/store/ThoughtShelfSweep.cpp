@@ -28,7 +28,8 @@ bool isRenderOfAny(const QString& entry, const QSet<QString>& protectedNames) {
 void ThoughtShelf::sweepExpiredFiles(const HeldFolder& folder, const QString& root, const QList<Thought>& expired,
                                      const QList<Thought>& liveThoughts, const QList<Thought>& pending,
                                      const QSet<QString>& preparing, CaptureRetention retention, Date now,
-                                     bool clearRenderCache, CleanupResult& result, const ActiveWriters* writers) {
+                                     bool clearRenderCache, CleanupResult& result, const ActiveWriters* writers,
+                                     const ListedNames* listed) {
     // A folder that is not there holds nothing to sweep.
     if (!folder.isOpen()) return;
     const QString shared = QLatin1String(captureNames::kSharedFolder);
@@ -38,6 +39,7 @@ void ThoughtShelf::sweepExpiredFiles(const HeldFolder& folder, const QString& ro
     const auto remove = [&](const std::optional<QString>& relative) {
         // Names relative to the root, as writers hold them: "x.mp4.partial", "Rendered/x.mp4".
         if (!relative || (writers && writers->holdsAnythingAt(*relative))) return;
+        if (listed && listed->contains(*relative)) return;
         result.remove(folder, *relative);
     };
     const auto removeInside = [&](const QString& subfolder, const QString& entry) { remove(subfolder + u'/' + entry); };
@@ -132,37 +134,28 @@ void ThoughtShelf::sweepExpiredFiles(const HeldFolder& folder, const QString& ro
 void ThoughtShelf::sweepExpiredFiles(const QString& root, const QList<Thought>& expired,
                                      const QList<Thought>& liveThoughts, const QList<Thought>& pending,
                                      const QSet<QString>& preparing, CaptureRetention retention, Date now,
-                                     bool clearRenderCache, CleanupResult& result, const ActiveWriters* writers) {
+                                     bool clearRenderCache, CleanupResult& result, const ActiveWriters* writers,
+                                     const ListedNames* listed) {
     sweepExpiredFiles(HeldFolder(root), root, expired, liveThoughts, pending, preparing, retention, now,
-                      clearRenderCache, result, writers);
+                      clearRenderCache, result, writers, listed);
 }
 
-void ThoughtShelf::beginBackgroundSweep() {
-    ++m_runningSweeps;
-    protectFromRunningSweeps();
+std::shared_ptr<ListedNames> ThoughtShelf::beginBackgroundSweep() {
+    m_runningSweeps.push_back(std::make_shared<ListedNames>());
+    return m_runningSweeps.back();
 }
 
-void ThoughtShelf::endBackgroundSweep() {
-    if (--m_runningSweeps > 0) return;
-    m_sweepLeases.clear();
+void ThoughtShelf::endBackgroundSweep(const std::shared_ptr<ListedNames>& listed) {
+    std::erase(m_runningSweeps, listed);
 }
 
-// A background sweep sees only its snapshots. A capture filed meanwhile may be older than the orphan
-// age (an import keeps its source's date), so every name the list and the undo window own is held for
-// the sweep until it ends; names that leave both lose their hold, so a clear can still delete them.
+// A background sweep sees only its snapshots; every change of the list or the undo window after them
+// is handed to it, so what the store files meanwhile is never taken for an orphan. Sharing the lists
+// keeps this off the main thread's bill: the sweep works out the names.
 void ThoughtShelf::protectFromRunningSweeps() {
-    if (m_runningSweeps == 0) return;
-    QSet<QString> names;
-    for (const Thought& thought : std::as_const(m_thoughts)) thoughtFiles::registerCaptureNames(thought, names);
-    for (const Thought& thought : pendingTrashThoughts()) thoughtFiles::registerCaptureNames(thought, names);
-    for (auto it = m_sweepLeases.begin(); it != m_sweepLeases.end();) {
-        if (names.contains(it->first))
-            ++it;
-        else
-            it = m_sweepLeases.erase(it);
-    }
-    for (const QString& name : std::as_const(names))
-        if (!m_sweepLeases.count(name)) m_sweepLeases.emplace(name, m_writers->hold(name));
+    if (m_runningSweeps.empty()) return;
+    const QList<Thought> pending = pendingTrashThoughts();
+    for (const auto& listed : m_runningSweeps) listed->publish(m_thoughts, pending);
 }
 
 }  // namespace glimmet

@@ -6,12 +6,14 @@
 #include "support/QtWait.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace glimmet;
 
@@ -227,25 +229,57 @@ TEST(Retention, TheBackgroundPurgeCancelsRenderJobsOfExpiredThoughtsAndSweepsOff
 }
 
 // An import keeps its source's date, so a capture filed while a background sweep runs on older
-// snapshots is old enough to look like an orphan; the store holds its names until the sweep ends.
+// snapshots is old enough to look like an orphan; the store tells the sweep of every change of its
+// list and undo window, whichever way the capture came in.
 TEST(Retention, ACaptureFiledDuringABackgroundSweepIsNotTakenForAnOrphan) {
-    TempFolder dir;
-    StoreTestShelf shelf(dir.path());
-    // Enough old orphans to keep the sweep busy for a while.
-    for (int i = 0; i < 3000; ++i) {
-        const QString name = QStringLiteral("orphan-%1.png").arg(i);
-        dir.write(name, "x");
-        setModified(dir.file(name), kNow.plus(-1e6));
+    using File = std::function<void(StoreTestShelf&, const QString& path, const QUuid& draft)>;
+    const struct {
+        const char* way;
+        File file;
+    } cases[] = {
+        {"the list replaced",
+         [](StoreTestShelf& shelf, const QString& path, const QUuid&) {
+             QList<Thought> list = shelf.thoughts();
+             list.prepend(makeThought(ThoughtBucket::shelf, {QFileInfo(path).fileName()}));
+             shelf.setThoughts(list);
+         }},
+        {"a new thought", [](StoreTestShelf& shelf, const QString& path,
+                             const QUuid&) { shelf.add(path, std::nullopt, ThoughtBucket::shelf); }},
+        {"added to the open draft", [](StoreTestShelf& shelf, const QString& path,
+                                       const QUuid& draft) { shelf.add(path, draft, ThoughtBucket::draft); }},
+        {"then deleted into the undo window",
+         [](StoreTestShelf& shelf, const QString& path, const QUuid&) {
+             shelf.softDelete({shelf.add(path, std::nullopt, ThoughtBucket::shelf)});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        TempFolder dir;
+        StoreTestShelf shelf(dir.path());
+        const Thought draft = makeThought(ThoughtBucket::draft, {QStringLiteral("draft.png")});
+        shelf.setThoughts({draft});
+        // Enough old orphans to keep the sweep busy for a while.
+        for (int i = 0; i < 3000; ++i) {
+            const QString name = QStringLiteral("orphan-%1.png").arg(i);
+            dir.write(name, "x");
+            setModified(dir.file(name), kNow.plus(-1e6));
+        }
+        std::optional<CleanupResult> result;
+        shelf.purgeExpiredInBackground(CaptureRetention::oneDay, kNow, false, draft.id,
+                                       [&](const CleanupResult& r) { result = r; });
+        for (const QString& name : {QStringLiteral("zz-imported.png"), QStringLiteral("zz-imported.json")}) {
+            dir.write(name, "x");
+            ASSERT_TRUE(setModified(dir.file(name), kNow.plus(-1e6)));
+        }
+        c.file(shelf, dir.file(QStringLiteral("zz-imported.png")), draft.id);
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
+        EXPECT_TRUE(dir.exists(QStringLiteral("zz-imported.png")));
+        EXPECT_TRUE(dir.exists(QStringLiteral("zz-imported.json")));
+        EXPECT_FALSE(dir.exists(QStringLiteral("orphan-0.png")));
+        // Once the sweep is over, a later one sees the capture in its own snapshots.
+        shelf.undo();
+        EXPECT_EQ(purge(shelf, Purge::background, CaptureRetention::oneDay, kNow, false, draft.id),
+                  (CleanupResult{0, false}));
+        EXPECT_TRUE(dir.exists(QStringLiteral("zz-imported.png")));
     }
-    std::optional<CleanupResult> result;
-    shelf.purgeExpiredInBackground(CaptureRetention::oneDay, kNow, false, std::nullopt,
-                                   [&](const CleanupResult& r) { result = r; });
-    dir.write(QStringLiteral("zz-imported.png"), "x");
-    ASSERT_TRUE(setModified(dir.file(QStringLiteral("zz-imported.png")), kNow.plus(-1e6)));
-    shelf.setThoughts({makeThought(ThoughtBucket::shelf, {QStringLiteral("zz-imported.png")})});
-    EXPECT_TRUE(shelf.writers()->isHeld(QStringLiteral("zz-imported.png")));
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
-    EXPECT_TRUE(dir.exists(QStringLiteral("zz-imported.png")));
-    EXPECT_FALSE(dir.exists(QStringLiteral("orphan-0.png")));
-    EXPECT_FALSE(shelf.writers()->isHeld(QStringLiteral("zz-imported.png")));
 }

@@ -26,12 +26,13 @@ struct Sweep {
     CaptureRetention retention = CaptureRetention::sevenDays;
     bool clearRenderCache = false;
     const ActiveWriters* writers = nullptr;
+    const ListedNames* listed = nullptr;
     Date now = kNow;
 
     CleanupResult run(const TempFolder& dir) const {
         CleanupResult result{7, false};
         ThoughtShelf::sweepExpiredFiles(HeldFolder(dir.path()), dir.path(), expired, live, pending, preparing,
-                                        retention, now, clearRenderCache, result, writers);
+                                        retention, now, clearRenderCache, result, writers, listed);
         EXPECT_EQ(result.removedThoughts, 7);  // the sweep never counts
         return result;
     }
@@ -300,6 +301,41 @@ TEST(ExpiredFileSweep, NeverDeletesWhatAWriterHolds) {
     sweep.run(dir);
     for (const char* name : {"incoming.mp4.partial", "re.mp4", "Rendered/x.mp4-R.mp4", "Shared/REV/copy.png"})
         EXPECT_TRUE(dir.exists(QLatin1String(name))) << name;
+}
+
+// What the store's lists took in after the sweep's snapshots is kept; the lists handed over last are
+// what counts, so a name that left them again is an orphan like any other.
+TEST(ExpiredFileSweep, KeepsWhatTheStoreListedAfterItsSnapshots) {
+    const Thought filed = makeThought(ThoughtBucket::shelf, {QStringLiteral("late.png")}, {QStringLiteral("memo.m4a")});
+    const Thought trashed = makeThought(ThoughtBucket::trash, {QStringLiteral("undo.mp4")});
+    const struct {
+        const char* lists;
+        QList<QList<Thought>> published;  // live and pending, in turn
+        QStringList kept;
+        QStringList gone;
+    } cases[] = {
+        {"nothing handed over", {}, {}, {"late.png", "late.json", "memo.m4a", "undo.mp4"}},
+        {"a thought filed", {{filed}, {}}, {"late.png", "late.json", "late.png.mp4", "memo.m4a"}, {"undo.mp4"}},
+        {"one in the undo window", {{}, {trashed}}, {"undo.mp4", "undo.json"}, {"late.png", "memo.m4a"}},
+        {"filed, then gone again", {{filed}, {}, {}, {}}, {}, {"late.png", "late.json", "memo.m4a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lists);
+        TempFolder dir;
+        for (const char* name : {"late.png", "late.json", "late.png.mp4", "memo.m4a", "undo.mp4", "undo.json"})
+            writeAged(dir, QLatin1String(name), 1e6);
+        ListedNames listed;
+        for (qsizetype i = 0; i + 1 < c.published.size(); i += 2) {
+            listed.publish(c.published.at(i), c.published.at(i + 1));
+            // A sweep that asked in between has built the names of the earlier lists.
+            listed.contains(QStringLiteral("x"));
+        }
+        Sweep sweep;
+        sweep.listed = &listed;
+        EXPECT_EQ(sweep.run(dir), (CleanupResult{7, false}));
+        for (const QString& name : c.kept) EXPECT_TRUE(dir.exists(name)) << name.toStdString();
+        for (const QString& name : c.gone) EXPECT_FALSE(dir.exists(name)) << name.toStdString();
+    }
 }
 
 // A writer on its own thread keeps filling an old-dated file while sweeps run: none of them may take it,
