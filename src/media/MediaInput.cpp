@@ -14,6 +14,8 @@ constexpr AVRational kMicroseconds{1, 1000000};
 
 Result<std::unique_ptr<MediaInput>> MediaInput::open(const MediaSource& source) {
     initializeMedia();
+    // A named input format is a capture device; files are probed without one.
+    if (!source.format.isEmpty()) registerDevices();
     std::unique_ptr<MediaInput> input(new MediaInput);
     if (auto opened = input->openSource(source); !opened) return opened.failure();
     return input;

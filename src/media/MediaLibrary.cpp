@@ -11,11 +11,13 @@ namespace glimmet::media {
 
 void initializeMedia() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        avdevice_register_all();
-        // Encoder statistics and probing notes are not for users; errors still reach stderr.
-        av_log_set_level(AV_LOG_ERROR);
-    });
+    // Encoder statistics and probing notes are not for users; errors still reach stderr.
+    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+void registerDevices() {
+    static std::once_flag once;
+    std::call_once(once, [] { avdevice_register_all(); });
 }
 
 }  // namespace glimmet::media
