@@ -157,7 +157,9 @@ std::optional<qsizetype> ThoughtShelf::positionOf(const std::optional<QUuid>& id
 }
 
 void ThoughtShelf::flushPendingPersist() {
-    ensureOpen();
+    // Nothing changes before the list is in, so an open still under way has nothing to write: hiding
+    // the island at launch never waits for the manifest.
+    if (!isOpen()) return;
     if (m_hasPendingPersist) persist();
 }
 

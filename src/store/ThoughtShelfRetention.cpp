@@ -22,17 +22,19 @@ QList<Thought> ThoughtShelf::pendingTrashThoughts() const {
 
 QList<Thought> ThoughtShelf::expireThoughts(CaptureRetention olderThan, Date now,
                                             const std::optional<QUuid>& preservingDraftID) {
-    // Drafts left behind go to the trash, with no way back through undo.
-    QList<Thought> list = m_thoughts;
-    bool movedDraft = false;
-    for (Thought& thought : list) {
-        if (thought.bucket != ThoughtBucket::draft || (preservingDraftID && thought.id == *preservingDraftID)) continue;
-        thought.bucket = ThoughtBucket::trash;
-        thought.trashedAt = now;
-        thought.previousBucket.reset();
-        movedDraft = true;
-    }
-    if (movedDraft) {
+    // Drafts left behind go to the trash, with no way back through undo. The list is copied only when
+    // one does: a copy of a large list is most of this call's time on the main thread.
+    const auto stale = [&](const Thought& thought) {
+        return thought.bucket == ThoughtBucket::draft && !(preservingDraftID && thought.id == *preservingDraftID);
+    };
+    if (std::any_of(m_thoughts.cbegin(), m_thoughts.cend(), stale)) {
+        QList<Thought> list = m_thoughts;
+        for (Thought& thought : list) {
+            if (!stale(thought)) continue;
+            thought.bucket = ThoughtBucket::trash;
+            thought.trashedAt = now;
+            thought.previousBucket.reset();
+        }
         setThoughts(list);
         persist();
     }
@@ -40,22 +42,22 @@ QList<Thought> ThoughtShelf::expireThoughts(CaptureRetention olderThan, Date now
     const Date trashCutoff = now.plus(-kTrashPeriod);
     const auto period = retentionPeriod(olderThan);
     const std::optional<Date> sharedCutoff = period ? std::optional(now.plus(-*period)) : std::nullopt;
-    QList<Thought> expired;
-    QList<Thought> kept;
-    for (const Thought& thought : std::as_const(m_thoughts)) {
+    const auto isExpired = [&](const Thought& thought) {
         const bool rendering = std::any_of(thought.files.cbegin(), thought.files.cend(),
                                            [this](const QString& name) { return m_preparing.contains(name); });
-        bool isExpired = false;
-        if (!rendering && thought.bucket == ThoughtBucket::shared && sharedCutoff)
-            isExpired = thought.sharedAt.value_or(thought.created) < *sharedCutoff;
-        else if (!rendering && thought.bucket == ThoughtBucket::trash)
-            isExpired = thought.trashedAt.value_or(thought.created) < trashCutoff;
-        (isExpired ? expired : kept).append(thought);
-    }
-    if (!expired.isEmpty()) {
-        setThoughts(std::move(kept));
-        persist();
-    }
+        if (rendering) return false;
+        if (thought.bucket == ThoughtBucket::shared && sharedCutoff)
+            return thought.sharedAt.value_or(thought.created) < *sharedCutoff;
+        if (thought.bucket == ThoughtBucket::trash) return thought.trashedAt.value_or(thought.created) < trashCutoff;
+        return false;
+    };
+    // Most purges find nothing: the list is split only when something expired.
+    QList<Thought> expired;
+    if (std::none_of(m_thoughts.cbegin(), m_thoughts.cend(), isExpired)) return expired;
+    QList<Thought> kept;
+    for (const Thought& thought : std::as_const(m_thoughts)) (isExpired(thought) ? expired : kept).append(thought);
+    setThoughts(std::move(kept));
+    persist();
     return expired;
 }
 

@@ -118,6 +118,9 @@ TEST(ThoughtShelfOpening, ObserversHearOfTheListAfterTheReadThatNeededItNotInsid
     // The counts answer from what is in, and do not wait.
     EXPECT_FALSE(shelf.hasGalleryItems());
     EXPECT_FALSE(shelf.isOpen());
+    // Nor does a flush, which has nothing to write before the list is in (the island hidden at launch).
+    shelf.flushPendingPersist();
+    EXPECT_FALSE(shelf.isOpen());
     EXPECT_EQ(shelf.thoughts().size(), 2);
     EXPECT_EQ(shelf.shelfCount(), 1);
     EXPECT_TRUE(thoughts.isEmpty());
