@@ -4,6 +4,7 @@
 #include "platform/Alerts.h"
 #include "settings/ConnectionTexts.h"
 #include "settings/SettingsButton.h"
+#include "settings/SettingsPicker.h"
 #include "settings/SettingsGroup.h"
 #include "settings/SettingsRowLabel.h"
 #include "settings/SettingsStatusBadge.h"
@@ -80,7 +81,7 @@ ConnectionsSettingsPane::ConnectionsSettingsPane(Studio& studio, QWidget* parent
     addItem(wifi);
 
     m_devBoostGroup = new SettingsGroup(QStringLiteral("Dudodezev Azuze · Xcode"), GlimmetGlyph::bolt, kRowPadding);
-    m_picker = new QComboBox;
+    m_picker = new SettingsPicker;
     m_picker->setAccessibleName(QStringLiteral("Target device"));
     m_picker->setMaximumWidth(kPickerMaximumWidth);
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);

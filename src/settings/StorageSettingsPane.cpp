@@ -4,6 +4,7 @@
 #include "platform/Alerts.h"
 #include "settings/SettingsButton.h"
 #include "settings/SettingsLinkButton.h"
+#include "settings/SettingsPicker.h"
 #include "settings/SettingsGroup.h"
 #include "settings/SettingsRowLabel.h"
 #include "settings/SettingsStyle.h"
@@ -66,7 +67,7 @@ StorageSettingsPane::StorageSettingsPane(Studio& studio, OpenFolder openFolder, 
       m_chart(new StorageChart),
       m_cleanUp(new GlassActionButton(QStringLiteral("Clean Up Now"), GlimmetGlyph::reset, std::nullopt, std::nullopt,
                                       ActionEmphasis::prominent, true, true, std::nullopt)),
-      m_retention(new QComboBox),
+      m_retention(new SettingsPicker),
       m_clearShared(smallSettingsButton(QStringLiteral("Clear Shared & Trash…"), true)),
       m_clearAll(smallSettingsButton(QStringLiteral("Clear All…"), true)),
       m_toastTimer(new QTimer(this)) {
