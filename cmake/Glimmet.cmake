@@ -63,3 +63,45 @@ function(glimmet_benchmark name)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# glimmet_fuzz(NAME SOURCES ... LIBS ... CORPUS folder [DICT file]): a libFuzzer target of a reader of outside input,
+# built only by Clang in the sanitize build (GLIMMET_FUZZ), and a CTest test that replays every file of
+# its seed corpus once, so each sanitize run checks the seeds in seconds. scripts/fuzz.sh NAME SECONDS
+# runs it for longer.
+#
+# To add one: fuzz/<subsystem>/<Name>Fuzz.cpp defines LLVMFuzzerTestOneInput and checks what the reader
+# promises with FUZZ_CHECK (fuzz/support/Fuzz.h): a decode fails cleanly, or re-encodes to the same
+# value; files go only into FuzzFolder (fuzz/support/FuzzFolder.h), which HOME, the XDG folders and TMPDIR
+# point into. fuzz/<subsystem>/CMakeLists.txt calls glimmet_fuzz(<name>_fuzz ... CORPUS corpus/<name>);
+# the seeds (a few small files) come from scripts/make-fuzz-corpus.sh, which keeps what the tests write.
+# DICT names a libFuzzer dictionary of the format's keys: Qt's parsers are not instrumented, so the
+# fuzzer cannot find a key name on its own.
+function(glimmet_fuzz name)
+    cmake_parse_arguments(ARG "" "CORPUS;DICT" "SOURCES;LIBS" ${ARGN})
+    if(NOT GLIMMET_FUZZ)
+        return()
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${GLIMMET_WARNINGS} -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/fuzz")
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    get_filename_component(corpus "${ARG_CORPUS}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT IS_DIRECTORY "${corpus}")
+        message(FATAL_ERROR "glimmet_fuzz(${name}): no seed corpus at ${corpus}")
+    endif()
+    # -runs=0 runs every seed once and stops; a crash or a failed check leaves its input in the build's
+    # fuzz folder, never in the tree.
+    set(artifacts "${CMAKE_CURRENT_BINARY_DIR}/${name}-artifacts")
+    file(MAKE_DIRECTORY "${artifacts}")
+    add_test(NAME ${name} COMMAND ${name} -runs=0 -artifact_prefix=${artifacts}/ "${corpus}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS fuzz WORKING_DIRECTORY "${artifacts}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(dict "")
+    if(ARG_DICT)
+        get_filename_component(dict "${ARG_DICT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    # For scripts/fuzz.sh: the binary, where its seeds live and its dictionary.
+    file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/fuzz-targets/${name}"
+        CONTENT "$<TARGET_FILE:${name}>\n${corpus}\n${dict}\n")
+endfunction()

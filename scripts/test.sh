@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test twice: a plain build with GCC and one with
-# Clang, AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass.
+# Clang, AddressSanitizer and UndefinedBehaviorSanitizer, whose run also replays every fuzz target's
+# seed corpus once. Both must pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests

@@ -5,10 +5,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-// A fresh folder for one test, removed with everything in it afterwards.
+// A fresh folder for one test, removed with everything in it afterwards, unless
+// GLIMMET_KEEP_TEST_FILES is set: scripts/make-fuzz-corpus.sh takes its seeds from what the tests left.
 class TempFolder {
 public:
-    TempFolder() { m_dir.setAutoRemove(true); }
+    TempFolder() { m_dir.setAutoRemove(!qEnvironmentVariableIsSet("GLIMMET_KEEP_TEST_FILES")); }
 
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const { return m_dir.path() + u'/' + name; }
