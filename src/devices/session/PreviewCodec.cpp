@@ -16,6 +16,14 @@ namespace {
 // A screenshot or an imported picture: ample for any device screen, far below what would hurt.
 constexpr int importAllocationLimitMb = 512;
 constexpr qint64 importMaxPixels = qint64(importAllocationLimitMb) * 1024 * 1024 / 4;
+// libpng, and so Qt, refuses to read a PNG wider or taller than this; a still beyond it would be
+// kept as a file no one can open again.
+constexpr int importMaxSide = 1000000;
+
+bool keepable(const QSize& size) {
+    return size.width() <= importMaxSide && size.height() <= importMaxSide &&
+           qint64(size.width()) * size.height() <= importMaxPixels;
+}
 }  // namespace
 
 PreviewCodec::Unpacked PreviewCodec::unpack(const QByteArray& payload) {
@@ -49,7 +57,7 @@ std::optional<PreviewCodec::Still> PreviewCodec::toStill(const QByteArray& data)
     if (JpegDecoder::looksLikeJpeg(data)) {
         JpegDecoder decoder;
         const std::optional<QSize> size = decoder.size(data);
-        if (!size || qint64(size->width()) * size->height() > importMaxPixels) return std::nullopt;
+        if (!size || !keepable(*size)) return std::nullopt;
         QImage picture = decoder.decode(data, *size);
         if (picture.isNull()) return std::nullopt;
         QByteArray png = PngEncoder::encode(picture);
@@ -68,10 +76,9 @@ std::optional<PreviewCodec::Still> PreviewCodec::toStill(const QByteArray& data)
     const QByteArray format = reader.format();
     if (format == "svg" || format == "svgz") return std::nullopt;
     const QSize size = reader.size();
-    if (size.isValid() && (size.isEmpty() || qint64(size.width()) * size.height() > importMaxPixels))
-        return std::nullopt;
+    if (size.isValid() && (size.isEmpty() || !keepable(size))) return std::nullopt;
     QImage picture = reader.read();
-    if (picture.isNull()) return std::nullopt;
+    if (picture.isNull() || !keepable(picture.size())) return std::nullopt;
     QByteArray png = PngEncoder::encode(picture);
     if (png.isEmpty()) return std::nullopt;
     return Still{std::move(png), std::move(picture)};

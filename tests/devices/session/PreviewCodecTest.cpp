@@ -209,6 +209,25 @@ TEST(PreviewCodec, ShortOrUnknownDataGivesNoPng) {
     EXPECT_EQ(PreviewCodec::toPNG(QByteArray()), std::nullopt);
 }
 
+TEST(PreviewCodec, StillNoPngReaderCouldOpenIsRefused) {
+    // A picture a million pixels wide still reads back as PNG; one pixel more and it would not.
+    for (const auto& [width, kept] : {std::pair{1000000, true}, std::pair{1000001, false}}) {
+        SCOPED_TRACE(width);
+        QImage strip(width, 1, QImage::Format_RGB32);
+        strip.fill(Qt::darkCyan);
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(strip.save(&buffer, "BMP"));
+        const std::optional<PreviewCodec::Still> still = PreviewCodec::toStill(bmp);
+        ASSERT_EQ(still.has_value(), kept);
+        if (!kept) continue;
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(still->png, "PNG"));
+        EXPECT_EQ(back.size(), strip.size());
+    }
+}
+
 TEST(PreviewCodec, AVectorImageIsNotDrawn) {
     const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
         width="8" height="8"><image xlink:href="/etc/hostname" width="8" height="8"/></svg>)";
