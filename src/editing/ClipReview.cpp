@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace glimmet {
 
@@ -90,8 +91,11 @@ void ClipReview::refresh() {
     // Without marks on show there is nothing to draw and nothing to draw on.
     const bool wantsInk = movie && m_editor->showMarks();
     if (m_inkLayer && !wantsInk) {
-        delete m_inkLayer;
-        m_inkLayer = nullptr;
+        // A stroke under way ends as it would if the layer left the screen, so the editor's stroke clock
+        // stops and the mark is saved. Taken out first: the editor may call back into this refresh.
+        InkInput* leaving = std::exchange(m_inkLayer, nullptr);
+        leaving->leave();
+        delete leaving;
     }
     if (wantsInk && !m_inkLayer) {
         m_inkLayer = new InkInput(&m_editor->ink(), this);

@@ -179,6 +179,10 @@ void InkInput::gestureEnded() {
 
 void InkInput::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    leave();
+}
+
+void InkInput::leave() {
     if (!m_started) return;
     m_started = false;
     m_dragging = false;

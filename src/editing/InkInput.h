@@ -52,6 +52,10 @@ public:
     // What this frame draws.
     InkOverlay overlay() const;
 
+    // Ends a gesture in progress as the layer leaves the screen: the mark is finished, and a host on a clock of
+    // its own (the ink has a playhead) hears `changed()`. A host that removes the layer calls it first.
+    void leave();
+
     // A location in the layer as a point in 0...1 on both axes; beyond the edges clamps, not a number is 0.
     static QPointF normalizedLocation(QPointF location, QSizeF size);
 

@@ -10,6 +10,8 @@
 #include "workspace/OriginalUnavailableView.h"
 #include "workspace/Workspace.h"
 
+#include <utility>
+
 namespace glimmet {
 
 namespace {
@@ -114,11 +116,15 @@ void MediaCanvas::updateInk(ClipEditor* editor) {
                  : kind == StillInkLayer::still ? studio.stillInk()
                                                 : nullptr;
     if (kind != m_inkKind || model != m_inkModel) {
-        delete m_ink;
-        m_ink = nullptr;
         m_inkKind = kind;
         m_inkModel = model;
-        if (model) {
+        // A stroke under way ends first, so the editor's stroke clock stops and the mark is saved; the editor
+        // may call back in here meanwhile.
+        if (QPointer<InkInput> leaving = std::exchange(m_ink, nullptr)) {
+            leaving->leave();
+            delete leaving;
+        }
+        if (model && !m_ink) {
             m_ink = new InkInput(model);
             if (kind == StillInkLayer::editor) {
                 QPointer<ClipEditor> weak(editor);

@@ -172,6 +172,56 @@ TEST_F(ClipReviewTest, InkOnlyWhileMarksShowAndInputOnlyWhenReady) {
     review.hide();
 }
 
+// Marks turned off while a stroke is being drawn end it as the layer leaving the screen does: the editor hears the
+// end of its stroke once, so its stroke clock stops, the mark is saved with the time it took as a hold, and play,
+// seek and trim answer again. The rest of the drag draws nothing.
+TEST_F(ClipReviewTest, MarksTurnedOffMidStrokeEndTheStroke) {
+    SteppedAnimator animator(true);
+    double clock = 100;
+    ReviewEditor r(QStringLiteral("phone.mp4"), &clock);
+    ClipReview review(r.editor.get(), false);
+    // Loads again after the save, as the island does.
+    ClipPlaybackLoader loader(&review);
+    loader.setEditor(r.editor.get());
+    review.resize(420, 520);
+    review.show();
+    ASSERT_TRUE(waitUntil([&] { return r.editor->failed() || (r.editor->ready() && r.hasPicture()); }));
+    ASSERT_NE(review.inkLayer(), nullptr);
+    const QPoint from = review.panelRect().center().toPoint();
+    QWindow* window = review.window()->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window, from + QPoint(30, 20));
+    QTest::mouseMove(window, from + QPoint(60, 40));
+    ASSERT_TRUE(r.editor->beforeStroke()) << "the stroke clock runs";
+    clock += 1;
+
+    r.editor->setShowMarks(false);
+    EXPECT_EQ(review.inkLayer(), nullptr);
+    EXPECT_FALSE(r.editor->beforeStroke()) << "the stroke clock stopped";
+    EXPECT_FALSE(r.editor->ink().activeMarkIndex());
+    const auto saved = ClipTimeline::load(r.movie);
+    ASSERT_TRUE(saved.ok());
+    ASSERT_EQ(saved->marks.size(), 1);
+    EXPECT_GE(saved->marks.first().samples.size(), 2);
+    ASSERT_TRUE(saved->holds);
+    EXPECT_EQ(saved->holds->size(), 1) << "the second the stroke took";
+
+    QTest::mouseMove(window, from + QPoint(90, 60));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(90, 60));
+    const auto after = ClipTimeline::load(r.movie);
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ(after->revision, saved->revision) << "the release ends nothing more";
+    EXPECT_EQ(r.editor->ink().marks().size(), 1);
+
+    ASSERT_TRUE(waitUntil([&] { return r.editor->ready(); }));
+    r.editor->seek(1.5);
+    EXPECT_NEAR(r.editor->position(), 1.5, 1e-9);
+    r.editor->toggle();
+    EXPECT_TRUE(r.editor->playing());
+    r.editor->pause();
+    review.hide();
+}
+
 TEST_F(ClipReviewTest, AFailureShowsEvenOverAKnownSize) {
     ReviewEditor r;
     ClipReview review(r.editor.get(), false);

@@ -213,36 +213,55 @@ TEST(CaptureStage, CapturesWithoutAStillPicture) {
     EXPECT_TRUE(renderWidget(*canvas).save(kRenders + "/canvas-review-failed.png"));
 }
 
-TEST(CaptureStage, NarratedStillKeepsItsPictureWithTheTimelineOverItsMarks) {
-    ASSERT_TRUE(KitFont::ensureLoaded());
-    test::SteppedAnimator animator(true);
-    StudioHarness h;
-    h.motion->reduce = true;
-    const QString file = h.png(QStringLiteral("told.png"), {300, 600});
-    // Two seconds of a quiet tone as the narration.
-    {
-        auto wav = media::WavWriter::create(h.file(QStringLiteral("told-voice-1.wav")), 48000, 1);
-        ASSERT_TRUE(wav.ok());
-        std::vector<std::int16_t> tone(96000);
-        for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = std::int16_t(3000 * std::sin(i * 0.05));
-        ASSERT_TRUE((*wav)->append(tone.data(), tone.size()).ok());
-    }
-    ClipTimeline timeline;
-    timeline.voice = {{0, QStringLiteral("told-voice-1.wav")}};
-    timeline.holds = {{0, 2}};
-    timeline.marks = {stillMark({{0.3, 0.3}, {0.7, 0.7}})};
-    ASSERT_TRUE(timeline.save(file).ok());
-    const QUuid id = h.shelf().add(file, std::nullopt, ThoughtBucket::draft);
-    Workspace workspace(*h.studio);
-    workspace.resize(400, 600);
-    workspace.show();
-    h.studio->open(id, true, 0);
+namespace {
 
-    MediaCanvas* canvas = stageOf(workspace)->canvas();
-    auto* editor = dynamic_cast<ClipEditor*>(h.studio->editor());
-    ASSERT_TRUE(canvas && editor);
-    ASSERT_TRUE(waitUntil([&] { return !h.studio->picture().isNull() && editor->ready(); }));
-    ASSERT_FALSE(editor->failed());
+// A still narrated for two seconds with one mark, opened in a workspace with motion reduced; `file` is the still.
+struct NarratedStill {
+    NarratedStill() {
+        h.motion->reduce = true;
+        workspace = std::make_unique<Workspace>(*h.studio);
+    }
+    void open() {
+        file = h.png(QStringLiteral("told.png"), {300, 600});
+        // Two seconds of a quiet tone as the narration.
+        {
+            auto wav = media::WavWriter::create(h.file(QStringLiteral("told-voice-1.wav")), 48000, 1);
+            ASSERT_TRUE(wav.ok());
+            std::vector<std::int16_t> tone(96000);
+            for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = std::int16_t(3000 * std::sin(i * 0.05));
+            ASSERT_TRUE((*wav)->append(tone.data(), tone.size()).ok());
+        }
+        ClipTimeline timeline;
+        timeline.voice = {{0, QStringLiteral("told-voice-1.wav")}};
+        timeline.holds = {{0, 2}};
+        timeline.marks = {stillMark({{0.3, 0.3}, {0.7, 0.7}})};
+        ASSERT_TRUE(timeline.save(file).ok());
+        const QUuid id = h.shelf().add(file, std::nullopt, ThoughtBucket::draft);
+        workspace->resize(400, 600);
+        workspace->show();
+        h.studio->open(id, true, 0);
+        auto* editor = dynamic_cast<ClipEditor*>(h.studio->editor());
+        ASSERT_TRUE(stageOf(*workspace)->canvas() && editor);
+        ASSERT_TRUE(waitUntil([&] { return !h.studio->picture().isNull() && editor->ready(); }));
+        ASSERT_FALSE(editor->failed());
+    }
+    MediaCanvas* canvas() const { return stageOf(*workspace)->canvas(); }
+    ClipEditor* editor() const { return dynamic_cast<ClipEditor*>(h.studio->editor()); }
+
+    bool fontLoaded = KitFont::ensureLoaded();
+    test::SteppedAnimator animator{true};
+    StudioHarness h;
+    std::unique_ptr<Workspace> workspace;
+    QString file;
+};
+
+}  // namespace
+
+TEST(CaptureStage, NarratedStillKeepsItsPictureWithTheTimelineOverItsMarks) {
+    NarratedStill still;
+    ASSERT_NO_FATAL_FAILURE(still.open());
+    MediaCanvas* canvas = still.canvas();
+    ClipEditor* editor = still.editor();
     ASSERT_EQ(canvas->shownCase(), MediaCanvasCase::still);
     ASSERT_TRUE(canvas->timeline());
     ASSERT_TRUE(canvas->inkLayer());
@@ -260,6 +279,41 @@ TEST(CaptureStage, NarratedStillKeepsItsPictureWithTheTimelineOverItsMarks) {
     editor->setShowMarks(false);
     EXPECT_FALSE(canvas->inkLayer()) << "hidden marks are not drawn";
     EXPECT_TRUE(canvas->timeline());
+}
+
+// Marks turned off with O while a stroke is drawn over a narrated still: the stroke ends as if its layer had left the
+// screen, so the editor's stroke clock stops and the mark is saved beside the still, and the clip plays again.
+TEST(CaptureStage, MarksTurnedOffMidStrokeOnANarratedStillEndTheStroke) {
+    NarratedStill still;
+    ASSERT_NO_FATAL_FAILURE(still.open());
+    StudioHarness& h = still.h;
+    MediaCanvas* canvas = still.canvas();
+    ClipEditor* editor = still.editor();
+    ASSERT_TRUE(canvas->inkLayer());
+    // Past the narration, where a stroke runs on its own clock.
+    editor->seek(editor->upper());
+    InkInput* layer = canvas->inkLayer();
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, layer->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(layer, &event);
+    };
+    send(QEvent::MouseButtonPress, {30, 40}, Qt::LeftButton);
+    send(QEvent::MouseMove, {90, 120}, Qt::LeftButton);
+    send(QEvent::MouseMove, {150, 200}, Qt::LeftButton);
+    ASSERT_TRUE(editor->beforeStroke());
+
+    h.studio->action(QStringLiteral("o"));
+    ASSERT_FALSE(editor->showMarks());
+    EXPECT_FALSE(canvas->inkLayer());
+    EXPECT_FALSE(editor->beforeStroke()) << "the stroke clock stopped";
+    const auto saved = ClipTimeline::load(still.file);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved->marks.size(), 2) << "the new mark is saved";
+    ASSERT_TRUE(waitUntil([&] { return editor->ready(); }));
+    editor->seek(0);
+    editor->toggle();
+    EXPECT_TRUE(editor->playing());
+    editor->pause();
 }
 
 TEST(CaptureStage, NarratedStillWhoseClipFailsShowsTheReview) {
