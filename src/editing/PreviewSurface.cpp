@@ -105,17 +105,34 @@ PreviewSurface::PreviewSurface(LivePreview* preview, QString deviceName, std::op
         connect(value, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    if (m_preview) {
-        for (auto signal : {&LivePreview::frameChanged, &LivePreview::sizeChanged, &LivePreview::hasDirectStreamChanged,
-                            &LivePreview::waitingChanged})
-            connect(m_preview, signal, this, &PreviewSurface::refresh);
-    }
+    follow(m_preview);
     refresh();
 }
 
-PreviewSurface::~PreviewSurface() {
+PreviewSurface::~PreviewSurface() { letGoOfStream(); }
+
+void PreviewSurface::follow(LivePreview* preview) {
+    if (!preview) return;
+    for (auto signal : {&LivePreview::frameChanged, &LivePreview::sizeChanged, &LivePreview::hasDirectStreamChanged,
+                        &LivePreview::waitingChanged})
+        connect(preview, signal, this, &PreviewSurface::refresh);
+}
+
+void PreviewSurface::letGoOfStream() {
     // The sink holds the renderer weakly; detach so it lets go at once.
     if (m_direct && m_preview) m_preview->sampleSink().attach(nullptr);
+    m_direct.reset();
+}
+
+LivePreview* PreviewSurface::preview() const { return m_preview; }
+
+void PreviewSurface::setPreview(LivePreview* preview) {
+    if (preview == m_preview) return;
+    letGoOfStream();
+    if (m_preview) disconnect(m_preview, nullptr, this, nullptr);
+    m_preview = preview;
+    follow(m_preview);
+    refresh();
 }
 
 void PreviewSurface::setDeviceName(const QString& name) {

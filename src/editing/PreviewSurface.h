@@ -59,6 +59,9 @@ public:
                    std::optional<PreviewTake> take, bool capturing, QWidget* parent = nullptr);
     ~PreviewSurface() override;
 
+    LivePreview* preview() const;
+    // Shows another source's picture: the surface follows that preview from now on and lets the old one go.
+    void setPreview(LivePreview* preview);
     void setDeviceName(const QString& name);
     void setDelay(const std::optional<PreviewDelay>& delay);
     void setRecording(bool recording);
@@ -81,6 +84,8 @@ protected:
 
 private:
     void refresh();
+    void follow(LivePreview* preview);
+    void letGoOfStream();
     void paintCard(QPainter& painter, const QRectF& rect, const PreviewContent& content);
 
     QPointer<LivePreview> m_preview;

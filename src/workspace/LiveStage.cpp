@@ -81,6 +81,8 @@ void LiveStage::refresh() {
     }
     if (!m_surface) return;
     const bool usb = studio.usingUSB();
+    // A switch of live source that keeps the picture case shows the other source's picture.
+    m_surface->setPreview(usb ? studio.usb().preview() : studio.phone().preview());
     const auto device = usb ? studio.usb().resolvedDevice() : std::nullopt;
     m_surface->setDeviceName(device ? device->name : QStringLiteral("iPhone"));
     m_surface->setDelay(usb ? studio.usb().previewDelay() : std::nullopt);
