@@ -14,7 +14,10 @@ void TransitionEffect::setFrame(const TransitionFrame& frame) {
 }
 
 QRectF TransitionEffect::boundingRectFor(const QRectF& rect) const {
-    return rect.united(m_frame.transform.mapRect(rect));
+    // Qt asks with the widget's rect in its parent's coordinates as well as in its own; the transform is in its
+    // own, so it is applied to the rect at the origin and the result moved back.
+    const QRectF own(QPointF(0, 0), rect.size());
+    return rect.united(m_frame.transform.mapRect(own).translated(rect.topLeft()));
 }
 
 void TransitionEffect::draw(QPainter* painter) {
