@@ -1,6 +1,8 @@
 #include "settings/StorageSettingsPane.h"
 
+#include "kit/Animator.h"
 #include "kit/GlassActionButton.h"
+#include "kit/WidgetTransition.h"
 #include "platform/Alerts.h"
 #include "settings/SettingsButton.h"
 #include "settings/SettingsLinkButton.h"
@@ -217,13 +219,17 @@ void StorageSettingsPane::measured(const StorageSummary& summary) {
 }
 
 void StorageSettingsPane::showToast(StorageToast toast) {
-    // A newer toast replaces the old one at once and gets its own full time.
-    delete m_toastView;
+    // A newer toast replaces the old one at once and gets its own full time; the old one morphs away.
+    const bool reduce = Animator::shared()->reduceMotion();
+    const Animation driving = reduce ? Animation::none() : Animation::island();
+    if (m_toastView && !WidgetTransition::of(m_toastView)->leave(driving)) delete m_toastView;
     m_toast = std::move(toast);
     m_toastView = new StorageToastView(*m_toast, viewport());
+    auto* transition = new WidgetTransition(m_toastView, ContentTransition::islandMorph(reduce), false);
     placeToast();
     m_toastView->show();
     m_toastView->raise();
+    transition->arrive(driving);
     QAccessibleEvent alert(m_toastView.data(), QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
     m_toastTimer->start(m_toast->lifetimeMs());
@@ -231,7 +237,9 @@ void StorageSettingsPane::showToast(StorageToast toast) {
 }
 
 void StorageSettingsPane::hideToast() {
-    delete m_toastView;
+    const Animation driving = Animator::shared()->reduceMotion() ? Animation::none() : Animation::island();
+    if (m_toastView && !WidgetTransition::of(m_toastView)->leave(driving)) delete m_toastView;
+    m_toastView = nullptr;
     m_toast.reset();
     emit toastChanged();
 }

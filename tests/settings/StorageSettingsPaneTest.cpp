@@ -5,9 +5,15 @@
 #include "settings/SettingsLinkButton.h"
 #include "settings/StorageChart.h"
 #include "settings/StorageToast.h"
+#include "kit/AnimatedValue.h"
+#include "kit/WidgetTransition.h"
 #include "studio/StudioHarness.h"
+#include "support/CarriedWidget.h"
+#include "support/KeptPicture.h"
+#include "support/SteppedAnimator.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -240,4 +246,85 @@ TEST_F(StoragePaneTest, AFolderThatWontOpenSaysSoWithoutMeasuring) {
     EXPECT_EQ(toastText(), QStringLiteral("Couldn’t open the Captures folder"));
     EXPECT_TRUE(pane->toast()->failed);
     EXPECT_FALSE(pane->loading());
+}
+
+// A toast comes up from 16 points below, grown from 0.94 about its bottom, on the island spring; a newer one takes
+// its place the same way while the old one rises 10 points and shrinks to 0.97 about its top within 0.12 s, and
+// one whose time is up leaves the same way. Under reduced motion each comes and goes at once.
+TEST_F(StoragePaneTest, ToastsMorphInAndOutOnTheIslandSpring) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "motion");
+        test::SteppedAnimator animator(reduce);
+        open();
+        settle();
+        opens = false;
+        auto* const link = pane->findChild<SettingsLinkButton*>();
+        ASSERT_NE(link, nullptr);
+        const auto render = [&](const QString& name) {
+            QImage image(pane->size() * 2, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(QColor(30, 30, 34));
+            pane->render(&image, {}, {}, QWidget::DrawChildren);
+            keepPicture(image, QStringLiteral("settings/renders"), name);
+        };
+
+        QTest::mouseClick(link, Qt::LeftButton);
+        QPointer<StorageToastView> first = pane->toastView();
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(WidgetTransition::of(first));
+        AnimatedValue arriving(0, nullptr, animator.animator());
+        arriving.animateTo(1, Animation::island());
+        if (!reduce) {
+            animator.run(3 / 60.0);
+            const double p = WidgetTransition::of(first)->presence();
+            EXPECT_GT(p, 0);
+            EXPECT_LT(p, 1);
+            EXPECT_NEAR(p, arriving.value(), 1e-9) << "the island spring";
+            test::expectCarriedAt(*first, p, 0.94, test::bottomMiddle(*first), 16);
+            render(QStringLiteral("storage-toast-arriving"));
+        }
+        animator.run(2);
+        test::expectInPlace(*first);
+
+        // A second failure replaces it at once with a toast of its own.
+        QTest::mouseClick(link, Qt::LeftButton);
+        QPointer<StorageToastView> second = pane->toastView();
+        ASSERT_TRUE(second);
+        ASSERT_NE(second, first);
+        EXPECT_EQ(second->toast().id, pane->toast()->id);
+        AnimatedValue leaving(1, nullptr, animator.animator());
+        leaving.animateTo(0, Animation::easeOut(0.12));
+        if (!reduce) {
+            ASSERT_TRUE(first && first->isVisible()) << "the old toast on its way out";
+            EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents));
+            animator.run(3 / 60.0);
+            const double p = WidgetTransition::of(first)->presence();
+            EXPECT_GT(p, 0);
+            EXPECT_LT(p, 1);
+            EXPECT_NEAR(p, leaving.value(), 1e-9) << "its own ease-out";
+            test::expectCarriedAt(*first, p, 0.97, test::topMiddle(*first), -10);
+            test::expectCarriedAt(*second, WidgetTransition::of(second)->presence(), 0.94, test::bottomMiddle(*second),
+                                  16);
+            render(QStringLiteral("storage-toast-replaced"));
+            animator.run(0.12);
+        }
+        EXPECT_TRUE(!first || !first->isVisible()) << "gone within 0.12 s";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(first);
+        animator.run(2);
+        test::expectInPlace(*second);
+
+        // Its time is up: it leaves the same way, and the pane has no toast.
+        ASSERT_TRUE(waitUntil([&] { return !pane->toast(); }, 10000));
+        EXPECT_FALSE(pane->toastView());
+        if (!reduce) {
+            ASSERT_TRUE(second && second->isVisible());
+            animator.run(3 / 60.0);
+            test::expectCarriedAt(*second, WidgetTransition::of(second)->presence(), 0.97, test::topMiddle(*second),
+                                  -10);
+            animator.run(0.12);
+        }
+        EXPECT_TRUE(!second || !second->isVisible());
+        pane.reset();
+    }
 }
