@@ -1,14 +1,18 @@
 #include "workspace/CaptureStackDock.h"
 
+#include "kit/KitAccessibility.h"
+
 #include "kit/Animator.h"
 #include "kit/ContinuousShapes.h"
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
+#include "kit/KitAccessibility.h"
 #include "store/ThoughtShelf.h"
 #include "studio/Studio.h"
 #include "workspace/DockRules.h"
 #include "workspace/DockTile.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <cmath>
 #include <QDir>
@@ -89,6 +93,7 @@ CaptureStackDock::CaptureStackDock(Studio& studio, const Thought& thought, QWidg
       m_ringX(0, this, Animator::shared()),
       m_scrollX(0, this, Animator::shared()),
       m_rowWidth(dockRules::rowWidth(int(thought.files.size())), this, Animator::shared()) {
+    KitAccessibility::manage(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -118,6 +123,17 @@ CaptureStackDock::CaptureStackDock(Studio& studio, const Thought& thought, QWidg
     follow();
     scrollToCurrent(false);
 }
+
+void CaptureStackDock::setHiddenFromAccessibility(bool hidden) {
+    if (hidden == KitAccessibility::isHidden(this)) return;
+    KitAccessibility::setHidden(this, hidden);
+    QAccessible::State changed;
+    changed.invisible = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool CaptureStackDock::isHiddenFromAccessibility() const { return KitAccessibility::isHidden(this); }
 
 void CaptureStackDock::setThought(const Thought& thought) {
     m_thought = thought;

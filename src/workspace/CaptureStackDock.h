@@ -44,6 +44,10 @@ public:
     QStringList menuTitles(int offset) const;
     void showMenu(int offset, const QPoint& globalPosition);
 
+    // Left out of what assistive technology sees (while a narration runs).
+    void setHiddenFromAccessibility(bool hidden);
+    bool isHiddenFromAccessibility() const;
+
     QSize sizeHint() const override;
 
 protected:

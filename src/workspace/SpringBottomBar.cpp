@@ -5,6 +5,7 @@
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
 #include "kit/TransitionEffect.h"
+#include "kit/WidgetTransition.h"
 #include "store/ThoughtShelf.h"
 #include "studio/Studio.h"
 #include "workspace/CaptureStackDock.h"
@@ -18,6 +19,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <utility>
 
 namespace glimmet {
 
@@ -99,6 +101,8 @@ QSize SpringBottomBar::sizeHint() const { return {980, kBarHeight + int(std::rou
 
 void SpringBottomBar::followWriting() {
     const bool writing = m_workspace.studio().writing();
+    const bool reduce = m_workspace.reduceMotion();
+    const Animation spring = reduce ? Animation::none() : kWritingSpring;
     if (writing && !m_noteRow) {
         // Made afresh each time, from the note as the store has it now.
         m_field = new NoteField(m_workspace.studio());
@@ -116,11 +120,17 @@ void SpringBottomBar::followWriting() {
             studio.reclaimKeyIfVisible();
         });
         row->addWidget(done);
+        // The row comes in as controls do, live, so the field takes keys from the start.
+        auto* transition = new WidgetTransition(m_noteRow, ContentTransition::controlReveal(reduce), false);
         layOut();
         m_noteRow->show();
+        transition->arrive(spring);
         m_field->setFocus(Qt::OtherFocusReason);
     } else if (!writing && m_noteRow) {
-        delete m_noteRow;
+        // It leaves on its own quick ease-out, taking no keys meanwhile; the footer is back at once.
+        QWidget* leaving = std::exchange(m_noteRow, nullptr);
+        m_field = nullptr;
+        if (!WidgetTransition::of(leaving)->leave(spring)) delete leaving;
     }
     m_footer->setVisible(!writing);
     layOut();
@@ -151,6 +161,8 @@ void SpringBottomBar::layOut() {
         m_dock->setThought(*thought);
     m_dock->setGeometry(m.dockFrame.toAlignedRect());
     m_dock->setAttribute(Qt::WA_TransparentForMouseEvents, !m.dockTakesClicks);
+    // Assistive technology leaves the dock out while a narration runs, as the pointer does.
+    m_dock->setHiddenFromAccessibility(studio.isNarrating());
     // The dock unfolds with the band: it fades in and grows to its size about its centre.
     const QPointF centre = QRectF(m_dock->rect()).center();
     QTransform grow;

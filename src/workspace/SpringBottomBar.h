@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/Animation.h"
 #include "workspace/BottomBarMetrics.h"
 #include "workspace/CaptureStackDock.h"
 #include "workspace/NoteField.h"
@@ -19,6 +20,10 @@ class SpringBottomBar final : public QWidget {
     Q_OBJECT
 public:
     explicit SpringBottomBar(Workspace& workspace, QWidget* parent = nullptr);
+
+    // What carries the note row in and out when writing starts or ends, and the copy modifier's changes.
+    static inline const Animation kWritingSpring = Animation::spring(0.28, 0.84);
+    static inline const Animation kCopyModifierSpring = Animation::spring(0.24, 0.84);
 
     FooterRow* footer() const { return m_footer; }
     // The note field while writing; none otherwise.

@@ -9,6 +9,7 @@
 #include "workspace/DockTile.h"
 #include "workspace/WorkspacePicture.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -97,6 +98,21 @@ TEST_F(DockTest, OneTileForEachCaptureWithTheRingOnTheCurrentOne) {
     EXPECT_EQ(h.studio->index(), 2);
     EXPECT_TRUE(dock.tile(2)->isCurrent());
     EXPECT_EQ(dock.ringRect().left(), 5 + 2 * 53);
+}
+
+// Assistive technology sees the dock unless it is told to leave it out (while a narration runs), and again after.
+TEST_F(DockTest, LeftOutOfAccessibilityOnRequest) {
+    CaptureStackDock dock(*h.studio, thoughtOf(2));
+    dock.resize(400, 68);
+    dock.show();
+    QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(&dock);
+    ASSERT_TRUE(seen);
+    for (const bool hidden : {true, false}) {
+        dock.setHiddenFromAccessibility(hidden);
+        EXPECT_EQ(dock.isHiddenFromAccessibility(), hidden);
+        EXPECT_EQ(seen->state().invisible, hidden);
+        EXPECT_TRUE(dock.isVisible()) << "still on show";
+    }
 }
 
 TEST_F(DockTest, HoverFollowsTheLastTileEnteredAndNotANarration) {
