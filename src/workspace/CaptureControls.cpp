@@ -23,6 +23,13 @@ FooterButton cancelButton(const FooterCommand& command, const QString& help = {}
     return b;
 }
 
+// One of the capture controls, known by `key` while the row stays.
+FooterElement captureElement(FooterElement e, const QString& key, bool revealed) {
+    e.key = key;
+    if (revealed) e.transition = FooterElement::Transition::controlReveal;
+    return e;
+}
+
 }  // namespace
 
 QString savingClipLabel(qint64 byteCount) {
@@ -42,7 +49,7 @@ QList<FooterElement> captureActions(const FooterState& s) {
                 // The button runs "tab" itself, back to the editor.
                 stack.button.keycap = QStringLiteral("Tab");
                 stack.button.command = FooterCommand::action(QStringLiteral("tab"));
-                row << stack << FooterElement::gapOf(0);
+                row << captureElement(stack, QStringLiteral("stack"), false) << FooterElement::gapOf(0);
             }
             // A locked USB device or one whose first frame has not come has nothing to capture yet.
             const bool blocked = s.usingUSB && s.usbPreviewDelay;
@@ -56,7 +63,8 @@ QList<FooterElement> captureActions(const FooterState& s) {
             record.enabled = !blocked;
             record.help = QStringLiteral("Record screen  R");
             record.command = FooterCommand::action(QStringLiteral("r"));
-            row << FooterElement::ofButton(shot) << FooterElement::ofButton(record);
+            row << captureElement(FooterElement::ofButton(shot), QStringLiteral("screenshot"), true)
+                << captureElement(FooterElement::ofButton(record), QStringLiteral("record"), false);
             break;
         }
         case FooterMode::startingRecording: {
@@ -65,8 +73,11 @@ QList<FooterElement> captureActions(const FooterState& s) {
             starting.enabled = false;
             starting.loading = true;
             starting.command = FooterCommand::action(QStringLiteral("r"));
-            row << FooterElement::ofButton(cancelButton(FooterCommand::of(FooterCommand::Kind::cancelAndHide)))
-                << FooterElement::ofButton(starting);
+            // "Starting…" is the Record button busy: the same control, its title and spinner changing.
+            row << captureElement(
+                       FooterElement::ofButton(cancelButton(FooterCommand::of(FooterCommand::Kind::cancelAndHide))),
+                       QStringLiteral("cancel"), true)
+                << captureElement(FooterElement::ofButton(starting), QStringLiteral("record"), false);
             break;
         }
         case FooterMode::capturingScreenshot:
@@ -77,8 +88,10 @@ QList<FooterElement> captureActions(const FooterState& s) {
                                                                 : QStringLiteral("Capturing Screenshot…");
             progress.fontSize = 13;
             progress.monospacedDigits = true;
-            row << FooterElement::ofButton(cancelButton(FooterCommand::of(FooterCommand::Kind::cancelAndHide)))
-                << progress;
+            row << captureElement(
+                       FooterElement::ofButton(cancelButton(FooterCommand::of(FooterCommand::Kind::cancelAndHide))),
+                       QStringLiteral("cancel"), true)
+                << captureElement(progress, QStringLiteral("progress"), true);
             break;
         }
         default: break;

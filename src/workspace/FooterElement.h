@@ -87,7 +87,15 @@ struct FooterElement {
         primaryAction,     // the copy-or-save button; `button.enabled` says whether it takes clicks
     };
 
+    // How the element comes and goes while its row stays: at once, as a control is revealed, or fading with a
+    // slight scale about its centre.
+    enum class Transition { none, controlReveal, fadeAndScale };
+
     Kind kind = Kind::button;
+    // The control it is across changes of its row ("screenshot", "cancel"); empty for one known by its kind and
+    // place. A new key at a place is another control, which comes with its transition as the old one goes.
+    QString key;
+    Transition transition = Transition::none;
     FooterButton button;
     FooterButton secondary;
     qreal length = 0;
@@ -121,8 +129,13 @@ struct FooterElement {
 
 // A footer row: its elements and the spacing between them. A row without a flexible gap is centred.
 struct FooterRowContent {
+    // Which row of the footer it is. Inside one row the elements change one by one; another row replaces it at
+    // once, the capture controls' row coming in as a control is revealed.
+    enum class Row { shortcuts, chooseDevice, take, capture, gallery, trash, editor, connect };
+
     QList<FooterElement> elements;
     qreal spacing = 8;
+    Row row = Row::connect;
 
     bool operator==(const FooterRowContent&) const = default;
 };

@@ -71,7 +71,12 @@ QList<FooterElement> shortcuts(const FooterState& s) {
 
 QList<FooterElement> gallery(const FooterState& s) {
     QList<FooterElement> row;
-    if (s.idCount >= 2) row << hint(QStringLiteral("%1 selected").arg(s.idCount), 11.5, true);
+    if (s.idCount >= 2) {
+        FooterElement count = hint(QStringLiteral("%1 selected").arg(s.idCount), 11.5, true);
+        count.key = QStringLiteral("selectionCount");
+        count.transition = FooterElement::Transition::fadeAndScale;
+        row << count;
+    }
     row << gap();
     FooterButton open = button(QStringLiteral("Open"), QStringLiteral("Space"), ActionEmphasis::regular,
                                FooterCommand::of(CommandKind::open));
@@ -160,25 +165,27 @@ QList<FooterElement> connect(const FooterState& s) {
 double chipDuration(double lastSpeechEnd) { return std::isnan(lastSpeechEnd) || lastSpeechEnd < 0 ? 0 : lastSpeechEnd; }
 
 FooterRowContent footer(const FooterState& s) {
+    using Row = FooterRowContent::Row;
     switch (s.mode) {
-        case FooterMode::shortcuts: return {shortcuts(s), 8};
+        case FooterMode::shortcuts: return {shortcuts(s), 8, Row::shortcuts};
         case FooterMode::chooseDevice:
             return {{hint(QStringLiteral("Press 1–9 or click to choose"), 11.5), gap(),
                      FooterElement::ofButton(button(QStringLiteral("Cancel"), QStringLiteral("Esc"),
                                                     ActionEmphasis::regular,
                                                     FooterCommand::action(QStringLiteral("back"))))},
-                    8};
+                    8,
+                    Row::chooseDevice};
         case FooterMode::recording:
-        case FooterMode::narrating: return {captureControls::takeActions(s), 0};
+        case FooterMode::narrating: return {captureControls::takeActions(s), 0, Row::take};
         case FooterMode::startingRecording:
         case FooterMode::capturingScreenshot:
         case FooterMode::finishingClip:
-        case FooterMode::live: return {captureControls::captureActions(s), 8};
+        case FooterMode::live: return {captureControls::captureActions(s), 8, Row::capture};
         case FooterMode::recent:
-        case FooterMode::shelf: return {gallery(s), 8};
-        case FooterMode::trash: return {trash(s), 8};
-        case FooterMode::editor: return {editor(s), 0};
-        case FooterMode::connect: return {connect(s), 8};
+        case FooterMode::shelf: return {gallery(s), 8, Row::gallery};
+        case FooterMode::trash: return {trash(s), 8, Row::trash};
+        case FooterMode::editor: return {editor(s), 0, Row::editor};
+        case FooterMode::connect: return {connect(s), 8, Row::connect};
     }
     return {};
 }

@@ -6,14 +6,16 @@
 #include "editing/ClipPlaybackButton.h"
 #include "editing/ClipReview.h"
 #include "editing/RecordingPlaybackControls.h"
+#include "kit/Animator.h"
 #include "kit/GlassActionButton.h"
 #include "kit/GlimmetColor.h"
 #include "kit/KitFont.h"
 #include "kit/KitText.h"
 #include "kit/MicrophoneOutline.h"
 #include "kit/Spinner.h"
+#include "kit/TransitionEffect.h"
+#include "kit/WidgetTransition.h"
 #include "platform/KeyCodes.h"
-#include "kit/Animator.h"
 #include "store/ThoughtShelf.h"
 #include "studio/Studio.h"
 #include "workspace/CaptureControls.h"
@@ -21,6 +23,7 @@
 #include "workspace/FooterState.h"
 #include "workspace/IslandGeometry.h"
 #include "workspace/NarrationChip.h"
+#include "workspace/SpringBottomBar.h"
 #include "workspace/StackButton.h"
 #include "workspace/StageText.h"
 #include "workspace/TakeCircleButton.h"
@@ -29,9 +32,11 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace glimmet {
 
@@ -105,6 +110,45 @@ private:
 
 QFont hintFont(const FooterElement& e) { return KitFont::font(e.fontSize, QFont::Medium); }
 
+// Carries a control that stays from where it stood to its new place in the row, drawn shifted by what is left of
+// the way. A later change sets out afresh from where it is drawn then.
+class Slide final : public QObject {
+public:
+    static inline const QString kName = QStringLiteral("FooterSlide");
+
+    static void start(QWidget* widget, QPoint from, const Animation& animation) {
+        auto* slide = static_cast<Slide*>(widget->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
+        QPointF left = QPointF(from - widget->pos());
+        if (slide) {
+            left += slide->m_offset * slide->m_progress.value();
+            delete slide;
+        }
+        if (left.isNull()) return TransitionEffect::apply(widget, {});
+        new Slide(widget, left, animation);
+    }
+
+private:
+    Slide(QWidget* widget, QPointF offset, const Animation& animation)
+        : QObject(widget), m_widget(widget), m_offset(offset), m_progress(1, this, Animator::shared()) {
+        setObjectName(kName);
+        connect(&m_progress, &AnimatedValue::valueChanged, this, &Slide::apply);
+        connect(&m_progress, &AnimatedValue::settled, this, [this] {
+            TransitionEffect::apply(m_widget, {});
+            deleteLater();
+        });
+        apply();
+        m_progress.animateTo(0, animation);
+    }
+    void apply() {
+        const QPointF at = m_offset * m_progress.value();
+        TransitionEffect::apply(m_widget, {QTransform::fromTranslate(at.x(), at.y()), 1});
+    }
+
+    QWidget* m_widget;
+    QPointF m_offset;
+    AnimatedValue m_progress;
+};
+
 }  // namespace
 
 FooterRow::FooterRow(Workspace& workspace, QWidget* parent) : QWidget(parent), m_workspace(workspace) {
@@ -170,25 +214,137 @@ void FooterRow::refresh() {
     const FooterMode mode = m_workspace.footerMode();
     const FooterState state = FooterState::read(studio, mode, islandGeometry::inlineDock(m_workspace.state()));
     FooterRowContent next = footerHints::footer(state);
-    const bool sameShape = !m_widgets.isEmpty() && next.spacing == m_content.spacing &&
-                           next.elements.size() == m_content.elements.size() &&
-                           std::equal(next.elements.begin(), next.elements.end(), m_content.elements.begin(),
-                                      [](const FooterElement& a, const FooterElement& b) {
-                                          return a.kind == b.kind && a.length == b.length && a.editor == b.editor;
-                                      });
-    if (sameShape && next == m_content) return followMicrophone();
-    m_content = std::move(next);
-    if (sameShape)
-        apply();
+    const CopyModifier modifier = std::exchange(m_copyModifier, state.primary.modifier);
+    if (m_built && next == m_content) return followMicrophone();
+    const FooterRowContent before = std::exchange(m_content, std::move(next));
+    const bool sameRow = m_built && m_content.row == before.row && m_content.spacing == before.spacing;
+    if (sameRow)
+        reconcile(before, modifier != m_copyModifier);
     else
-        rebuild();
+        rebuild(m_built && m_content.row == FooterRowContent::Row::capture);
+    m_built = true;
     followMicrophone();
     updateClock();
 }
 
-void FooterRow::rebuild() {
+Animation FooterRow::rowChange() const {
+    return m_workspace.reduceMotion() ? Animation::none() : Animation::standard();
+}
+
+ContentTransition FooterRow::transitionOf(const FooterElement& e) const {
+    const bool reduce = m_workspace.reduceMotion();
+    switch (e.transition) {
+        case FooterElement::Transition::controlReveal: return ContentTransition::controlReveal(reduce);
+        case FooterElement::Transition::fadeAndScale:
+            return reduce ? ContentTransition::opacity() : ContentTransition::scaleAndFade(kFadeScale);
+        case FooterElement::Transition::none: break;
+    }
+    return ContentTransition::opacity();
+}
+
+void FooterRow::rebuild(bool entrance) {
     for (QWidget* widget : m_widgets) delete widget;
     m_widgets.clear();
+    for (int i = 0; i < m_content.elements.size(); ++i) m_widgets.append(make(i));
+    // Filled in before they are laid out, so they take their places at their sizes.
+    for (int i = 0; i < m_widgets.size(); ++i)
+        if (m_widgets[i]) update(i, Animation::none());
+    place();
+    // Another row replaces this one at once; the capture controls' row comes in as a control is revealed.
+    delete WidgetTransition::of(this);
+    TransitionEffect::apply(this, {});
+    if (!entrance) return;
+    auto* transition = new WidgetTransition(this, ContentTransition::controlReveal(m_workspace.reduceMotion()), false);
+    transition->arrive(rowChange());
+}
+
+namespace {
+
+QString shapeOf(const FooterElement& e) {
+    return QStringLiteral("%1/%2/%3").arg(int(e.kind)).arg(e.length).arg(quint64(e.editor));
+}
+
+// Who each element is: its key; or, for one without, its place among the others without a key, as long as
+// those keep their kinds and measures (otherwise they are all new, as a row of another shape is).
+QStringList identities(const QList<FooterElement>& elements) {
+    QStringList shape;
+    for (const FooterElement& e : elements)
+        if (e.key.isEmpty()) shape << shapeOf(e);
+    const QString row = shape.join(u',');
+    QStringList ids;
+    int place = 0;
+    for (const FooterElement& e : elements)
+        ids << (e.key.isEmpty() ? row + QStringLiteral("@") + QString::number(place++) : QStringLiteral("#") + e.key);
+    return ids;
+}
+
+}  // namespace
+
+void FooterRow::reconcile(const FooterRowContent& before, bool modifierChanged) {
+    const QStringList was = identities(before.elements);
+    const QStringList is = identities(m_content.elements);
+    const QList<QWidget*> previous = std::exchange(m_widgets, {});
+    QList<bool> kept(previous.size(), false);
+    QList<int> arriving;
+    QList<Animation> changes;
+    for (int i = 0; i < m_content.elements.size(); ++i) {
+        const FooterElement& e = m_content.elements[i];
+        const int j = was.indexOf(is[i]);
+        if (j >= 0 && previous[j] && before.elements[j].kind == e.kind) {
+            kept[j] = true;
+            m_widgets.append(previous[j]);
+            changes.append(changeOf(before.elements[j], e, modifierChanged));
+            continue;
+        }
+        QWidget* widget = make(i);
+        m_widgets.append(widget);
+        changes.append(Animation::none());
+        if (widget && e.transition != FooterElement::Transition::none) arriving.append(i);
+    }
+    // What went leaves as its transition says, where it stood; the rest of the row takes its new places.
+    for (int j = 0; j < previous.size(); ++j) {
+        QWidget* widget = previous[j];
+        if (kept[j] || !widget) continue;
+        m_layout->removeWidget(widget);
+        const FooterElement& gone = before.elements[j];
+        if (gone.transition == FooterElement::Transition::none) {
+            delete widget;
+            continue;
+        }
+        // One still on its way in turns back from where it is.
+        WidgetTransition* transition = WidgetTransition::of(widget);
+        if (!transition) transition = new WidgetTransition(widget, transitionOf(gone), true);
+        if (!transition->leave(rowChange())) delete widget;
+    }
+    QHash<QWidget*, QPoint> stood;
+    for (int j = 0; j < previous.size(); ++j)
+        if (kept[j]) stood.insert(previous[j], previous[j]->pos());
+    for (int i = 0; i < m_widgets.size(); ++i)
+        if (m_widgets[i]) update(i, changes[i]);
+    place();
+    // Those that stay move to their new places with the change instead of jumping there.
+    if (!rowChange().isImmediate()) {
+        for (auto it = stood.cbegin(); it != stood.cend(); ++it)
+            if (!WidgetTransition::of(it.key()) && it.key()->pos() != it.value())
+                Slide::start(it.key(), it.value(), rowChange());
+    }
+    for (int i : arriving) {
+        auto* transition = new WidgetTransition(m_widgets[i], transitionOf(m_content.elements[i]), false);
+        transition->arrive(rowChange());
+    }
+}
+
+Animation FooterRow::changeOf(const FooterElement& from, const FooterElement& to, bool modifierChanged) const {
+    if (m_workspace.reduceMotion()) return Animation::none();
+    switch (to.kind) {
+        case Kind::micButton: return from.active != to.active ? Animation::island() : Animation::none();
+        case Kind::freezeButton: return from.active != to.active ? kFreezeSpring : Animation::none();
+        case Kind::primaryAction: return modifierChanged ? SpringBottomBar::kCopyModifierSpring : Animation::standard();
+        default: return Animation::standard();
+    }
+}
+
+void FooterRow::place() {
     while (QLayoutItem* item = m_layout->takeAt(0)) delete item;
     m_finish = -1;
     m_layout->setSpacing(int(m_content.spacing));
@@ -198,23 +354,20 @@ void FooterRow::rebuild() {
     if (!flexible) m_layout->addStretch(1);
     for (int i = 0; i < m_content.elements.size(); ++i) {
         const FooterElement& e = m_content.elements[i];
-        QWidget* widget = nullptr;
         switch (e.kind) {
             case Kind::gap: m_layout->addItem(new QSpacerItem(int(e.length), 0, QSizePolicy::MinimumExpanding)); break;
             case Kind::spacer: m_layout->addSpacing(int(e.length)); break;
             default:
-                widget = make(i);
-                if (widget) m_layout->addWidget(widget, 0, Qt::AlignVCenter);
+                if (!m_widgets[i]) break;
+                m_layout->addWidget(m_widgets[i], 0, Qt::AlignVCenter);
+                // On show from this frame on, not from the layout's later turn, so an arrival starts in sight.
+                if (!m_widgets[i]->testAttribute(Qt::WA_WState_ExplicitShowHide)) m_widgets[i]->show();
         }
-        m_widgets.append(widget);
-        if (widget) update(i);
+        if (m_widgets[i] && e.button.glyph == GlimmetGlyph::stop && e.kind == Kind::button) m_finish = i;
     }
     if (!flexible) m_layout->addStretch(1);
-}
-
-void FooterRow::apply() {
-    for (int i = 0; i < m_widgets.size(); ++i)
-        if (m_widgets[i]) update(i);
+    // Arrivals start from their places.
+    m_layout->activate();
 }
 
 QWidget* FooterRow::make(int index) {
@@ -225,8 +378,7 @@ QWidget* FooterRow::make(int index) {
             const FooterButton& b = e.button;
             auto* button = new GlassActionButton(b.title, b.glyph, std::nullopt, b.keycap, b.emphasis, false, b.loading,
                                                  b.elapsed);
-            connect(button, &QAbstractButton::clicked, this, [this, index] { click(index); });
-            if (b.glyph == GlimmetGlyph::stop) m_finish = index;
+            connect(button, &QAbstractButton::clicked, this, [this, button] { click(m_widgets.indexOf(button)); });
             return button;
         }
         case Kind::hint: return new FooterText(hintFont(e), secondaryTextColor(), e.monospacedDigits);
@@ -234,13 +386,15 @@ QWidget* FooterRow::make(int index) {
         case Kind::micButton:
         case Kind::freezeButton: {
             auto* button = new TakeCircleButton;
-            connect(button, &QAbstractButton::clicked, this, [this, index] { click(index); });
+            connect(button, &QAbstractButton::clicked, this, [this, button] { click(m_widgets.indexOf(button)); });
             return button;
         }
         case Kind::narrationChip: {
             auto* chip = new NarrationChip;
-            connect(chip->continueButton(), &QAbstractButton::clicked, this, [this, index] { click(index); });
-            connect(chip->removeButton(), &QAbstractButton::clicked, this, [this, index] { click(index, true); });
+            connect(chip->continueButton(), &QAbstractButton::clicked, this,
+                    [this, chip] { click(m_widgets.indexOf(chip)); });
+            connect(chip->removeButton(), &QAbstractButton::clicked, this,
+                    [this, chip] { click(m_widgets.indexOf(chip), true); });
             return chip;
         }
         case Kind::stackButton: return new StackButton(m_workspace.studio(), e.count);
@@ -265,7 +419,7 @@ QWidget* FooterRow::make(int index) {
     return nullptr;
 }
 
-void FooterRow::update(int index) {
+void FooterRow::update(int index, const Animation& change) {
     const FooterElement& e = m_content.elements[index];
     QWidget* widget = m_widgets[index];
     const FooterButton& b = e.button;
@@ -274,8 +428,8 @@ void FooterRow::update(int index) {
         case Kind::primaryAction: {
             auto* button = static_cast<GlassActionButton*>(widget);
             button->setTitle(b.title);
-            button->setGlyph(b.glyph);
-            button->setKeycap(b.keycap);
+            button->setGlyph(b.glyph, change);
+            button->setKeycap(b.keycap, change);
             button->setEmphasis(b.emphasis);
             button->setLoading(b.loading);
             button->setElapsed(b.elapsed, Animation::none());
@@ -298,7 +452,7 @@ void FooterRow::update(int index) {
         case Kind::micButton: {
             auto* button = static_cast<TakeCircleButton*>(widget);
             button->setLook(GlimmetGlyph::narrate, e.active ? GlimmetColor::red() : QColor(Qt::white),
-                            e.active ? std::optional(withOpacity(GlimmetColor::red(), 0.18)) : std::nullopt);
+                            e.active ? std::optional(withOpacity(GlimmetColor::red(), 0.18)) : std::nullopt, change);
             button->setEnabled(b.enabled);
             button->setAccessibleName(b.title);
             button->setToolTip(b.help);
@@ -308,7 +462,7 @@ void FooterRow::update(int index) {
             auto* button = static_cast<TakeCircleButton*>(widget);
             button->setLook(e.active ? GlimmetGlyph::play : GlimmetGlyph::pause,
                             e.active ? GlimmetColor::amber() : QColor(Qt::white),
-                            e.active ? std::optional(withOpacity(GlimmetColor::amber(), 0.18)) : std::nullopt);
+                            e.active ? std::optional(withOpacity(GlimmetColor::amber(), 0.18)) : std::nullopt, change);
             button->setEnabled(b.enabled);
             button->setAccessibleName(b.title);
             button->setToolTip(b.help);
@@ -321,7 +475,7 @@ void FooterRow::update(int index) {
 }
 
 void FooterRow::click(int index, bool secondary) {
-    if (index >= m_content.elements.size()) return;
+    if (index < 0 || index >= m_content.elements.size()) return;
     const FooterElement& e = m_content.elements[index];
     const FooterButton& b = secondary ? e.secondary : e.button;
     if (!b.enabled) return;

@@ -123,7 +123,7 @@ Workspace::Workspace(Studio& studio, QWidget* parent)
           &Studio::editorChanged, &Studio::editorStateChanged, &Studio::liveTakeChanged, &Studio::liveTakeStateChanged,
           &Studio::voiceChanged, &Studio::sourcesChanged, &Studio::selectionChanged, &Studio::indexChanged,
           &Studio::pictureSizeChanged, &Studio::choosingDeviceForMovieChanged, &Studio::screenVisibleSizeChanged,
-          &Studio::pillShelvedChanged, &Studio::pillCopiedChanged, &Studio::chordChanged})
+          &Studio::pillShelvedChanged, &Studio::pillCopiedChanged, &Studio::chordChanged, &Studio::copyModifierChanged})
         connect(&studio, signal, this, &Workspace::refresh);
     for (LivePreview* preview : {studio.phone().preview(), studio.usb().preview()})
         if (preview) connect(preview, &LivePreview::sizeChanged, this, &Workspace::refresh);

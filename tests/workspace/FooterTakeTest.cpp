@@ -2,8 +2,11 @@
 
 #include "FooterScenes.h"
 #include "editing/ClipRecording.h"
+#include "kit/AnimatedValue.h"
 #include "kit/GlassActionButton.h"
+#include "kit/GlimmetColor.h"
 #include "kit/KitFont.h"
+#include "support/KeptPicture.h"
 #include "support/SteppedAnimator.h"
 
 #include <QDir>
@@ -90,4 +93,82 @@ TEST(FooterTake, MicOnAndFrozen) {
     take->microphone = nullptr;
     scene.workspace->hide();
     EXPECT_FALSE(row.clockRunning()) << "the clock stops while the row is not shown";
+}
+
+// The microphone button's look follows the microphone on the island spring, the freeze button's the frozen
+// picture on its quicker spring: ink and tint shift from the look before to the new one, a new glyph fading in
+// over the old, as an independent spring on the same clock moves. With reduced motion the new look is there at once.
+TEST(FooterTake, TheMicrophoneAndFreezeLooksMoveOnTheirSprings) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    struct Case {
+        const char* name;
+        int element;
+        Animation drives;
+        QColor ink;
+    };
+    const Case cases[] = {
+        {"footer-take-mic-turning-on", 2, Animation::island(), GlimmetColor::red()},
+        {"footer-take-freezing", 4, FooterRow::kFreezeSpring, GlimmetColor::amber()},
+    };
+    for (const bool reduce : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (reduce ? ", reduced motion" : ""));
+            SteppedAnimator animator(reduce);
+            Scene scene([reduce](StudioHarness& h) {
+                h.motion->reduce = reduce;
+                companionReady(h);
+                h.studio->action("r");
+                h.phone->startRecordingAt(h.clock->now());
+            });
+            StudioHarness& h = scene.h;
+            FakeLiveTake* take = h.editing->lastTake;
+            ASSERT_TRUE(take);
+            ClipRecording mic(h.file(QStringLiteral("take.mp4")));
+            take->microphone = &mic;
+            take->onStateChange();
+            FooterRow& row = scene.row();
+            ASSERT_EQ(row.content().elements[4].kind, FooterElement::Kind::freezeButton);
+            auto* button = qobject_cast<TakeCircleButton*>(row.elementWidgets()[c.element]);
+            ASSERT_TRUE(button);
+            ASSERT_EQ(button->ink(), QColor(Qt::white));
+            const GlimmetGlyph glyphBefore = button->glyph();
+
+            if (c.element == 2) {
+                mic.startVoice();
+                ASSERT_TRUE(waitUntil([&] { return mic.recording(); }, 10000)) << mic.issue().toStdString();
+                take->onStateChange();
+            } else {
+                take->frozen = QImage(1179, 2556, QImage::Format_RGB32);
+                take->onStateChange();
+            }
+            ASSERT_EQ(row.elementWidgets()[c.element], button) << "the same button, its look changed";
+            EXPECT_EQ(button->ink(), c.ink);
+            EXPECT_TRUE(button->tint());
+            if (c.element == 4) {
+                EXPECT_NE(button->glyph(), glyphBefore) << "pause gives way to play";
+            }
+            AnimatedValue probe(0, nullptr, animator.animator());
+            probe.animateTo(1, c.drives);
+            if (reduce) {
+                EXPECT_EQ(button->lookProgress(), 1);
+            } else {
+                EXPECT_EQ(button->lookProgress(), 0);
+                animator.run(3 / 60.0);
+                EXPECT_GT(button->lookProgress(), 0);
+                EXPECT_LT(button->lookProgress(), 1);
+                EXPECT_NEAR(button->lookProgress(), probe.value(), 1e-9);
+                scene.workspace->resize(scene.workspace->layout().size.toSize());
+                QWidget* bar = scene.workspace->bottomBar();
+                QImage image(bar->size() * 2, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(2);
+                image.fill(QColor(28, 28, 32));
+                bar->render(&image, {}, {}, QWidget::DrawChildren);
+                keepPicture(image, QStringLiteral("workspace/render"), QLatin1String(c.name));
+            }
+            animator.run(2);
+            EXPECT_EQ(button->lookProgress(), 1);
+            mic.cancelVoice();
+            take->microphone = nullptr;
+        }
+    }
 }

@@ -1,8 +1,10 @@
+#include "workspace/FooterRow.h"
 #include "workspace/IslandScene.h"
 #include "workspace/NoteField.h"
 #include "workspace/SpringBottomBar.h"
 
 #include "kit/AnimatedValue.h"
+#include "kit/GlassActionButton.h"
 #include "kit/WidgetTransition.h"
 #include "support/CarriedWidget.h"
 
@@ -85,5 +87,46 @@ TEST(SpringBottomBar, TheNoteRowRevealsOnTheWritingSpring) {
         EXPECT_TRUE(!row || test::putAway(*row)) << "gone within 0.09 s";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(row);
+    }
+}
+
+// Holding Shift over the editor's copy button turns it into the save button: the glyph and the keycap it gains
+// move the button's width on the copy modifier's spring, and letting go moves it back the same way; with reduced
+// motion at once.
+TEST(SpringBottomBar, TheCopyModifierMovesThePrimaryActionOnItsSpring) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "motion");
+        EditorScene s(reduce);
+        FooterRow* footer = s.bar()->footer();
+        const auto primary = [&]() -> GlassActionButton* {
+            const auto& elements = footer->content().elements;
+            for (int i = 0; i < elements.size(); ++i)
+                if (elements[i].kind == FooterElement::Kind::primaryAction)
+                    return qobject_cast<GlassActionButton*>(footer->elementWidgets()[i]);
+            return nullptr;
+        };
+        GlassActionButton* button = primary();
+        ASSERT_TRUE(button);
+        for (const CopyModifier modifier : {CopyModifier::shift, CopyModifier::none}) {
+            SCOPED_TRACE(modifier == CopyModifier::shift ? "shift down" : "shift up");
+            const double before = button->displayedWidth();
+            s.h().studio->setCopyModifier(modifier);
+            ASSERT_EQ(primary(), button) << "the same button, changed in place";
+            EXPECT_EQ(button->title(), modifier == CopyModifier::shift ? QStringLiteral("Save to Shelf")
+                                                                       : s.h().studio->copyButtonLabel());
+            const double after = button->idealWidth();
+            ASSERT_GT(std::abs(after - before), 4);
+            AnimatedValue width(before, nullptr, s.scene.animator.animator());
+            width.animateTo(after, SpringBottomBar::kCopyModifierSpring);
+            if (!reduce) {
+                s.scene.animator.run(3 / 60.0);
+                EXPECT_NEAR(button->displayedWidth(), width.value(), 1e-6) << "the copy modifier's spring";
+                EXPECT_NE(button->displayedWidth(), after);
+                if (modifier == CopyModifier::shift)
+                    test::IslandScene::save(s.scene.renderAsIs(), QStringLiteral("bar-shift-preview"));
+            }
+            s.scene.animator.run(2);
+            EXPECT_NEAR(button->displayedWidth(), after, 1e-6);
+        }
     }
 }
