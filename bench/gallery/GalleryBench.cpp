@@ -102,12 +102,32 @@ QString makeCaptures(const QString& folder, QString& error) {
     return captures;
 }
 
-// Runs the event loop (thumbnail loads arriving) until the next 60 Hz frame is due. Cards that left
-// go as the app's own event loop deletes them, which processing events from outside one does not.
+// Runs the event loop (thumbnail loads arriving) until the next 60 Hz frame is due.
 void waitForFrame(QElapsedTimer& clock, qint64& nextFrameNs) {
     nextFrameNs += 16'666'667;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     while (clock.nsecsElapsed() < nextFrameNs) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+// One frame's time on the main thread's own CPU clock and on the wall clock, which also counts the
+// time the thread waits on locks and the machine.
+struct FrameTimes {
+    std::vector<double> cpu, wall;
+
+    template <typename Work>
+    void time(Work&& work) {
+        QElapsedTimer wallClock;
+        wallClock.start();
+        const double before = threadMilliseconds();
+        work();
+        cpu.push_back(threadMilliseconds() - before);
+        wall.push_back(double(wallClock.nsecsElapsed()) / 1e6);
+    }
+};
+
+void report(benchmark::State& state, const char* name, const std::vector<double>& samples) {
+    for (const int percent : {50, 95, 99})
+        state.counters[QStringLiteral("%1_p%2_ms").arg(QLatin1String(name)).arg(percent).toStdString()] =
+            percentile(samples, percent);
 }
 
 void BM_GalleryScrollOver2000Thoughts(benchmark::State& state) {
@@ -135,7 +155,7 @@ void BM_GalleryScrollOver2000Thoughts(benchmark::State& state) {
     QImage frame(kStage * density, QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(density);
 
-    std::vector<double> scrolling, standing;
+    FrameTimes scrolling, standing;
     qint64 largestCache = 0;
     int largestCardCount = 0;
     int largestCardWidgets = 0;
@@ -143,12 +163,6 @@ void BM_GalleryScrollOver2000Thoughts(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         qint64 next = 0;
-        const auto paintFrame = [&](std::vector<double>& into) {
-            const double before = threadMilliseconds();
-            frame.fill(Qt::black);
-            view.render(&frame, {}, {}, QWidget::DrawChildren);
-            into.push_back(threadMilliseconds() - before);
-        };
         std::vector<int> positions;
         for (int y = 0; y <= bar->maximum(); y += kScrollPerFrame) positions.push_back(y);
         positions.push_back(bar->maximum());
@@ -156,25 +170,34 @@ void BM_GalleryScrollOver2000Thoughts(benchmark::State& state) {
         for (int i = int(positions.size()) - 2; i >= 0; --i) positions.push_back(positions[size_t(i)]);
         for (size_t i = 0; i < positions.size(); ++i) {
             const int y = positions[i];
-            const double before = threadMilliseconds();
-            bar->setValue(y);
-            frame.fill(Qt::black);
-            view.render(&frame, {}, {}, QWidget::DrawChildren);
-            scrolling.push_back(threadMilliseconds() - before);
+            // The whole frame as the app's loop runs it: cards that left are deleted, what was posted
+            // (layout, updates) is handled, then the scroll and the paint.
+            scrolling.time([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents();
+                bar->setValue(y);
+                frame.fill(Qt::black);
+                view.render(&frame, {}, {}, QWidget::DrawChildren);
+            });
             largestCache = std::max(largestCache, ThumbnailCache::shared().totalCost());
             largestCardCount = std::max(largestCardCount, int(view.cards().size()));
             largestCardWidgets = std::max(largestCardWidgets, int(view.findChildren<ShelfCard*>().size()));
             waitForFrame(clock, next);
             // The reference: the same view painted again where it stands.
-            if (i % 8 == 0) paintFrame(standing);
+            if (i % 8 == 0)
+                standing.time([&] {
+                    frame.fill(Qt::black);
+                    view.render(&frame, {}, {}, QWidget::DrawChildren);
+                });
         }
     }
-    state.counters["frames"] = double(scrolling.size());
-    state.counters["p50_ms"] = percentile(scrolling, 50);
-    state.counters["p95_ms"] = percentile(scrolling, 95);
-    state.counters["p99_ms"] = percentile(scrolling, 99);
-    state.counters["standing_p95_ms"] = percentile(standing, 95);
-    state.counters["ratio_p95"] = percentile(scrolling, 95) / std::max(1e-6, percentile(standing, 95));
+    state.counters["frames"] = double(scrolling.wall.size());
+    report(state, "cpu", scrolling.cpu);
+    report(state, "wall", scrolling.wall);
+    state.counters["standing_cpu_p95_ms"] = percentile(standing.cpu, 95);
+    state.counters["standing_wall_p95_ms"] = percentile(standing.wall, 95);
+    state.counters["ratio_cpu_p95"] = percentile(scrolling.cpu, 95) / std::max(1e-6, percentile(standing.cpu, 95));
+    state.counters["ratio_wall_p95"] = percentile(scrolling.wall, 95) / std::max(1e-6, percentile(standing.wall, 95));
     state.counters["cache_MiB"] = double(largestCache) / (1024 * 1024);
     state.counters["cards"] = largestCardCount;
     state.counters["card_widgets"] = largestCardWidgets;
