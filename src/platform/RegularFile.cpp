@@ -10,14 +10,16 @@ namespace glimmet {
 namespace {
 
 // Looks first, so a pipe or a device is never opened; `folder` is AT_FDCWD for a path.
-OpenedFile openRegular(int folder, const QByteArray& name) {
+OpenedFile openRegular(int folder, const QByteArray& name, FinalLink link) {
     OpenedFile opened;
-    if (::fstatat(folder, name.constData(), &opened.info, AT_SYMLINK_NOFOLLOW) != 0) {
+    const bool follow = link == FinalLink::follow;
+    if (::fstatat(folder, name.constData(), &opened.info, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
         opened.error = errno;
         return opened;
     }
     if (!S_ISREG(opened.info.st_mode)) return opened;
-    opened.fd = FileDescriptor(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    opened.fd = FileDescriptor(
+        ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
     if (!opened.fd.valid()) {
         opened.error = errno;
         return opened;
@@ -28,7 +30,16 @@ OpenedFile openRegular(int folder, const QByteArray& name) {
         return opened;
     }
     // Swapped for something else between the look and the open.
-    if (!S_ISREG(opened.info.st_mode)) opened.fd.reset();
+    if (!S_ISREG(opened.info.st_mode)) {
+        opened.fd.reset();
+        return opened;
+    }
+    // Whoever reads on gets an ordinary descriptor.
+    const int flags = ::fcntl(opened.fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(opened.fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        opened.error = errno;
+        opened.fd.reset();
+    }
     return opened;
 }
 
@@ -65,7 +76,9 @@ FileContents readOpened(const OpenedFile& file, qint64 limit) {
 
 }  // namespace
 
-OpenedFile openRegularFile(const QString& path) { return openRegular(AT_FDCWD, QFile::encodeName(path)); }
+OpenedFile openRegularFile(const QString& path, FinalLink link) {
+    return openRegular(AT_FDCWD, QFile::encodeName(path), link);
+}
 
 OpenedFile openRegularFileAt(int folder, const QString& name) {
     // Only a name inside the folder, never a way out of it.
@@ -74,10 +87,16 @@ OpenedFile openRegularFileAt(int folder, const QString& name) {
         refused.error = ENOENT;
         return refused;
     }
-    return openRegular(folder, QFile::encodeName(name));
+    return openRegular(folder, QFile::encodeName(name), FinalLink::refuse);
 }
 
-FileContents readRegularFile(const QString& path, qint64 limit) { return readOpened(openRegularFile(path), limit); }
+RegularFileDevice::RegularFileDevice(const QString& path) : m_opened(openRegularFile(path)) {
+    if (m_opened.ok()) m_file.open(m_opened.fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+}
+
+FileContents readRegularFile(const QString& path, qint64 limit, FinalLink link) {
+    return readOpened(openRegularFile(path, link), limit);
+}
 
 FileContents readRegularFileAt(int folder, const QString& name, qint64 limit) {
     return readOpened(openRegularFileAt(folder, name), limit);

@@ -2,20 +2,21 @@
 
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 
 namespace glimmet {
 
 JsonFileUserDefaults::JsonFileUserDefaults(QString path) : m_path(std::move(path)) {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    // Preferences are tiny; a file far larger than any we write is not ours to parse.
-    if (file.size() > 4 * 1024 * 1024) return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    // Only a regular file: a pipe in its place would hold up the start for ever. A link to one is
+    // followed, as people keep their settings files in other folders. Preferences are tiny; a file far
+    // larger than any we write is not ours to parse.
+    const FileContents file = readRegularFile(m_path, kLargestFile, FinalLink::follow);
+    if (file.status != FileContents::Status::read) return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes);
     if (document.isObject()) m_values = document.object();
 }
 

@@ -33,6 +33,8 @@ private:
 // reads as empty and is replaced only at the next change, so a damaged file costs settings, never a crash.
 class JsonFileUserDefaults final : public UserDefaults {
 public:
+    static constexpr qint64 kLargestFile = 4 * 1024 * 1024;
+
     explicit JsonFileUserDefaults(QString path);
 
     // $XDG_CONFIG_HOME/dev.kestrow.glimmet/Defaults.json

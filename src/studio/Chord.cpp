@@ -64,7 +64,11 @@ std::optional<Chord> Chord::fromJson(const QJsonValue& json) {
     const auto carbon = unsignedValue(object.value(QStringLiteral("carbon")));
     const QJsonValue label = object.value(QStringLiteral("label"));
     if (!key || !carbon || !label.isString()) return std::nullopt;
-    return Chord{*key, *carbon, label.toString()};
+    constexpr unsigned kHeld = kControl | kOption | kCommand;
+    if (*key > kLargestKey || (*carbon & ~(kHeld | kShift)) != 0 || (*carbon & kHeld) == 0) return std::nullopt;
+    const QString text = label.toString();
+    if (text.isEmpty() || text.size() > kLongestLabel) return std::nullopt;
+    return Chord{*key, *carbon, text};
 }
 
 }  // namespace glimmet

@@ -29,8 +29,16 @@ struct Chord {
     // number or space; else none.
     static std::optional<Chord> fromKeyPress(const KeyPress& press);
 
+    // Far more than the longest label a key-down makes ("⌃⌥⇧⌘Space").
+    static constexpr qsizetype kLongestLabel = 64;
+    // Virtual key codes end here.
+    static constexpr unsigned kLargestKey = 127;
+
     QJsonObject toJson() const;
-    // None unless "key" and "carbon" are numbers and "label" is a string; other keys are ignored.
+    // None unless "key" and "carbon" are numbers and "label" is a string; other keys are ignored. A
+    // stored chord no key-down could have made (a key past the key codes, modifiers beyond the four or
+    // none of control, option and command, an empty label or one far longer than any chord's) is none
+    // too: a hand-edited value must not grab a bare key or lay out megabytes of text.
     static std::optional<Chord> fromJson(const QJsonValue& json);
 };
 

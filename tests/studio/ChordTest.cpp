@@ -3,6 +3,7 @@
 #include "studio/KeyPress.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -52,4 +53,28 @@ TEST(Chord, JsonRoundTripAndRefusals) {
     }
     const QJsonValue extra = QJsonDocument::fromJson(R"({"key":1,"carbon":256,"label":"⌘S","x":true})").object();
     EXPECT_EQ(Chord::fromJson(extra), (Chord{1, 256, "⌘S"}));
+}
+
+TEST(Chord, AStoredChordNoKeyDownCouldMakeReadsAsAbsent) {
+    const auto stored = [](unsigned key, unsigned carbon, const QString& label) {
+        return QJsonObject{{"key", double(key)}, {"carbon", double(carbon)}, {"label", label}};
+    };
+    struct Case {
+        const char* what;
+        QJsonObject json;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the longest label a key-down makes", stored(49, 0x1B00, "⌃⌥⇧⌘Space"), true},
+        {"a label at the limit", stored(40, 0x100, QString(Chord::kLongestLabel, u'K')), true},
+        {"a label one past the limit", stored(40, 0x100, QString(Chord::kLongestLabel + 1, u'K')), false},
+        {"a label of three million characters", stored(40, 0x100, QString(3'000'000, u'K')), false},
+        {"an empty label", stored(40, 0x100, QString()), false},
+        {"the last key code", stored(Chord::kLargestKey, 0x800, "⌥↑"), true},
+        {"a key past the key codes", stored(Chord::kLargestKey + 1, 0x800, "⌥K"), false},
+        {"shift alone", stored(40, 0x200, "⇧K"), false},
+        {"no modifier", stored(49, 0, "Space"), false},
+        {"a modifier bit beyond the four", stored(40, 0x100 | 0x1, "⌘K"), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Chord::fromJson(c.json).has_value(), c.kept) << c.what;
 }
