@@ -1,35 +1,3 @@
-#include "app/GlimmetApp.h"
-#include "platform/AppPaths.h"
-#include "platform/DisplayPlatform.h"
+#include "app/RunGlimmet.h"
 
-#include <QApplication>
-
-#include <cstdio>
-#include <vector>
-
-using namespace glimmet;
-
-int main(int argc, char** argv) {
-    qputenv("AVAHI_COMPAT_NOWARN", "1");
-    const DisplayPlatform display = DisplayPlatform::fromEnvironment();
-    if (!display.refusal.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(display.refusal));
-        return 1;
-    }
-    // Asked for on the command line rather than in the environment, so programs the app starts keep theirs.
-    std::vector<char*> arguments(argv, argv + argc);
-    QByteArray platformArgument = display.platform.toLatin1();
-    char platformOption[] = "-platform";
-    if (!display.platform.isEmpty()) arguments.insert(arguments.begin() + 1, {platformOption, platformArgument.data()});
-    arguments.push_back(nullptr);
-    int argumentCount = int(arguments.size()) - 1;
-    QApplication app(argumentCount, arguments.data());
-    QApplication::setApplicationName(QStringLiteral("Glimmet"));
-    QApplication::setOrganizationDomain(QStringLiteral("kestrow.dev"));
-    QApplication::setDesktopFileName(QLatin1String(kBundleIdentifier));
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    GlimmetApp glimmet;
-    glimmet.launch();
-    return QApplication::exec();
-}
+int main(int argc, char** argv) { return glimmet::runGlimmet(argc, argv); }

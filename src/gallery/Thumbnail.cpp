@@ -23,14 +23,14 @@ std::function<void(const QString&)>& loadWatcher() {
 }  // namespace
 
 QThreadPool& Thumbnail::pool() {
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(kLoadThreads);
-        pool.setObjectName(QStringLiteral("Thumbnails"));
-        return true;
+    // Never destroyed, so never waited for at exit: a load still running then is left behind.
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(kLoadThreads);
+        p->setObjectName(QStringLiteral("Thumbnails"));
+        return p;
     }();
-    Q_UNUSED(configured);
-    return pool;
+    return *pool;
 }
 
 void Thumbnail::setLoadWatcher(std::function<void(const QString&)> watcher) {

@@ -8,17 +8,12 @@
 
 namespace glimmet {
 
-namespace {
-
-// The rename itself is durable only once the folder's entry is on disk too.
 void syncFolder(const QString& folder) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
-
-}  // namespace
 
 Result<void> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
@@ -36,6 +31,7 @@ Result<void> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     if (!file.commit()) {
         return Failure{QStringLiteral("Glimmet.File"), 3, file.errorString()};
     }
+    // The rename itself is durable only once the folder's entry is on disk too.
     syncFolder(QFileInfo(path).absolutePath());
     return {};
 }

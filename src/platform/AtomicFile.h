@@ -11,4 +11,7 @@ namespace glimmet {
 // to disk, and then replace the old file by rename. Readers never see a half-written file.
 Result<void> writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+// Makes the entries of a folder durable (a rename or link into it) once its files are.
+void syncFolder(const QString& folder);
+
 }  // namespace glimmet

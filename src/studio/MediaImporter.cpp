@@ -3,6 +3,7 @@
 #include "devices/session/PreviewCodec.h"
 #include "media/MovieIndexCheck.h"
 #include "platform/AtomicFile.h"
+#include "platform/Background.h"
 #include "platform/FileErrors.h"
 #include "platform/RegularFile.h"
 #include "platform/Uuid.h"
@@ -53,11 +54,6 @@ Failure writeFailure(int error) {
 }
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
-
-void syncFolder(const QString& folder) {
-    FileDescriptor fd(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.valid()) ::fsync(fd.get());
-}
 
 // The first bytes must say what the extension promises; nothing is decoded.
 bool looksLike(int fd, const QString& extension) {
@@ -205,7 +201,8 @@ void MediaImporter::next() {
         if (m_runs.front().imported) m_runs.front().imported(destination);
         next();
     });
-    watcher->setFuture(QtConcurrent::run([source, destination] { return importInto(source, destination); }));
+    watcher->setFuture(
+        QtConcurrent::run(backgroundTasks(), [source, destination] { return importInto(source, destination); }));
 }
 
 void MediaImporter::finish(const std::optional<Failure>& failure) {

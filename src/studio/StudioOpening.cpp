@@ -1,5 +1,6 @@
 #include "studio/Studio.h"
 
+#include "platform/Background.h"
 #include "studio/StillImageCache.h"
 #include "sharing/ShareShelf.h"
 
@@ -126,21 +127,16 @@ void Studio::loadStillPicture(const QString& file) {
     auto cancelled = std::make_shared<std::atomic_bool>(false);
     m_pictureLoadTask = cancelled;
     QPointer<Studio> weak(this);
-    QThreadPool::globalInstance()->start(
-        [weak, file, cancelled] {
-            auto decoded = StillImageCache::decode(file);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [weak, file, cancelled, decoded = std::move(decoded)] {
-                    if (cancelled->load() || !weak || weak->currentFile() != file) return;
-                    if (!decoded) return;
-                    StillImageCache::shared().insert(file, decoded->image, StillImageCache::costOf(decoded->pixels));
-                    weak->setPicture(decoded->image);
-                    weak->setPictureSize(QSizeF(decoded->image.size()));
-                },
-                Qt::QueuedConnection);
-        },
-        QThread::HighPriority);
+    runInBackground([file] { return StillImageCache::decode(file); },
+                    [weak, file, cancelled](const auto& decoded) {
+                        if (cancelled->load() || !weak || weak->currentFile() != file) return;
+                        if (!decoded) return;
+                        StillImageCache::shared().insert(file, decoded->image,
+                                                         StillImageCache::costOf(decoded->pixels));
+                        weak->setPicture(decoded->image);
+                        weak->setPictureSize(QSizeF(decoded->image.size()));
+                    },
+                    QThread::HighPriority);
 }
 
 void Studio::prefetchAdjacentStills() {
@@ -156,7 +152,7 @@ void Studio::prefetchAdjacentStills() {
     if (files.isEmpty()) return;
     auto cancelled = std::make_shared<std::atomic_bool>(false);
     m_prefetchTask = cancelled;
-    QThreadPool::globalInstance()->start(
+    backgroundTasks()->start(
         [files, cancelled] {
             for (const QString& file : files) {
                 if (cancelled->load()) return;

@@ -3,6 +3,7 @@
 #include "kit/ContinuousShapes.h"
 #include "kit/KitAccessibility.h"
 #include "kit/SoftShadow.h"
+#include "platform/Background.h"
 #include "workspace/PairingContent.h"
 #include "workspace/PairingQrCode.h"
 
@@ -54,8 +55,7 @@ void PairingImage::generate() {
     });
     // The invitation holds the pairing code: it goes to the encoder and nowhere else.
     const QByteArray message = m_invitation.toJsonBytes();
-    m_watcher->setFuture(
-        QtConcurrent::run(QThreadPool::globalInstance(), [message] { return pairingQrCode(message); }));
+    m_watcher->setFuture(QtConcurrent::run(backgroundTasks(), [message] { return pairingQrCode(message); }));
 }
 
 void PairingImage::paintEvent(QPaintEvent*) {

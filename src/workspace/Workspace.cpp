@@ -7,6 +7,7 @@
 #include "kit/ContentTransition.h"
 #include "kit/SoftEdges.h"
 #include "kit/TransitionHost.h"
+#include "platform/Background.h"
 #include "platform/UserDefaults.h"
 #include "studio/MediaImporter.h"
 #include "studio/Studio.h"
@@ -359,18 +360,13 @@ void Workspace::importDropped(const QList<QUrl>& urls) {
     for (const QUrl& url : urls)
         if (url.isLocalFile()) paths.append(url.toLocalFile());
     QPointer<Studio> studio(&m_studio);
-    QThreadPool::globalInstance()->start([paths, urls, studio] {
-        const std::optional<Failure> failure = firstUnreadable(paths);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [failure, urls, studio] {
-                if (!studio) return;
-                // One unreadable file imports nothing of its drop.
-                if (failure) return studio->setInfo(failure->message);
-                studio->importFiles(urls);
-            },
-            Qt::QueuedConnection);
-    });
+    runInBackground([paths] { return firstUnreadable(paths); },
+                    [urls, studio](const std::optional<Failure>& failure) {
+                        if (!studio) return;
+                        // One unreadable file imports nothing of its drop.
+                        if (failure) return studio->setInfo(failure->message);
+                        studio->importFiles(urls);
+                    });
 }
 
 }  // namespace glimmet

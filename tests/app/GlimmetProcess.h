@@ -29,10 +29,14 @@ public:
         }
     }
 
-    bool start() {
-        process.start(QStringLiteral(GLIMMET_BINARY_DIR "/src/app/glimmet"), {});
+    bool start(const QString& program = QStringLiteral(GLIMMET_BINARY_DIR "/src/app/glimmet"),
+               const QStringList& arguments = {}) {
+        process.start(program, arguments);
         return process.waitForStarted(5000);
     }
+    // The folders the app keeps its settings and captures in.
+    QString configFolder() const { return home.file(QStringLiteral("config/dev.kestrow.glimmet")); }
+    QString capturesFolder() const { return home.file(QStringLiteral("data/dev.kestrow.glimmet/Captures")); }
 
     // The island window while it is on screen.
     QStringList visibleIslands() const {

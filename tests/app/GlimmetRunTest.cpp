@@ -91,7 +91,7 @@ TEST_F(GlimmetRunTest, SigtermTakesTheOrdinaryWayOut) {
     EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process.exitCode(), 0);
     // The registered shortcut was saved on the way up and the defaults file is whole.
-    QFile defaults(app.home.file(QStringLiteral("config/dev.kestrow.glimmet/Defaults.json")));
+    QFile defaults(app.configFolder() + QStringLiteral("/Defaults.json"));
     ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
     const QJsonObject stored = QJsonDocument::fromJson(defaults.readAll()).object();
     EXPECT_EQ(stored.value(QStringLiteral("OpenShortcut")).toObject().value(QStringLiteral("label")).toString(),

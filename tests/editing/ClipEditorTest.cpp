@@ -1,4 +1,5 @@
 #include "editing/ClipEditor.h"
+#include "platform/Background.h"
 #include "support/CaseName.h"
 #include "support/FfmpegRun.h"
 #include "support/QtWait.h"
@@ -383,7 +384,7 @@ TEST_F(ClipEditorTest, ACancelledLoadChangesNothing) {
         movie, ClipTimeline{}, [this] { return now; }, std::move(owned));
     editor->load();
     editor->cancelLoad();
-    QThreadPool::globalInstance()->waitForDone();
+    glimmet::backgroundTasks()->waitForDone();
     spinFor(50);
     EXPECT_FALSE(editor->failed());
     EXPECT_FALSE(editor->ready());
@@ -442,7 +443,7 @@ TEST_F(ClipEditorTest, TheWaveformIsKeptWhileTheVoicesAndLengthStay) {
     e.cancelLoad();
     load();
     EXPECT_TRUE(e.ready());
-    QThreadPool::globalInstance()->waitForDone();
+    glimmet::backgroundTasks()->waitForDone();
     spinFor(50);
     EXPECT_TRUE(waveforms.isEmpty());
 

@@ -1,4 +1,5 @@
 #include "StudioHarness.h"
+#include "platform/Background.h"
 
 #include <QImageReader>
 #include <QThreadPool>
@@ -24,7 +25,7 @@ protected:
     void import(const QList<QUrl>& urls) {
         s.importFiles(urls);
         for (int step = 0; step < 2 * urls.size() + 2; ++step) {
-            QThreadPool::globalInstance()->waitForDone(10000);
+            glimmet::backgroundTasks()->waitForDone(10000);
             spinFor(20);
         }
     }

@@ -1,0 +1,51 @@
+#include "app/RunGlimmet.h"
+
+#include "app/GlimmetApp.h"
+#include "platform/AppPaths.h"
+#include "platform/DisplayPlatform.h"
+#include "platform/ExitDeadline.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <vector>
+
+namespace glimmet {
+
+namespace {
+
+// Quitting ends within 2 s of the request whatever a job is stuck in.
+constexpr std::chrono::milliseconds kTeardownLimit(1500);
+
+}  // namespace
+
+int runGlimmet(int argc, char** argv, const std::function<void(Studio&)>& launched) {
+    qputenv("AVAHI_COMPAT_NOWARN", "1");
+    const DisplayPlatform display = DisplayPlatform::fromEnvironment();
+    if (!display.refusal.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(display.refusal));
+        return 1;
+    }
+    // Asked for on the command line rather than in the environment, so programs the app starts keep theirs.
+    std::vector<char*> arguments(argv, argv + argc);
+    QByteArray platformArgument = display.platform.toLatin1();
+    char platformOption[] = "-platform";
+    if (!display.platform.isEmpty()) arguments.insert(arguments.begin() + 1, {platformOption, platformArgument.data()});
+    arguments.push_back(nullptr);
+    int argumentCount = int(arguments.size()) - 1;
+    QApplication app(argumentCount, arguments.data());
+    QApplication::setApplicationName(QStringLiteral("Glimmet"));
+    QApplication::setOrganizationDomain(QStringLiteral("kestrow.dev"));
+    QApplication::setDesktopFileName(QLatin1String(kBundleIdentifier));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    GlimmetApp glimmet;
+    glimmet.launch();
+    if (launched) launched(glimmet.studio());
+    const int status = QApplication::exec();
+    // The quit steps have run (the last manifest write has landed): what is left is teardown.
+    endProcessWithin(kTeardownLimit, status);
+    return status;
+}
+
+}  // namespace glimmet

@@ -1,0 +1,117 @@
+#include "app/GlimmetProcess.h"
+#include "store/ThoughtShelf.h"
+#include "support/FifoGuard.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+// The whole app on the private X server of tests/support/with-xvfb.sh, quit by SIGTERM as a session
+// ending would quit it.
+
+namespace {
+
+// Sends SIGTERM and gives the time the app took to end, or -1 when it was still there after 10 s.
+qint64 millisecondsToQuit(GlimmetProcess& app) {
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(app.process.processId()), SIGTERM);
+    if (!app.process.waitForFinished(10000)) return -1;
+    return clock.elapsed();
+}
+
+void writePicture(const QString& path) { QImage(8, 8, QImage::Format_RGB32).save(path, "PNG"); }
+
+}  // namespace
+
+TEST(GlimmetQuit, SigtermEndsTheAppWithinTwoSecondsWhateverAJobIsStuckInAndFinishesTheQuitSteps) {
+    const char* kinds[] = {"background", "global-pool", "store-task"};
+    for (const char* kind : kinds) {
+        GlimmetProcess app;
+        const QString captures = app.capturesFolder();
+        QDir().mkpath(captures);
+        writePicture(captures + QStringLiteral("/kept.png"));
+        writePicture(captures + QStringLiteral("/deleted.png"));
+        {
+            glimmet::ThoughtShelf shelf(captures, nullptr, glimmet::ThoughtShelf::Opening::whenFirstUsed);
+            shelf.add(captures + QStringLiteral("/kept.png"), std::nullopt, glimmet::ThoughtBucket::shelf);
+            shelf.add(captures + QStringLiteral("/deleted.png"), std::nullopt, glimmet::ThoughtBucket::shelf);
+            shelf.waitForWrites();
+        }
+        const QString fifo = app.home.file(QStringLiteral("never-written"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString marker = app.home.file(QStringLiteral("blocked"));
+
+        ASSERT_TRUE(app.start(QStringLiteral(GLIMMET_BINARY_DIR "/tests/app/glimmet_blocked_job"),
+                              {QLatin1String(kind), fifo, marker}))
+            << kind;
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(marker); }, 20000)) << kind << ": the job never started";
+        spinFor(200);  // into the open that never returns
+        const qint64 took = millisecondsToQuit(app);
+        ASSERT_GE(took, 0) << kind << ": still running 10 s after SIGTERM";
+        EXPECT_LT(took, 2000) << kind;
+        EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit) << kind;
+        EXPECT_EQ(app.process.exitCode(), 0) << kind;
+
+        // The note edited just before the quit was written and the deletion in its undo window finished.
+        glimmet::ThoughtShelf after(captures, nullptr, glimmet::ThoughtShelf::Opening::whenFirstUsed);
+        EXPECT_FALSE(after.readOnly()) << kind;
+        ASSERT_EQ(after.thoughts().size(), 1) << kind;
+        EXPECT_EQ(after.thoughts().first().files, QStringList{QStringLiteral("kept.png")}) << kind;
+        EXPECT_EQ(after.thoughts().first().note, QStringLiteral("Noted before quit")) << kind;
+        EXPECT_TRUE(QFileInfo::exists(captures + QStringLiteral("/kept.png"))) << kind;
+        EXPECT_FALSE(QFileInfo::exists(captures + QStringLiteral("/deleted.png"))) << kind;
+    }
+}
+
+TEST(GlimmetQuit, HandEditedDefaultsNeitherStopTheStartNorHoldTheQuit) {
+    const auto withLabel = [](qsizetype length) {
+        const QJsonObject chord{{"key", 49}, {"carbon", 0x800}, {"label", QString(length, u'K')}};
+        return QJsonDocument(QJsonObject{{"OpenShortcut", chord}}).toJson();
+    };
+    struct Case {
+        const char* what;
+        bool fifo;
+        QByteArray stored;
+    };
+    const Case cases[] = {
+        {"a FIFO in the place of the defaults", true, {}},
+        {"a shortcut label of 20,000 characters", false, withLabel(20'000)},
+        {"a shortcut label of 3 million characters", false, withLabel(3'000'000)},
+    };
+    for (const Case& c : cases) {
+        GlimmetProcess app;
+        QDir().mkpath(app.configFolder());
+        const QString path = app.configFolder() + QStringLiteral("/Defaults.json");
+        std::optional<FifoGuard> fifo;
+        if (c.fifo) {
+            fifo.emplace(path);
+            ASSERT_TRUE(fifo->made());
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.stored);
+        }
+        ASSERT_TRUE(app.start()) << c.what;
+        ASSERT_TRUE(app.waitForIsland(true)) << c.what << ": the island never came up";
+        spinFor(500);
+        const qint64 took = millisecondsToQuit(app);
+        ASSERT_GE(took, 0) << c.what << ": still running 10 s after SIGTERM";
+        EXPECT_LT(took, 2000) << c.what;
+        EXPECT_EQ(app.process.exitCode(), 0) << c.what;
+        // The app went on with the default shortcut and saved it in a whole file of its own.
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << c.what;
+        const QJsonObject stored = QJsonDocument::fromJson(saved.readAll()).object();
+        EXPECT_EQ(stored.value("OpenShortcut").toObject().value("label").toString(), QStringLiteral("⌥Space"))
+            << c.what;
+        if (fifo) {
+            EXPECT_FALSE(fifo->unblocked()) << c.what;
+        }
+    }
+}
