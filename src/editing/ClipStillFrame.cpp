@@ -3,6 +3,7 @@
 #include "media/FrameConverter.h"
 #include "media/MovieWriter.h"
 #include "platform/FileErrors.h"
+#include "platform/RegularFile.h"
 #include "platform/Uuid.h"
 #include "store/CaptureNames.h"
 
@@ -54,7 +55,10 @@ Result<QString> ClipPlayback::stillFrame(const QString& png, const CancelToken& 
     if (QFileInfo::exists(cache)) return cache;
     if (cancel.isCancelled()) return fileErrors::cancelled();
 
-    QImageReader reader(png);
+    // Only a regular file, read without waiting on a pipe in its place.
+    RegularFileDevice file(png);
+    if (!file.device()) return fileErrors::corruptFile();
+    QImageReader reader(file.device());
     reader.setAutoTransform(false);
     // The header's size is checked before a pixel is decoded.
     const QSize declared = reader.size();

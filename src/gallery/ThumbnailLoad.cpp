@@ -86,9 +86,8 @@ std::optional<QImage> loadStill(const OpenedFile& opened) {
     return scaledDown(image, target);
 }
 
-std::optional<QImage> loadMovie(const OpenedFile& opened, const CancelToken& cancel) {
-    // FFmpeg reads the very file that was checked, through its descriptor, never the name again.
-    const QString path = QStringLiteral("/proc/self/fd/%1").arg(opened.fd.get());
+std::optional<QImage> loadMovie(const QString& path, const CancelToken& cancel) {
+    // The media layer opens only a regular file and reads the descriptor it checked.
     auto image = media::firstKeyframeImage(path, Thumbnail::kLargestMovieSize, cancel);
     if (!image || image->isNull()) return std::nullopt;
     return *image;
@@ -102,7 +101,7 @@ std::optional<QImage> Thumbnail::load(const QString& path, const CancelToken& ca
     const OpenedFile opened = openRegularFile(path);
     if (!opened.ok() || cancel.isCancelled()) return std::nullopt;
     // Exactly "mp4": a capture named "X.MP4" did not come from a recording and reads as a still.
-    if (QFileInfo(path).suffix() == u"mp4") return loadMovie(opened, cancel);
+    if (QFileInfo(path).suffix() == u"mp4") return loadMovie(path, cancel);
     return loadStill(opened);
 }
 

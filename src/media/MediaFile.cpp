@@ -3,12 +3,10 @@
 #include "media/MediaLibrary.h"
 #include "media/MovieIndexCheck.h"
 #include "platform/FileErrors.h"
-
-#include <QFile>
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,11 +68,12 @@ Result<std::unique_ptr<MediaFile>> MediaFile::open(const QString& path, const Ca
     std::unique_ptr<MediaFile> file(new MediaFile);
     file->m_cancel = cancel;
     if (cancel.isCancelled()) return fileErrors::cancelled();
-    // Never waits for a writer: a pipe or a device in the file's place is refused, not read.
-    file->m_fd = FileDescriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat info {};
-    if (!file->m_fd.valid() || ::fstat(file->m_fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return fileErrors::corruptFile();
+    // Never waits for a writer: a pipe or a device in the file's place is refused, not opened, and so
+    // is a link, as a capture never is one.
+    OpenedFile opened = openRegularFile(path);
+    if (!opened.ok()) return fileErrors::corruptFile();
+    file->m_fd = std::move(opened.fd);
+    const struct stat info = opened.info;
 
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBuffer));
     if (!buffer) return fileErrors::corruptFile();

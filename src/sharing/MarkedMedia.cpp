@@ -21,6 +21,12 @@ void MarkedMedia::draw(const QList<ClipTimeline::Mark>& marks, double time, QPai
 
 Result<void> MarkedMedia::picture(const QString& source, const QList<ClipTimeline::Mark>& marks,
                                   const QString& destination) {
+    const Result<QByteArray> png = encodePicture(source, marks);
+    if (!png) return png.failure();
+    return writeFileAtomically(destination, *png);
+}
+
+Result<QByteArray> MarkedMedia::encodePicture(const QString& source, const QList<ClipTimeline::Mark>& marks) {
     std::optional<QImage> image = StillDecoder::decode(source);
     if (!image) return fileErrors::corruptFile();
     {
@@ -29,9 +35,9 @@ Result<void> MarkedMedia::picture(const QString& source, const QList<ClipTimelin
         // Only marks without an end show at the end of all time, each with every sample.
         draw(marks, std::numeric_limits<double>::max(), painter);
     }
-    const QByteArray png = PngEncoder::encode(*image);
+    QByteArray png = PngEncoder::encode(*image);
     if (png.isEmpty()) return fileErrors::writeUnknown();
-    return writeFileAtomically(destination, png);
+    return png;
 }
 
 }  // namespace glimmet

@@ -32,6 +32,8 @@ struct MarkedMedia {
     // failure passes through. Nothing is written unless every step succeeds, and the write is atomic.
     static Result<void> picture(const QString& source, const QList<ClipTimeline::Mark>& marks,
                                 const QString& destination);
+    // The same picture as PNG bytes, for a writer of its own.
+    static Result<QByteArray> encodePicture(const QString& source, const QList<ClipTimeline::Mark>& marks);
 
     // Renders a capture (a recording, or a screenshot with narration) and its sidecar into an MPEG-4 movie
     // at `destination`: trims applied, holds and freezes played out, narration mixed in and the ink burned

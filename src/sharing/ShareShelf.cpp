@@ -1,9 +1,9 @@
 #include "sharing/ShareShelf.h"
 
 #include "media/DetachedThread.h"
-#include "platform/AtomicFile.h"
 #include "platform/FileErrors.h"
 #include "platform/SafeName.h"
+#include "sharing/ExportFolder.h"
 #include "sharing/MarkedMedia.h"
 #include "store/ActiveWriters.h"
 
@@ -19,67 +19,11 @@
 #include <condition_variable>
 #include <mutex>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace glimmet {
 
 namespace {
 
-Failure posixFailure(int error) {
-    return {QStringLiteral("POSIX"), error, QString::fromLocal8Bit(std::strerror(error))};
-}
-
 QString canonical(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
-
-// Copies `source` to `target` unless something is already there. The bytes go to a temporary name
-// first, reach the disk, and only then get the export name, so a copy cut short by a crash is never
-// taken for a finished one; a target that appeared meanwhile is kept.
-Result<void> copyWithoutReplacing(const QString& source, const QString& target) {
-    if (QFileInfo::exists(target)) return {};
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return posixFailure(errno);
-    const QString temporary = QFileInfo(target).absolutePath() + QStringLiteral("/.") +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".partial");
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    const int out = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return posixFailure(error);
-    }
-    int error = 0;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
-        }
-        if (got == 0) break;
-        for (ssize_t done = 0; done < got && error == 0;) {
-            const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0) {
-                if (errno != EINTR) error = errno;
-                continue;
-            }
-            done += put;
-        }
-        if (error != 0) break;
-    }
-    if (error == 0 && ::fsync(out) != 0) error = errno;
-    if (::close(out) != 0 && error == 0) error = errno;
-    ::close(in);
-    // link() never replaces: a target made by another share meanwhile stays, and ours goes.
-    if (error == 0 && ::link(temporaryName.constData(), QFile::encodeName(target).constData()) != 0 && errno != EEXIST)
-        error = errno;
-    ::unlink(temporaryName.constData());
-    if (error != 0) return posixFailure(error);
-    return {};
-}
 
 bool isMotion(const QString& path, const ClipTimeline& timeline) {
     return QFileInfo(path).suffix() == QStringLiteral("mp4") || !timeline.voice.isEmpty();
@@ -96,18 +40,21 @@ bool isMarked(bool motion, const ClipTimeline& timeline) {
 struct CopyRun {
     QString root;
     QString folder;
+    std::optional<ExportFolder> exports;
     QString id8;
     // The names whose render runs; none off the main thread, where the store is not consulted.
     const QSet<QString>* preparing = nullptr;
     // Queues a missing render; none off the main thread.
     std::function<void(const QString&)> queue;
 
-    static Result<CopyRun> begin(const QString& root, const Thought& thought) {
+    static Result<CopyRun> begin(const QString& root, const Thought& thought,
+                                 const std::shared_ptr<ActiveWriters>& writers) {
         CopyRun run;
         run.root = root;
         run.id8 = canonical(thought.id).left(8);
-        run.folder = root + QStringLiteral("/Shared/") + canonical(thought.revision);
-        if (!QDir().mkpath(run.folder)) return posixFailure(errno != 0 ? errno : EACCES);
+        run.exports.emplace(root, thought.revision, writers);
+        run.folder = run.exports->path();
+        if (const Result<void> prepared = run.exports->prepare(); !prepared) return prepared.failure();
         return run;
     }
 
@@ -132,15 +79,17 @@ struct CopyRun {
                 if (queue) queue(source);
                 return ShareShelf::renderingShare();
             }
-            if (const Result<void> copied = copyWithoutReplacing(render, target); !copied) return copied.failure();
+            if (const Result<void> copied = exports->copy(render, target); !copied) return copied.failure();
             return target;
         }
         if (marked) {
-            if (const Result<void> drawn = MarkedMedia::picture(source, timeline.marks, target); !drawn)
-                return drawn.failure();
+            const Result<QByteArray> drawn = MarkedMedia::encodePicture(source, timeline.marks);
+            if (!drawn) return drawn.failure();
+            if (const Result<void> written = exports->write(target, *drawn, ExportFolder::Existing::keep); !written)
+                return written.failure();
             return target;
         }
-        if (const Result<void> copied = copyWithoutReplacing(source, target); !copied) return copied.failure();
+        if (const Result<void> copied = exports->copy(source, target); !copied) return copied.failure();
         return target;
     }
 
@@ -157,7 +106,7 @@ struct CopyRun {
             if (!bare) return fileErrors::corruptFile();
             const QString target =
                 folder + QStringLiteral("/Glim-") + id8 + QStringLiteral("-voice-") + QString::number(k + 1) + ".wav";
-            if (const Result<void> copied = copyWithoutReplacing(root + u'/' + *bare, target); !copied)
+            if (const Result<void> copied = exports->copy(root + u'/' + *bare, target); !copied)
                 return copied.failure();
             result.append(target);
         }
@@ -232,7 +181,7 @@ Result<QStringList> ShareShelf::handoff(const QSet<QUuid>& ids, bool includeNote
     QStringList result;
     for (const Thought& thought : thoughts()) {
         if (!ids.contains(thought.id)) continue;
-        Result<CopyRun> begun = CopyRun::begin(root(), thought);
+        Result<CopyRun> begun = CopyRun::begin(root(), thought, writers());
         if (!begun) return begun.failure();
         CopyRun& run = begun.value();
         const QSet<QString> preparingNow = preparing();
@@ -242,7 +191,8 @@ Result<QStringList> ShareShelf::handoff(const QSet<QUuid>& ids, bool includeNote
         if (!copies) return copies.failure();
         if (includeNoteFile && !thought.note.isEmpty()) {
             const QString noteFile = run.folder + QStringLiteral("/Glim-") + run.id8 + QStringLiteral(".txt");
-            if (const Result<void> written = writeFileAtomically(noteFile, noteText(*copies, thought.note).toUtf8());
+            if (const Result<void> written = run.exports->write(noteFile, noteText(*copies, thought.note).toUtf8(),
+                                                                ExportFolder::Existing::replace);
                 !written)
                 return written.failure();
             result.append(noteFile);
@@ -257,7 +207,7 @@ Result<QString> ShareShelf::handoffFile(qsizetype index, const QUuid& of) {
     const std::optional<Thought> thought = item(of);
     if (!thought || index < 0 || index >= thought->files.size()) return emptyShare();
     if (preparing().contains(thought->files[index])) return renderingShare();
-    Result<CopyRun> begun = CopyRun::begin(root(), *thought);
+    Result<CopyRun> begun = CopyRun::begin(root(), *thought, writers());
     if (!begun) return begun.failure();
     CopyRun& run = begun.value();
     run.queue = [this](const QString& url) { queueClip(url); };
@@ -267,9 +217,9 @@ Result<QString> ShareShelf::handoffFile(qsizetype index, const QUuid& of) {
 void ShareShelf::handoffThoughtOffMain(const Thought& thought, std::function<void(const Result<QStringList>&)> done) {
     QPointer<ShareShelf> self(this);
     const QString captures = root();
-    auto work = [self, captures, thought, done = std::move(done)]() mutable {
+    auto work = [self, captures, thought, writers = writers(), done = std::move(done)]() mutable {
         Result<QStringList> result = [&]() -> Result<QStringList> {
-            Result<CopyRun> begun = CopyRun::begin(captures, thought);
+            Result<CopyRun> begun = CopyRun::begin(captures, thought, writers);
             if (!begun) return begun.failure();
             return begun->copies(thought);
         }();
@@ -475,9 +425,9 @@ void ShareShelf::agentAssemble(const std::shared_ptr<AgentRun>& run) {
                              QStringLiteral(".\n\n") + run->sections.join(QStringLiteral("\n\n"));
         const QString file = QFileInfo(run->copies.first()).absolutePath() + QStringLiteral("/Glim-") +
                              canonical(run->thought.id).left(8) + QStringLiteral("-agent.txt");
-        if (!QFileInfo::exists(file))
-            if (const Result<void> written = writeFileAtomically(file, body.toUtf8()); !written)
-                return run->finish(written.failure());
+        const ExportFolder exports(root(), run->thought.revision, writers());
+        if (const Result<void> written = exports.write(file, body.toUtf8(), ExportFolder::Existing::keep); !written)
+            return run->finish(written.failure());
         run->package.notes.append(file);
         if (!run->package.text.isEmpty()) run->package.text += QStringLiteral("\n\n");
         run->package.text += body;

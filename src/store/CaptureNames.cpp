@@ -54,4 +54,16 @@ bool isRenderOf(const QString& candidate, const QString& fileName) {
 
 QString exportFolderName(const QUuid& thoughtRevision) { return uuidText(thoughtRevision); }
 
+namespace {
+constexpr QLatin1String kPartial(".partial");
+}  // namespace
+
+QString exportTemporaryName(const QUuid& write) { return QLatin1Char('.') + uuidText(write) + kPartial; }
+
+bool isExportTemporaryName(const QString& candidate) {
+    if (!candidate.startsWith(u'.') || !candidate.endsWith(kPartial)) return false;
+    const QString id = candidate.mid(1, candidate.size() - 1 - kPartial.size());
+    return id.size() == 36 && !QUuid::fromString(id).isNull();
+}
+
 }  // namespace glimmet::captureNames

@@ -36,6 +36,10 @@ std::optional<QString> renderedName(const QString& fileName, const std::optional
 bool isRenderOf(const QString& candidate, const QString& fileName);
 // The export folder of a thought inside "Shared": its revision in canonical form.
 QString exportFolderName(const QUuid& thoughtRevision);
+// A file on its way into an export folder is written under a hidden temporary name beside its place,
+// ".<UUID>.partial", and gets its own name only once it is whole; one left by a copy cut short is a stray.
+QString exportTemporaryName(const QUuid& write);
+bool isExportTemporaryName(const QString& candidate);
 
 }  // namespace captureNames
 

@@ -1,21 +1,25 @@
 #include "store/StillDecoder.h"
 
-#include <QFileInfo>
+#include "platform/RegularFile.h"
+
 #include <QImageReader>
 
 namespace glimmet {
 
+// Only a regular file is read, without waiting on a pipe in its place.
 std::optional<QSize> StillDecoder::dimensions(const QString& path) {
-    if (!QFileInfo(path).isFile()) return std::nullopt;
-    QImageReader reader(path);
+    RegularFileDevice file(path);
+    if (!file.device()) return std::nullopt;
+    QImageReader reader(file.device());
     const QSize size = reader.size();
     if (size.width() <= 0 || size.height() <= 0) return std::nullopt;
     return size;
 }
 
 std::optional<QImage> StillDecoder::decode(const QString& path) {
-    if (!QFileInfo(path).isFile()) return std::nullopt;
-    QImageReader reader(path);
+    RegularFileDevice file(path);
+    if (!file.device()) return std::nullopt;
+    QImageReader reader(file.device());
     reader.setAllocationLimit(kAllocationLimitMb);
     const QSize size = reader.size();
     // The header is outside input: refuse a claimed size before allocating for it.

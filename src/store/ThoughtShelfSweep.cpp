@@ -118,12 +118,27 @@ void ThoughtShelf::sweepExpiredFiles(const HeldFolder& folder, const QString& ro
             if (!isRenderOfAny(entry.name, protectedNames)) removeInside(rendered, entry.name);
     }
 
+    const auto exports = folder.list(shared, folderScan::Hidden::include);
+    if (!exports) return;
+
+    // Copies cut short (the app ended mid-copy) in the export folders that stay: a temporary no copy
+    // still fills. Without the writers to ask, only one untouched for the orphan age.
+    for (const FolderEntry& entry : *exports) {
+        if (entry.kind != FolderEntry::Kind::folder) continue;
+        const QString exportFolder = shared + u'/' + entry.name;
+        for (const FolderEntry& inside :
+             folder.list(exportFolder, folderScan::Hidden::include).value_or(QList<FolderEntry>{})) {
+            if (inside.kind != FolderEntry::Kind::regular || !captureNames::isExportTemporaryName(inside.name))
+                continue;
+            if (!writers && (!inside.modified || *inside.modified > orphanCutoff)) continue;
+            remove(exportFolder + u'/' + inside.name);
+        }
+    }
+
     // 6. Export folders older than the retention period.
     const auto period = retentionPeriod(retention);
     if (!period) return;
     const Date retentionCutoff = now.plus(-*period);
-    const auto exports = folder.list(shared, folderScan::Hidden::include);
-    if (!exports) return;
     for (const FolderEntry& entry : *exports) {
         if (exportKeep.contains(entry.name)) continue;
         // An entry whose date cannot be read counts as infinitely old.

@@ -2,6 +2,7 @@
 #include "media/CompositionFrames.h"
 #include "platform/FileErrors.h"
 #include "support/FfmpegRun.h"
+#include "support/FifoGuard.h"
 #include "support/FrameDigest.h"
 #include "support/MovieBoxes.h"
 #include "support/TempFolder.h"
@@ -319,6 +320,39 @@ TEST(ClipCompositionTest, InsertRefusesStartsOutsideTheClip) {
     EXPECT_DOUBLE_EQ(*end, 2.0);
     ASSERT_EQ(composition.audio.size(), 1);
     EXPECT_EQ(composition.audio[0].length, at(0.5));
+}
+
+TEST(ClipLoadTest, APipeNamedLikeACaptureOrItsVoiceFailsTheLoadWithoutWaitingOnIt) {
+    ASSERT_TRUE(Fixtures::shared().ok()) << Fixtures::shared().error().toStdString();
+    TempFolder folder;
+    const QString id = QStringLiteral("0A3C2A49-2F2E-4E5B-9C1A-6E2B4D3C1F00");
+    FifoGuard movie(folder.file(id + ".mp4"), std::chrono::seconds(5));
+    FifoGuard still(folder.file(id + ".png"), std::chrono::seconds(5));
+    // A real recording whose sidecar names a voice take that is a pipe.
+    ASSERT_TRUE(QFile::copy(Fixtures::shared().path("rec9.5.mp4"), folder.file("talk.mp4")));
+    FifoGuard voice(folder.file("talk-voice-" + id + ".wav"), std::chrono::seconds(5));
+    folder.write(
+        "talk.json",
+        QStringLiteral(R"({"marks": [], "voice": [{"start": 1, "file": "talk-voice-%1.wav"}]})").arg(id).toUtf8());
+    // A real picture whose still-frame movie is a pipe.
+    ASSERT_TRUE(QFile::copy(Fixtures::shared().path("shot.png"), folder.file("shot.png")));
+    FifoGuard stillMovie(folder.file("shot.png.mp4"), std::chrono::seconds(5));
+    ASSERT_TRUE(movie.made() && still.made() && voice.made() && stillMovie.made());
+
+    for (const QString& capture : {id + ".mp4", id + ".png", QStringLiteral("shot.png")}) {
+        const auto clip = ClipPlayback::load(folder.file(capture), true);
+        ASSERT_FALSE(clip) << capture.toStdString();
+        EXPECT_EQ(clip.failure(), fileErrors::corruptFile()) << capture.toStdString();
+    }
+    // A voice that can't be read costs the narration, not the clip.
+    const auto talk = ClipPlayback::load(folder.file("talk.mp4"), true);
+    ASSERT_TRUE(talk);
+    EXPECT_TRUE(talk->playableVoices.isEmpty());
+    EXPECT_EQ(talk->warning, ClipPlayback::kNarrationWarning);
+    for (const FifoGuard* fifo : {&movie, &still, &voice, &stillMovie}) {
+        EXPECT_FALSE(fifo->unblocked());
+        EXPECT_TRUE(fifo->stillAFifo());
+    }
 }
 
 }  // namespace

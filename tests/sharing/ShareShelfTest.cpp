@@ -1,7 +1,9 @@
 #include "platform/FileErrors.h"
 #include "sharing/ShareShelf.h"
+#include "store/ActiveWriters.h"
 #include "support/FakeDesktop.h"
 #include "support/FfmpegRun.h"
+#include "support/FifoGuard.h"
 #include "support/MarkPixels.h"
 #include "support/QtWait.h"
 #include "support/StillMark.h"
@@ -215,12 +217,65 @@ TEST(ShareShelfTest, ALeftoverTemporaryCopyIsNeverShared) {
     ASSERT_TRUE(copies.ok());
     EXPECT_EQ(fileNames(*copies), "Glim-" + s.id8(id) + "-01.mp4");
     EXPECT_EQ(bytesOf(copies->first()), bytesOf(recordingFixture()));
+    // The next copy into the folder takes the stray away.
+    EXPECT_FALSE(QFileInfo::exists(leftover));
 
     // A copy that fails leaves neither its export name nor a temporary file.
     const QUuid gone = s.thought({s.recording("g.mp4")});
     QFile::remove(s.folder.file("g.mp4"));
     EXPECT_FALSE(s.shelf.handoff({gone}, false).ok());
     EXPECT_EQ(QDir(s.exportFolder(gone)).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST(ShareShelfTest, ACopyIntoTheFolderLeavesTheTemporariesOfCopiesUnderWay) {
+    Shelf s;
+    const QUuid id = s.thought({s.still("a.png")}, QStringLiteral("Note"));
+    QDir().mkpath(s.exportFolder(id));
+    const QString revision = QFileInfo(s.exportFolder(id)).fileName();
+    struct Entry {
+        const char* name;
+        bool held;
+        bool stays;
+    };
+    const Entry entries[] = {
+        {".0F2C1E4A-5B6D-4E7F-8A9B-0C1D2E3F4A5B.partial", false, false},
+        {".1A2B3C4D-5B6D-4E7F-8A9B-0C1D2E3F4A5B.partial", true, true},
+        // Only the temporary names of copies are ever taken.
+        {".notes.partial", false, true},
+        {"0F2C1E4A-5B6D-4E7F-8A9B-0C1D2E3F4A5B.partial", false, true},
+    };
+    std::vector<ActiveWriters::Lease> leases;
+    for (const Entry& e : entries) {
+        QFile file(s.exportFolder(id) + u'/' + QLatin1String(e.name));
+        file.open(QIODevice::WriteOnly);
+        file.write("half");
+        if (e.held) leases.push_back(s.shelf.writers()->hold("Shared/" + revision + u'/' + QLatin1String(e.name)));
+    }
+    const Result<QStringList> copies = s.shelf.handoff({id}, true);
+    ASSERT_TRUE(copies.ok()) << copies.failure().message.toStdString();
+    EXPECT_EQ(fileNames(*copies), "Glim-" + s.id8(id) + ".txt,Glim-" + s.id8(id) + "-01.png");
+    for (const Entry& e : entries)
+        EXPECT_EQ(QFileInfo::exists(s.exportFolder(id) + u'/' + QLatin1String(e.name)), e.stays) << e.name;
+}
+
+TEST(ShareShelfTest, APipeNamedLikeACaptureFailsTheCopyWithoutWaitingOnIt) {
+    Shelf s;
+    const QString id = QStringLiteral("0A3C2A49-2F2E-4E5B-9C1A-6E2B4D3C1F00");
+    FifoGuard movie(s.folder.file(id + ".mp4"), std::chrono::seconds(5));
+    FifoGuard memo(s.folder.file("memo-voice-" + id + ".wav"), std::chrono::seconds(5));
+    ASSERT_TRUE(movie.made() && memo.made());
+    const QUuid recording = s.thought({id + ".mp4"});
+    const QUuid memoed = s.thought({s.still("b.png")});
+    s.shelf.edit(memoed, [&](Thought& t) { t.voice = {"memo-voice-" + id + ".wav"}; });
+    for (const QUuid& thought : {recording, memoed}) {
+        EXPECT_FALSE(s.shelf.handoff({thought}, false).ok());
+        const QStringList left = QDir(s.exportFolder(thought)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        // The still's copy is made before the memo fails; nothing half made stays.
+        for (const QString& name : left) EXPECT_FALSE(name.endsWith(".partial")) << name.toStdString();
+    }
+    EXPECT_FALSE(s.shelf.handoffFile(0, recording).ok());
+    EXPECT_FALSE(movie.unblocked());
+    EXPECT_FALSE(memo.unblocked());
 }
 
 TEST(ShareShelfTest, WritesTheCopiesAndNotesToThePasteboard) {

@@ -338,6 +338,44 @@ TEST(ExpiredFileSweep, KeepsWhatTheStoreListedAfterItsSnapshots) {
     }
 }
 
+TEST(ExpiredFileSweep, TakesTheStrayTemporariesOfCopiesCutShortFromExportFoldersThatStay) {
+    const Thought kept = makeThought(ThoughtBucket::shelf, {QStringLiteral("a.png")});
+    const QString folder = exportFolder(kept) + u'/';
+    const QString stray = folder + QStringLiteral(".0F2C1E4A-5B6D-4E7F-8A9B-0C1D2E3F4A5B.partial");
+    const QString fresh = folder + QStringLiteral(".1A2B3C4D-5B6D-4E7F-8A9B-0C1D2E3F4A5B.partial");
+    const QString held = folder + QStringLiteral(".2B3C4D5E-5B6D-4E7F-8A9B-0C1D2E3F4A5B.partial");
+    const QString copy = folder + QStringLiteral("Glim-0A3C2A49-01.png");
+    const QString lookalike = folder + QStringLiteral(".copy.partial");
+    struct Case {
+        const char* what;
+        bool withWriters;
+        QStringList gone;
+    };
+    const Case cases[] = {
+        // The writers tell what is still being filled, whatever its age.
+        {"with the writers", true, {stray, fresh}},
+        // Without them only what no copy has touched for the orphan age.
+        {"without the writers", false, {stray, held}},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const auto writers = ActiveWriters::create();
+        writeAged(dir, QStringLiteral("a.png"), 1e6);
+        writeAged(dir, stray, 601);
+        writeAged(dir, fresh, 0);
+        writeAged(dir, held, 1e6);
+        writeAged(dir, copy, 1e6);
+        writeAged(dir, lookalike, 1e6);
+        const auto holding = writers->hold(held);
+        Sweep sweep;
+        sweep.live = {kept};
+        if (c.withWriters) sweep.writers = writers.get();
+        EXPECT_FALSE(sweep.run(dir).failed) << c.what;
+        for (const QString& name : {stray, fresh, held, copy, lookalike})
+            EXPECT_EQ(dir.exists(name), !c.gone.contains(name)) << c.what << " " << name.toStdString();
+    }
+}
+
 // A writer on its own thread keeps filling an old-dated file while sweeps run: none of them may take it,
 // and the first sweep after the writer lets go does.
 TEST(ExpiredFileSweep, AFileBeingWrittenDuringASweepSurvives) {
