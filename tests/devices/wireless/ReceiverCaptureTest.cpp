@@ -5,6 +5,7 @@
 #include "devices/preview/LivePreview.h"
 #include "devices/session/PreviewCodec.h"
 #include "devices/wireless/PreviewLoop.h"
+#include "platform/Background.h"
 #include "support/ManyScanJpeg.h"
 #include "support/MovieQueueHold.h"
 
@@ -35,11 +36,11 @@ QByteArray movieBytes(int size) {
     return bytes;
 }
 
-// Keeps every thread of the shared pool, where screenshots are written, busy until released.
+// Keeps every thread of the background pool, where screenshots are written, busy until released.
 class SharedPoolHold {
 public:
     SharedPoolHold() {
-        for (int i = 0; i < m_threads; ++i) QThreadPool::globalInstance()->start([gate = m_gate] { gate->acquire(); });
+        for (int i = 0; i < m_threads; ++i) glimmet::backgroundTasks()->start([gate = m_gate] { gate->acquire(); });
     }
     ~SharedPoolHold() { release(); }
     void release() {
@@ -49,7 +50,7 @@ public:
 
 private:
     std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
-    int m_threads = QThreadPool::globalInstance()->maxThreadCount();
+    int m_threads = glimmet::backgroundTasks()->maxThreadCount();
 };
 
 bool isCaptureName(const QString& path, const QString& extension) {
