@@ -1,9 +1,11 @@
 #include "gallery/CardLook.h"
 
 #include "kit/GlimmetColor.h"
+#include "platform/PlatformText.h"
 #include "store/Thought.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace glimmet::cardLook {
 
@@ -49,7 +51,12 @@ Date shownDate(const Thought& thought, Page page) {
 }
 
 QString timeText(const Thought& thought, Page page) {
-    return QLocale().toString(shownDate(thought, page).toDateTime().toLocalTime().time(), QLocale::ShortFormat);
+    // The locale's short time, without the seconds some locales (C, POSIX) keep in it.
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    format.remove(seconds);
+    return locale.toString(shownDate(thought, page).toDateTime().toLocalTime().time(), format.trimmed());
 }
 
 EmptyPage emptyPage(Page page) {
@@ -63,7 +70,7 @@ EmptyPage emptyPage(Page page) {
         default: break;
     }
     return {GlimmetGlyph::shelf, QStringLiteral("Your Shelf is empty"),
-            QStringLiteral("Press ⇧↩ in the Editor to intentionally save captures here for later.")};
+            platformText(QStringLiteral("Press ⇧↩ in the Editor to intentionally save captures here for later."))};
 }
 
 QList<MenuItem> menu(Page page) {
@@ -73,7 +80,7 @@ QList<MenuItem> menu(Page page) {
         items.append({MenuAction::restoreToShelf, QStringLiteral("Restore to Shelf"), false, true});
     items.append({MenuAction::copy, QStringLiteral("Copy"), false, true});
     items.append({MenuAction::openInEditor, QStringLiteral("Open in Editor"), false, false});
-    items.append({MenuAction::showInFinder, QStringLiteral("Show in Finder"), false, true});
+    items.append({MenuAction::showInFinder, platformText(QStringLiteral("Show in Finder")), false, true});
     items.append({MenuAction::divider, {}, false, false});
     if (page == Page::trash)
         items.append({MenuAction::deletePermanently, QStringLiteral("Delete Permanently"), true, false});

@@ -87,10 +87,25 @@ TEST(CardLookTest, EachPageShowsItsOwnDate) {
     EXPECT_EQ(cardLook::shownDate(thought, Page::shelf), thought.created);
     EXPECT_EQ(cardLook::shownDate(thought, Page::recent), shared);
     EXPECT_EQ(cardLook::shownDate(thought, Page::trash), trashed);
+}
 
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    thought.created = Date::fromDateTime(QDateTime(QDate(2026, 3, 4), QTime(15, 7)));
-    EXPECT_EQ(cardLook::timeText(thought, Page::shelf), QStringLiteral("3:07 PM"));
+// The time of day as the locale writes it short, never with seconds (the C locale's short form has them).
+TEST(CardLookTest, TheTimeOfDayIsTheLocalesShortTimeWithoutSeconds) {
+    Thought thought;
+    thought.created = Date::fromDateTime(QDateTime(QDate(2026, 3, 4), QTime(15, 7, 14)));
+    const struct {
+        QLocale locale;
+        QString shown;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("3:07 PM")},
+        {QLocale::c(), QStringLiteral("15:07")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("15:07")},
+        {QLocale(QLocale::Finnish, QLocale::Finland), QStringLiteral("15.07")},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(cardLook::timeText(thought, Page::shelf), c.shown) << c.locale.name().toStdString();
+    }
     QLocale::setDefault(QLocale::c());
 }
 
@@ -104,18 +119,18 @@ TEST(CardLookTest, EmptyPagesAndMenusByPage) {
               (cardLook::EmptyPage{GlimmetGlyph::delete_, "Trash is empty",
                                    "Discarded captures stay here for 24 hours before auto-deleting."}));
     EXPECT_EQ(cardLook::emptyPage(Page::shelf).caption,
-              "Press ⇧↩ in the Editor to intentionally save captures here for later.");
+              "Press Shift+↩ in the Editor to intentionally save captures here for later.");
 
     const auto texts = [](Page page) {
         QStringList out;
         for (const cardLook::MenuItem& item : cardLook::menu(page)) out << (item.destructive ? "!" : "") + item.text;
         return out;
     };
-    EXPECT_EQ(texts(Page::shelf), (QStringList{"Copy", "Open in Editor", "Show in Finder", "", "!Move to Trash"}));
+    EXPECT_EQ(texts(Page::shelf), (QStringList{"Copy", "Open in Editor", "Show in Folder", "", "!Move to Trash"}));
     EXPECT_EQ(texts(Page::recent),
-              (QStringList{"Save to Shelf", "Copy", "Open in Editor", "Show in Finder", "", "!Move to Trash"}));
+              (QStringList{"Save to Shelf", "Copy", "Open in Editor", "Show in Folder", "", "!Move to Trash"}));
     EXPECT_EQ(texts(Page::trash),
-              (QStringList{"Restore to Shelf", "Copy", "Open in Editor", "Show in Finder", "", "!Delete Permanently"}));
+              (QStringList{"Restore to Shelf", "Copy", "Open in Editor", "Show in Folder", "", "!Delete Permanently"}));
     for (const cardLook::MenuItem& item : cardLook::menu(Page::trash)) {
         const bool onThisCardAlone = item.action == cardLook::MenuAction::openInEditor ||
                                      item.action == cardLook::MenuAction::divider || item.destructive;
