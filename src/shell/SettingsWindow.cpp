@@ -21,9 +21,7 @@ SettingsWindow::SettingsWindow(Studio& studio, StorageSettingsPane::OpenFolder o
     openAt(SettingsSection::general);
 }
 
-SettingsWindow::~SettingsWindow() {
-    if (m_privacy) delete m_privacy.data();
-}
+SettingsWindow::~SettingsWindow() = default;
 
 void SettingsWindow::openAt(SettingsSection section) {
     delete m_view;
@@ -38,10 +36,14 @@ QWidget* SettingsWindow::pane() const { return m_view->pane(); }
 
 void SettingsWindow::showPrivacyPolicy() {
     if (!m_privacy) {
-        m_privacy = new PrivacyPolicyView;
+        // A window of Settings' own: the desktop keeps it over Settings and assistive technology finds it there.
+        m_privacy = new PrivacyPolicyView(this);
         m_privacy->setWindowFlag(Qt::Window);
         m_privacy->setWindowTitle(QStringLiteral("Privacy Policy"));
+        m_privacy->setAccessibleName(QStringLiteral("Privacy Policy"));
         m_privacy->resize(520, 600);
+        const QRect over = frameGeometry();
+        m_privacy->move(over.center() - QPoint(m_privacy->width() / 2, m_privacy->height() / 2));
     }
     m_privacy->show();
     m_privacy->raise();

@@ -10,10 +10,12 @@
 #include "shell/GlimmetSettingsView.h"
 #include "studio/StudioHarness.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,36 @@ TEST(SettingsWindow, ThePrivacyLinkOpensThePrivacyText) {
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->shownParagraphs().value(0), QStringLiteral("Glimmet Privacy Policy"));
+}
+
+// The privacy text opens over Settings as its own window, not in a corner of the screen, and assistive
+// technology finds it among the app's windows.
+TEST(SettingsWindow, ThePrivacyTextOpensOverSettingsAsItsWindow) {
+    StudioHarness h;
+    SettingsWindow window(*h.studio);
+    window.move(300, 200);
+    window.show();
+    window.showPrivacyPolicy();
+    QWidget* privacy = window.privacyWindow();
+    ASSERT_TRUE(privacy);
+    ASSERT_TRUE(privacy->isWindow());
+    EXPECT_EQ(privacy->parentWidget(), &window);
+    ASSERT_TRUE(privacy->windowHandle());
+    EXPECT_EQ(privacy->windowHandle()->transientParent(), window.windowHandle());
+    const QPoint offset = privacy->geometry().center() - window.geometry().center();
+    EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << ", " << offset.y();
+
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_TRUE(app);
+    bool found = false;
+    for (int i = 0; i < app->childCount(); ++i) {
+        QAccessibleInterface* child = app->child(i);
+        if (child && child->object() == privacy) {
+            found = true;
+            EXPECT_EQ(child->text(QAccessible::Name), QStringLiteral("Privacy Policy"));
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST(SettingsWindow, RendersTheSidebarTilesAndTheAboutCard) {
