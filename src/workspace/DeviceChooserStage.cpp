@@ -20,7 +20,10 @@ namespace glimmet {
 
 namespace {
 
-constexpr qreal kPadX = 12, kPadY = 10, kGap = 10, kIconFrame = 22, kIcon = 16, kRadius = 12, kLineGap = 1;
+constexpr qreal kPadX = 12, kGap = 10, kIconFrame = 22, kIcon = 16, kRadius = 12, kLineGap = 1;
+// The island counts 52 points for each row; with the 8 between rows that leaves a row 44 tall, its two
+// lines centred in it.
+constexpr int kRowSpacing = 8, kRowHeight = 52 - kRowSpacing;
 
 class ChooserRowButton final : public GlassButtonBase {
 public:
@@ -37,18 +40,17 @@ public:
     QSize sizeHint() const override {
         const QFontMetricsF name(m_nameFont), detail(m_detailFont);
         const QSizeF key = Keycap::size(m_row.key, this);
-        const qreal text = name.height() + kLineGap + detail.height();
         const qreal width = kPadX + kIconFrame + kGap +
                             std::max(name.horizontalAdvance(m_row.name), detail.horizontalAdvance(m_row.detail)) +
                             kGap + 8 + key.width() + kPadX;
-        return QSize(int(std::ceil(width)), int(std::ceil(std::max(text, key.height()) + 2 * kPadY)));
+        return QSize(int(std::ceil(width)), kRowHeight);
     }
 
 protected:
     void paintLabel(QPainter& painter, const QRectF& bounds) override {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(continuousRoundedRectPath(bounds, kRadius), QColor(255, 255, 255, int(255 * 0.07)));
-        const QRectF inner = bounds.adjusted(kPadX, kPadY, -kPadX, -kPadY);
+        const QRectF inner = bounds.adjusted(kPadX, 0, -kPadX, 0);
         const QColor tint = m_row.usb ? GlimmetColor::green() : GlimmetColor::amber();
         GlimmetIcon::paint(
             painter, QRectF(inner.left() + (kIconFrame - kIcon) / 2, inner.center().y() - kIcon / 2, kIcon, kIcon),
@@ -110,7 +112,7 @@ void DeviceChooserStage::refresh() {
     body->setAttribute(Qt::WA_TranslucentBackground);
     auto* stack = new QVBoxLayout(body);
     stack->setContentsMargins(14, 10, 14, 10);
-    stack->setSpacing(8);
+    stack->setSpacing(kRowSpacing);
     auto* title = new StageText(content.title, KitFont::font(12, QFont::Medium), secondaryTextColor());
     title->setAlignment(Qt::AlignLeft);
     title->setContentsMargins(4, 0, 4, 0);

@@ -194,3 +194,29 @@ TEST(DeviceChooserStage, Pictures) {
         EXPECT_TRUE(test::renderWorkspace(workspace).save(kFolder + QStringLiteral("/chooser-tool.png")));
     }
 }
+
+// The island counts 52 points a row; up to four rows show whole without scrolling.
+TEST(DeviceChooserStage, FewDevicesShowWholeWithoutScrolling) {
+    ASSERT_TRUE(KitFont::ensureLoaded());
+    test::SteppedAnimator animator(true);
+    QDir().mkpath(kFolder);
+    for (int count : {2, 3, 4}) {
+        SCOPED_TRACE(count);
+        StudioHarness h;
+        h.motion->reduce = true;
+        h.studio->setScreenVisibleSize({1512, 982});
+        listTool(h, count);
+        h.studio->setChoosingDeviceForMovie(false);
+        Workspace workspace(*h.studio);
+        auto* stage = qobject_cast<DeviceChooserStage*>(workspace.stage());
+        ASSERT_TRUE(stage);
+        EXPECT_TRUE(test::renderWorkspace(workspace).save(kFolder + QStringLiteral("/chooser-%1.png").arg(count)));
+        EXPECT_EQ(stage->scrollArea()->verticalScrollBar()->value(), 0);
+        QWidget* viewport = stage->scrollArea()->viewport();
+        for (QWidget* row : stage->rowButtons()) {
+            const QRect inViewport(row->mapTo(viewport, QPoint(0, 0)), row->size());
+            EXPECT_TRUE(viewport->rect().contains(inViewport)) << inViewport.y() << "+" << inViewport.height();
+            EXPECT_EQ(inViewport.height(), 44);
+        }
+    }
+}
