@@ -12,6 +12,7 @@
 #include "kit/SystemSymbol.h"
 
 #include <QFontMetricsF>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -277,9 +278,16 @@ QSize GlassActionButton::sizeHint() const {
 
 QPainterPath GlassActionButton::hitShape() const { return capsulePath(capsuleRect()); }
 
+bool GlassActionButton::event(QEvent* event) {
+    const bool handled = GlassButtonBase::event(event);
+    if (event->type() == QEvent::ToolTipChange) updateAccessibility();
+    return handled;
+}
+
 void GlassActionButton::updateAccessibility() {
     setAccessibleName(actionButtonAccessibleLabel(m_title, m_glyph));
-    setAccessibleDescription(actionButtonAccessibleHint(m_keycap));
+    // The help a pointer reads, as header buttons give it; without help, the key that presses it.
+    setAccessibleDescription(toolTip().isEmpty() ? actionButtonAccessibleHint(m_keycap) : toolTip());
     KitAccessibility::setValue(this, actionButtonAccessibleValue(m_elapsed, m_loading));
 }
 

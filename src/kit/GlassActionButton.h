@@ -56,6 +56,7 @@ public:
     static const Animation& loadingAnimation();
 
 protected:
+    bool event(QEvent* event) override;
     void paintLabel(QPainter& painter, const QRectF& bounds) override;
     QPainterPath hitShape() const override;
 

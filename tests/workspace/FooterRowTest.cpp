@@ -14,6 +14,7 @@
 #include "studio/StudioHarness.h"
 #include "support/SteppedAnimator.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QPainter>
 
@@ -62,4 +63,24 @@ TEST(FooterRow, ADisabledControlSendsNothing) {
     shelf.row().setDispatch([&](const FooterCommand& c) { sent << test::describeCommand(c); });
     for (QWidget* widget : shelf.row().elementWidgets()) click(widget);
     EXPECT_TRUE(sent.isEmpty()) << sent.join(", ").toStdString();
+}
+
+// A screen reader hears what a pointer reads in the help bubble, as on the header's buttons, not only a bare key.
+TEST(FooterRow, ButtonsDescribeThemselvesWithTheirHelp) {
+    test::SteppedAnimator animator(true);
+    for (const SceneCase& c : scenes()) {
+        SCOPED_TRACE(c.name);
+        Scene scene(c.arrange);
+        const FooterRow& row = scene.row();
+        for (int i = 0; i < row.content().elements.size(); ++i) {
+            const FooterElement& e = row.content().elements[i];
+            QWidget* widget = row.elementWidgets()[i];
+            if (!widget || e.button.help.isEmpty()) continue;
+            if (e.kind == FooterElement::Kind::narrationChip || e.kind == FooterElement::Kind::stackButton) continue;
+            SCOPED_TRACE(test::describe(e).toStdString());
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+            ASSERT_NE(iface, nullptr);
+            EXPECT_EQ(iface->text(QAccessible::Description), e.button.help);
+        }
+    }
 }
