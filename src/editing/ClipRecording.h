@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlatformText.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -26,7 +28,7 @@ public:
     static inline const QString kDeniedText =
         QStringLiteral("Allow microphone access in System Settings to add voice.");
     static inline const QString kUnavailableText = QStringLiteral("Microphone unavailable.");
-    static inline const QString kNotStartedText = QStringLiteral("Couldn’t start the Mac microphone.");
+    static inline const QString kNotStartedText = platformText(QStringLiteral("Couldn’t start the Mac microphone."));
     static inline const QString kNothingCapturedText = QStringLiteral("No voice was captured.");
     static inline const QString kInterruptedText = QStringLiteral("Voice recording was interrupted.");
 

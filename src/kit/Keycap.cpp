@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -18,14 +19,26 @@ namespace {
 constexpr qreal kMinimumSide = 22;
 constexpr qreal kPadding = 6;
 constexpr qreal kCornerRadius = 6;
-constexpr qreal kReturnSize = 10.5, kShiftReturnSize = 10, kShiftReturnGap = 2.5, kDeleteSize = 10.5, kTextSize = 11.5;
+constexpr qreal kReturnSize = 10.5, kModifiedSymbolSize = 10, kModifiedSymbolGap = 1, kDeleteSize = 10.5,
+                kTextSize = 11.5;
 
 QFont textFont(const QPaintDevice* device) { return KitFont::font(kTextSize, QFont::DemiBold, device); }
+
+// "Shift+↩" as its words ("Shift+") and the drawn key's symbol name.
+QString modifierWords(const QString& label) { return label.left(label.size() - 1); }
+QString symbolName(const QString& label) {
+    return label.endsWith(u'↩') ? QStringLiteral("return") : QStringLiteral("delete.left");
+}
 
 QSizeF contentSize(const QString& label, const QPaintDevice* device) {
     switch (Keycap::content(label)) {
         case Keycap::Content::returnSymbol: return SystemSymbol::size(kReturnSize);
-        case Keycap::Content::shiftReturn: return {2 * kShiftReturnSize + kShiftReturnGap, kShiftReturnSize};
+        case Keycap::Content::modifiedSymbol: {
+            const QFontMetricsF metrics(textFont(device));
+            return {metrics.horizontalAdvance(modifierWords(label)) + kModifiedSymbolGap +
+                        SystemSymbol::size(kModifiedSymbolSize).width(),
+                    std::max(metrics.height(), SystemSymbol::size(kModifiedSymbolSize).height())};
+        }
         case Keycap::Content::deleteLeft: return SystemSymbol::size(kDeleteSize);
         case Keycap::Content::text: {
             const QFontMetricsF metrics(textFont(device));
@@ -59,8 +72,10 @@ void Keycap::setStyle(Style style) {
 
 Keycap::Content Keycap::content(const QString& label) {
     if (label == QStringLiteral("↩")) return Content::returnSymbol;
-    if (label == QStringLiteral("⇧↩")) return Content::shiftReturn;
     if (label == QStringLiteral("⌫")) return Content::deleteLeft;
+    // Modifier words joined with "+" before the key: "Shift+↩", "Ctrl+Shift+⌫".
+    static const QRegularExpression modified(QStringLiteral("^(?:[A-Z][a-z]+\\+)+[↩⌫]$"));
+    if (modified.match(label).hasMatch()) return Content::modifiedSymbol;
     return Content::text;
 }
 
@@ -101,15 +116,19 @@ void Keycap::paint(QPainter& painter, const QRectF& rect, const QString& label, 
         case Content::returnSymbol:
             SystemSymbol::paint(painter, key, QStringLiteral("return"), kReturnSize, QFont::Bold, ink);
             break;
-        case Content::shiftReturn: {
-            const qreal half = (kShiftReturnSize + kShiftReturnGap) / 2;
-            const QSizeF side(kShiftReturnSize, kShiftReturnSize);
-            SystemSymbol::paint(painter,
-                                QRectF(QPointF(c.x() - half - side.width() / 2, c.y() - side.height() / 2), side),
-                                QStringLiteral("shift"), kShiftReturnSize, QFont::Bold, ink);
-            SystemSymbol::paint(painter,
-                                QRectF(QPointF(c.x() + half - side.width() / 2, c.y() - side.height() / 2), side),
-                                QStringLiteral("return"), kShiftReturnSize, QFont::Bold, ink);
+        case Content::modifiedSymbol: {
+            const QString words = modifierWords(label);
+            const QFont font = textFont(device);
+            const qreal wordsWidth = QFontMetricsF(font).horizontalAdvance(words);
+            const QSizeF symbol = SystemSymbol::size(kModifiedSymbolSize);
+            const qreal left = c.x() - (wordsWidth + kModifiedSymbolGap + symbol.width()) / 2;
+            painter.setPen(ink);
+            painter.setFont(font);
+            painter.drawText(QRectF(left, key.top(), wordsWidth, key.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                             words);
+            SystemSymbol::paint(
+                painter, QRectF(QPointF(left + wordsWidth + kModifiedSymbolGap, c.y() - symbol.height() / 2), symbol),
+                symbolName(label), kModifiedSymbolSize, QFont::Bold, ink);
             break;
         }
         case Content::deleteLeft:

@@ -4,12 +4,13 @@
 
 namespace glimmet {
 
-// A small keyboard-key label: "↩", "⇧↩" and "⌫" are drawn as symbols, any other label as text.
+// A small keyboard-key label: "↩" and "⌫" are drawn as symbols, also after modifier words ("Shift+↩"); any
+// other label as text.
 class Keycap : public QWidget {
     Q_OBJECT
 public:
     enum class Style { glass, onAmber, onRed };
-    enum class Content { returnSymbol, shiftReturn, deleteLeft, text };
+    enum class Content { returnSymbol, modifiedSymbol, deleteLeft, text };
 
     Keycap(const QString& label, Style style, QWidget* parent = nullptr);
 
@@ -21,7 +22,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    // By exact label: "⇧" alone or "↩⇧" are text.
+    // By exact label: "Shift" alone or "↩+Shift" are text.
     static Content content(const QString& label);
     static QColor foreground(Style style);
     static QColor background(Style style);

@@ -2,6 +2,7 @@
 
 #include "devices/devicetool/DudodezevAzuze.h"
 #include "platform/Alerts.h"
+#include "platform/PlatformText.h"
 #include "settings/ConnectionTexts.h"
 #include "settings/SettingsButton.h"
 #include "settings/SettingsPicker.h"
@@ -59,11 +60,12 @@ ConnectionsSettingsPane::ConnectionsSettingsPane(Studio& studio, QWidget* parent
     m_usbBadge = new SettingsStatusBadge(QString(), SettingsStatusBadge::Tone::neutral);
     usb->addRow(row(m_usbLabel, m_usbBadge));
     m_cameraButton = smallSettingsButton(QStringLiteral("Open Settings"));
-    m_cameraRow = row(new SettingsRowLabel(QStringLiteral("Camera access required for USB screens"),
-                                           QStringLiteral("Needs Approval"), SettingsStatusBadge::Tone::warning,
-                                           QStringLiteral("macOS exposes USB iPhone and iPad screens as camera "
-                                                          "inputs. Glimmet never uses your Mac camera.")),
-                      m_cameraButton);
+    m_cameraRow =
+        row(new SettingsRowLabel(QStringLiteral("Camera access required for USB screens"),
+                                 QStringLiteral("Needs Approval"), SettingsStatusBadge::Tone::warning,
+                                 platformText(QStringLiteral("macOS exposes USB iPhone and iPad screens as camera "
+                                                             "inputs. Glimmet never uses your Mac camera."))),
+            m_cameraButton);
     usb->addRow(m_cameraRow);
     addItem(usb);
 

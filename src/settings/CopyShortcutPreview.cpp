@@ -4,6 +4,7 @@
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
 #include "kit/Keycap.h"
+#include "platform/PlatformText.h"
 #include "settings/SettingsStyle.h"
 
 #include <QGuiApplication>
@@ -128,7 +129,7 @@ void CopyShortcutPreview::paintEvent(QPaintEvent*) {
 
     // Keys at the trailing edge: ⌥ scales in before ↩.
     const QSizeF returnSize = Keycap::size(QStringLiteral("↩"), this);
-    const QSizeF optionSize = Keycap::size(QStringLiteral("⌥"), this);
+    const QSizeF optionSize = Keycap::size(platformText(QStringLiteral("⌥")), this);
     const qreal keysRight = bounds.width() - kPadX;
     const QRectF returnKey(keysRight - returnSize.width(), (bounds.height() - returnSize.height()) / 2,
                            returnSize.width(), returnSize.height());
@@ -145,7 +146,7 @@ void CopyShortcutPreview::paintEvent(QPaintEvent*) {
         painter.translate(optionKey.center());
         painter.scale(scale, scale);
         painter.translate(-optionKey.center());
-        Keycap::paint(painter, optionKey, QStringLiteral("⌥"), Keycap::Style::glass, this);
+        Keycap::paint(painter, optionKey, platformText(QStringLiteral("⌥")), Keycap::Style::glass, this);
         painter.restore();
         keysLeft -= width;
     }

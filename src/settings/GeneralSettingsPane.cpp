@@ -1,6 +1,7 @@
 #include "settings/GeneralSettingsPane.h"
 
 #include "platform/LoginItem.h"
+#include "platform/PlatformText.h"
 #include "settings/CopyShortcutPreview.h"
 #include "settings/SettingsButton.h"
 #include "settings/SettingsGroup.h"
@@ -86,9 +87,10 @@ GeneralSettingsPane::GeneralSettingsPane(Studio& studio, QWidget* parent)
          &AppSettings::setCopyNoteAsPlainText, &AppSettings::copyNoteAsPlainTextChanged},
     };
     for (const Flag& flag : flags) {
-        auto* row = new SettingsToggleRow(QString::fromUtf8(flag.title), QString::fromUtf8(flag.description),
-                                          {[&settings, read = flag.read] { return (settings.*read)(); },
-                                           [&settings, write = flag.write](bool on) { (settings.*write)(on); }});
+        auto* row =
+            new SettingsToggleRow(QString::fromUtf8(flag.title), platformText(QString::fromUtf8(flag.description)),
+                                  {[&settings, read = flag.read] { return (settings.*read)(); },
+                                   [&settings, write = flag.write](bool on) { (settings.*write)(on); }});
         connect(&settings, flag.changed, row, &SettingsToggleRow::refresh);
         m_copyRows.append(row);
         if (m_copyRows.size() == 1) {
@@ -146,7 +148,7 @@ void GeneralSettingsPane::hideEvent(QHideEvent* event) {
 }
 
 void GeneralSettingsPane::followStudio() {
-    m_recorderButton->setChordLabel(m_studio.chord().label);
+    m_recorderButton->setChordLabel(m_studio.chord().shownLabel());
     m_reset->setVisible(showsReset(m_studio.chord(), m_studio.shortcutIssue()));
     m_shortcutIssue->setText(m_studio.shortcutIssue());
     m_shortcutIssue->setHidden(m_studio.shortcutIssue().isEmpty());

@@ -1,5 +1,7 @@
 #include "settings/ShortcutReference.h"
 
+#include "platform/PlatformText.h"
+
 namespace glimmet {
 
 QString shortcutReferenceContextName(ShortcutReferenceContext context) {
@@ -31,7 +33,7 @@ const QString kReview = QStringLiteral("Recording review");
 const QString kShelf = QStringLiteral("Shelf, Shared & Trash");
 
 ShortcutReferenceRow row(const char* title, const char* keys) {
-    return {QString::fromUtf8(title), QString::fromUtf8(keys)};
+    return {platformText(QString::fromUtf8(title)), platformText(QString::fromUtf8(keys))};
 }
 
 }  // namespace
@@ -50,7 +52,7 @@ QList<ShortcutReferenceGroup> shortcutReferenceGroups(const QString& chordLabel,
          GlimmetGlyph::shelf,
          {row("Copy and close", "↩ ⌘C C"),
           {includeAgentDetails ? QStringLiteral("Copy Without Details") : QStringLiteral("Copy for Agent"),
-           QStringLiteral("⌥↩")},
+           platformText(QStringLiteral("⌥↩"))},
           row("Save or restore to Shelf", "⇧↩ ⌘S"),
           row("Discard entire draft to Trash", "⌘⌫"),
           row("Undo", "⌘Z Z")}},

@@ -26,7 +26,7 @@ ShortcutsSettingsPane::ShortcutsSettingsPane(Studio& studio, QWidget* parent)
       m_filter(new SegmentedControl(QStringLiteral("Show shortcuts"), contextNames())) {
     addItem(m_filter);
     for (const ShortcutReferenceGroup& reference :
-         shortcutReferenceGroups(studio.chord().label, studio.settings().includeAgentDetails())) {
+         shortcutReferenceGroups(studio.chord().shownLabel(), studio.settings().includeAgentDetails())) {
         auto* group = new SettingsGroup(reference.title, reference.glyph, kRowPadding);
         QList<ShortcutRow*> rows;
         for (const ShortcutReferenceRow& line : reference.rows) {
@@ -58,7 +58,8 @@ QStringList ShortcutsSettingsPane::shownGroupTitles() const {
 }
 
 void ShortcutsSettingsPane::followStudio() {
-    const auto references = shortcutReferenceGroups(m_studio.chord().label, m_studio.settings().includeAgentDetails());
+    const auto references =
+        shortcutReferenceGroups(m_studio.chord().shownLabel(), m_studio.settings().includeAgentDetails());
     for (qsizetype g = 0; g < references.size() && g < m_rows.size(); ++g) {
         for (qsizetype r = 0; r < references[g].rows.size() && r < m_rows[g].size(); ++r) {
             ShortcutRow* row = m_rows[g][r];

@@ -1,11 +1,14 @@
 #include "shell/TrayMenuRows.h"
 
+#include "platform/PlatformText.h"
+
 namespace glimmet {
 
 namespace {
 
 TrayMenuRow button(const char* title, TrayCommand command, bool enabled = true, const char* shortcut = "") {
-    return {TrayMenuRow::Kind::button, QString::fromUtf8(title), command, enabled, QString::fromLatin1(shortcut)};
+    return {TrayMenuRow::Kind::button, platformText(QString::fromUtf8(title)), command, enabled,
+            QString::fromLatin1(shortcut)};
 }
 
 TrayMenuRow divider() { return {TrayMenuRow::Kind::divider, {}, TrayCommand::none, true, {}}; }

@@ -1,5 +1,6 @@
 #include "studio/Chord.h"
 
+#include "platform/PlatformText.h"
 #include "platform/Screens.h"
 #include "studio/KeyPress.h"
 
@@ -8,6 +9,8 @@
 #include <cmath>
 
 namespace glimmet {
+
+QString Chord::shownLabel() const { return platformText(label); }
 
 std::optional<Chord> Chord::fromKeyPress(const KeyPress& press) {
     if (!(press.modifiers & (kModifierControl | kModifierOption | kModifierCommand))) return std::nullopt;

@@ -33,6 +33,8 @@ struct Chord {
     static constexpr qsizetype kLongestLabel = 64;
     // Virtual key codes end here.
     static constexpr unsigned kLargestKey = 127;
+    // The label as the desktop writes it ("Alt+Space"); `label` keeps the stored form.
+    QString shownLabel() const;
 
     QJsonObject toJson() const;
     // None unless "key" and "carbon" are numbers and "label" is a string; other keys are ignored. A

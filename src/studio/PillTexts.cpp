@@ -1,5 +1,7 @@
 #include "studio/PillTexts.h"
 
+#include "platform/PlatformText.h"
+
 namespace glimmet {
 
 PillTexts pillTexts(const PillState& s) {
@@ -15,9 +17,10 @@ PillTexts pillTexts(const PillState& s) {
     if (s.shelved)
         return {several ? QStringLiteral("Saved ") + n + QStringLiteral(" to Shelf") : QStringLiteral("Saved to Shelf"),
                 QStringLiteral("Drag into any app · Click to reopen")};
-    if (s.copied && s.hasAgentPackage) return {QStringLiteral("Copied for Agent · ⌘V"), paste};
+    if (s.copied && s.hasAgentPackage) return {platformText(QStringLiteral("Copied for Agent · ⌘V")), paste};
     if (s.copied)
-        return {several ? QStringLiteral("Copied ") + n + QStringLiteral(" · ⌘V") : QStringLiteral("Copied · ⌘V"),
+        return {several ? QStringLiteral("Copied ") + n + platformText(QStringLiteral(" · ⌘V"))
+                        : platformText(QStringLiteral("Copied · ⌘V")),
                 paste};
     return {several ? n + QStringLiteral(" Captures") : QStringLiteral("Capture Ready"), paste};
 }

@@ -1,11 +1,13 @@
 #include "studio/ShortcutRows.h"
 
+#include "platform/PlatformText.h"
+
 namespace glimmet {
 
 QList<ShortcutItem> shortcutRows(const ShortcutContext& c) {
     QList<ShortcutItem> rows;
     auto add = [&rows](const QString& id, const QString& title, const QString& key) {
-        rows.append(ShortcutItem{id, title, key});
+        rows.append(ShortcutItem{id, title, platformText(key)});
     };
     const bool gallery = isGalleryPage(c.page);
     const bool editor = c.page == Page::editor;
@@ -79,8 +81,9 @@ QList<ShortcutItem> shortcutRows(const ShortcutContext& c) {
     if (editor && c.selectedExists && !(c.editingDraft && c.selectedFileCount < 2))
         add("delete", "Delete current capture", c.editingDraft ? "⇧⌘⌫" : "⌘⌫");
     add("escape", c.page != Page::home || c.revealCode ? "Back" : "Hide Glimmet", "Esc");
-    add("changeChord", "Change show or hide shortcut", c.changingShortcut ? "Press shortcut…" : c.chord.label);
-    if (!(c.chord == Chord::defaultChord() && c.shortcutIssue.isEmpty())) add("resetChord", "Reset shortcut", "⌥Space");
+    add("changeChord", "Change show or hide shortcut", c.changingShortcut ? "Press shortcut…" : c.chord.shownLabel());
+    if (!(c.chord == Chord::defaultChord() && c.shortcutIssue.isEmpty()))
+        add("resetChord", "Reset shortcut", Chord::defaultChord().shownLabel());
     return rows;
 }
 

@@ -280,7 +280,7 @@ void Studio::registerChord(const Chord& chord) {
         setShortcutIssue({});
         if (m_defaults) m_defaults->setValue(kOpenShortcutKey, chord.toJson());
     } else {
-        setShortcutIssue(chord.label + QStringLiteral(" is in use. Choose another shortcut."));
+        setShortcutIssue(chord.shownLabel() + QStringLiteral(" is in use. Choose another shortcut."));
     }
 }
 

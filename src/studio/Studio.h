@@ -8,6 +8,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/BarSpringState.h"
 #include "platform/IslandLayout.h"
+#include "platform/PlatformText.h"
 #include "platform/RunningApps.h"
 #include "platform/Result.h"
 #include "platform/Screens.h"
@@ -141,7 +142,8 @@ public:
     static inline const QString kDrawingNotSaved = QStringLiteral("Your drawing couldn’t be saved.");
     static inline const QString kNarrationRemoved = QStringLiteral("Narration removed");
     static constexpr double kMemoPollSeconds = 0.05;
-    static inline const QString kChordUnusable = QStringLiteral("Include ⌘, ⌥ or ⌃ with a letter, number or Space.");
+    static inline const QString kChordUnusable =
+        platformText(QStringLiteral("Include ⌘, ⌥ or ⌃ with a letter, number or Space."));
     static constexpr double kToastSeconds = 2.4;
     static constexpr double kShiftPreviewSeconds = 0.15;
     static constexpr double kPillAutoHideSeconds = 5;

@@ -3,6 +3,7 @@
 #include "devices/wireless/ByteCountText.h"
 #include "editing/ClipEditor.h"
 #include "editing/ClipReview.h"
+#include "platform/PlatformText.h"
 
 #include <QFileInfo>
 
@@ -170,7 +171,7 @@ FooterElement narrationChip(double seconds) {
     chip.button.command = FooterCommand::action(QStringLiteral("n"));
     chip.secondary.glyph = GlimmetGlyph::close;
     chip.secondary.accessibleName = QStringLiteral("Remove narration");
-    chip.secondary.help = QStringLiteral("Remove narration  ⇧N");
+    chip.secondary.help = platformText(QStringLiteral("Remove narration  ⇧N"));
     chip.secondary.command = FooterCommand::action(QStringLiteral("N"));
     return chip;
 }

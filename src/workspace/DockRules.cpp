@@ -1,5 +1,7 @@
 #include "workspace/DockRules.h"
 
+#include "platform/PlatformText.h"
+
 namespace glimmet::dockRules {
 
 int rowWidth(int files) {
@@ -9,8 +11,8 @@ int rowWidth(int files) {
 
 QString deleteHelp(bool current, ThoughtBucket bucket, int files) {
     if (!current) return QStringLiteral("Delete capture");
-    return bucket == ThoughtBucket::draft && files >= 2 ? QStringLiteral("Delete capture  ⇧⌘⌫")
-                                                        : QStringLiteral("Delete capture  ⌘⌫");
+    return bucket == ThoughtBucket::draft && files >= 2 ? platformText(QStringLiteral("Delete capture  ⇧⌘⌫"))
+                                                        : platformText(QStringLiteral("Delete capture  ⌘⌫"));
 }
 
 QString tileName(int offset, int files) { return QStringLiteral("Capture %1 of %2").arg(offset + 1).arg(files); }

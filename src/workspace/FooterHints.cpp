@@ -1,5 +1,6 @@
 #include "workspace/FooterHints.h"
 
+#include "platform/PlatformText.h"
 #include "workspace/CaptureControls.h"
 
 #include <cmath>
@@ -49,7 +50,7 @@ FooterElement gap() { return FooterElement::gapOf(8); }
 
 QList<FooterElement> shortcuts(const FooterState& s) {
     QList<FooterElement> row;
-    row << FooterElement::ofButton(button(QStringLiteral("All Shortcuts"), QStringLiteral("⌘,"),
+    row << FooterElement::ofButton(button(QStringLiteral("All Shortcuts"), platformText(QStringLiteral("⌘,")),
                                           ActionEmphasis::regular,
                                           FooterCommand::of(CommandKind::openSettings, QStringLiteral("shortcuts"))));
     row << gap();
@@ -91,9 +92,9 @@ QList<FooterElement> trash(const FooterState& s) {
         button(QStringLiteral("Empty"), std::nullopt, ActionEmphasis::regular,
                FooterCommand::of(CommandKind::emptyTrash), QStringLiteral("Empty Trash (undoable with Z)"));
     empty.enabled = !s.displayedEmpty;
-    FooterButton restore = button(QStringLiteral("Restore"), QStringLiteral("⇧↩"), ActionEmphasis::prominent,
-                                  FooterCommand::of(CommandKind::saveToShelf),
-                                  QStringLiteral("Restore selected to Shelf  ⇧↩ · Press ↩ to copy"));
+    FooterButton restore = button(QStringLiteral("Restore"), platformText(QStringLiteral("⇧↩")),
+                                  ActionEmphasis::prominent, FooterCommand::of(CommandKind::saveToShelf),
+                                  platformText(QStringLiteral("Restore selected to Shelf  ⇧↩ · Press ↩ to copy")));
     restore.glyph = GlimmetGlyph::restore;
     restore.enabled = s.idCount > 0;
     return {FooterElement::ofButton(empty), gap(), FooterElement::ofButton(restore)};

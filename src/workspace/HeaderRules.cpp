@@ -31,7 +31,7 @@ HeaderState HeaderState::read(const Workspace& workspace) {
     s.shelfCount = shelf.shelfCount();
     s.sharedCount = shelf.sharedCount();
     s.trashCount = shelf.trashCount();
-    s.chordLabel = studio.chord().label;
+    s.chordLabel = studio.chord().shownLabel();
     return s;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PlatformText.h"
 #include "studio/LiveSourceRules.h"
 #include "studio/Page.h"
 #include "workspace/WorkspaceModes.h"
@@ -37,7 +38,7 @@ struct HeaderState {
     int shelfCount = 0;
     int sharedCount = 0;
     int trashCount = 0;
-    QString chordLabel = QStringLiteral("⌥Space");
+    QString chordLabel = platformText(QStringLiteral("⌥Space"));
 
     bool inGallery() const { return isGalleryPage(page); }
     bool hasGalleryItems() const { return shelfCount + sharedCount + trashCount > 0; }

@@ -7,6 +7,7 @@
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
 #include "kit/KitFont.h"
+#include "platform/PlatformText.h"
 #include "store/AppSettings.h"
 #include "store/Ink.h"
 #include "studio/Studio.h"
@@ -107,9 +108,10 @@ QWidget* LiveStage::build() {
             layout->addWidget(icon, 0, Qt::AlignHCenter);
             layout->addWidget(new StageText(QStringLiteral("Allow Camera Access for USB Screen"),
                                             KitFont::font(14.5, QFont::DemiBold), Qt::white));
-            layout->addWidget(new StageText(QStringLiteral("macOS treats USB iPhone and iPad screens as camera "
-                                                           "inputs. Glimmet never uses your Mac camera."),
-                                            KitFont::font(10, QFont::Normal), secondaryTextColor()));
+            layout->addWidget(
+                new StageText(platformText(QStringLiteral("macOS treats USB iPhone and iPad screens as camera "
+                                                          "inputs. Glimmet never uses your Mac camera.")),
+                              KitFont::font(10, QFont::Normal), secondaryTextColor()));
             auto* button =
                 new GlassActionButton(QStringLiteral("Open Settings"), std::nullopt, std::nullopt, std::nullopt,
                                       GlassActionButton::Emphasis::prominent, true, false, std::nullopt);

@@ -37,21 +37,13 @@ MoreMenu::MoreMenu(Workspace& workspace, QWidget* owner)
 MoreMenu::~MoreMenu() = default;
 
 QKeySequence MoreMenu::keySequence(const QString& keyText) {
-    int keys = 0;
-    QString rest = keyText;
-    const auto take = [&rest](QChar symbol) {
-        if (!rest.contains(symbol)) return false;
-        rest.remove(symbol);
-        return true;
-    };
-    if (take(u'⌘')) keys |= Qt::ControlModifier;
-    if (take(u'⇧')) keys |= Qt::ShiftModifier;
-    if (take(u'⌥')) keys |= Qt::AltModifier;
-    if (take(u'⌃')) keys |= Qt::MetaModifier;
-    if (rest == QStringLiteral("⌫")) return QKeySequence(keys | Qt::Key_Backspace);
-    if (rest == QStringLiteral("↩")) return QKeySequence(keys | Qt::Key_Return);
-    if (rest.size() != 1) return {};
-    return QKeySequence(QKeySequence(rest.toUpper())[0].key() | Qt::KeyboardModifiers(keys));
+    // The rows write keys as the desktop shows them ("Ctrl+Shift+⌫"); Qt names the symbol keys in words.
+    QString portable = keyText;
+    portable.replace(QStringLiteral("⌫"), QStringLiteral("Backspace"));
+    portable.replace(QStringLiteral("↩"), QStringLiteral("Return"));
+    portable.replace(QStringLiteral("Super+"), QStringLiteral("Meta+"));
+    const QKeySequence sequence = QKeySequence::fromString(portable, QKeySequence::PortableText);
+    return sequence.count() == 1 ? sequence : QKeySequence();
 }
 
 void MoreMenu::refill() {

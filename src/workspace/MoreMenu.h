@@ -30,7 +30,7 @@ public:
     // Runs a row's command now.
     void run(const MoreCommand& command);
 
-    // "⇧⌘⌫" as the keys it stands for (⌘ is Ctrl on this desktop).
+    // "Ctrl+Shift+⌫" as the keys it stands for.
     static QKeySequence keySequence(const QString& keyText);
     // The row whose title (before the key column) is `title`, searched through submenus too.
     QAction* action(const QString& title) const;

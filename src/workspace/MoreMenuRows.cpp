@@ -1,5 +1,6 @@
 #include "workspace/MoreMenuRows.h"
 
+#include "platform/PlatformText.h"
 #include "store/AppSettings.h"
 #include "store/ThoughtShelf.h"
 #include "studio/Studio.h"
@@ -66,7 +67,14 @@ MoreMenuRow separator() { return {MoreMenuRow::Kind::separator, {}, {}, false, f
 
 MoreMenuRow item(const QString& title, MoreCommand command, const QString& key = {}, bool greyed = false,
                  bool destructive = false) {
-    return {MoreMenuRow::Kind::item, title, key, destructive, greyed, false, std::move(command), {}};
+    return {MoreMenuRow::Kind::item,
+            platformText(title),
+            platformText(key),
+            destructive,
+            greyed,
+            false,
+            std::move(command),
+            {}};
 }
 
 MoreCommand run(const char* id) { return {K::action, QString::fromLatin1(id), Page::home}; }

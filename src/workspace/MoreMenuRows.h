@@ -91,7 +91,7 @@ struct MoreMenuRow {
     enum class Kind { item, separator, text, submenu };
     Kind kind = Kind::item;
     QString title;
-    // The key equivalent as shown: "⌘S", "⇧⌘⌫", "⌥↩"; empty for none.
+    // The key equivalent as shown: "Ctrl+S", "Ctrl+Shift+⌫", "Alt+↩"; empty for none.
     QString key;
     bool destructive = false;
     bool greyed = false;

@@ -1,5 +1,6 @@
 #include "workspace/PrimaryAction.h"
 
+#include "platform/PlatformText.h"
 #include "platform/Screens.h"
 
 namespace glimmet {
@@ -12,12 +13,12 @@ PrimaryActionLook primaryActionLook(const PrimaryActionState& s) {
         look.title = s.page == Page::recent && s.idCount >= 2 ? QStringLiteral("Save %1").arg(s.idCount)
                                                               : QStringLiteral("Save to Shelf");
         look.glyph = GlimmetGlyph::shelf;
-        look.keycap = QStringLiteral("⇧↩");
+        look.keycap = platformText(QStringLiteral("⇧↩"));
     } else {
         look.title = s.copyButtonLabel;
         if (s.modifier == CopyModifier::option && s.marks) {
             // With an editor open the option key's meaning shows in the editor's own controls.
-            if (!s.editorOpen || s.narrating || s.inlineDock) look.keycap = QStringLiteral("⌥↩");
+            if (!s.editorOpen || s.narrating || s.inlineDock) look.keycap = platformText(QStringLiteral("⌥↩"));
         } else {
             look.keycap = QStringLiteral("↩");
         }
@@ -27,8 +28,8 @@ PrimaryActionLook primaryActionLook(const PrimaryActionState& s) {
         look.help +=
             QStringLiteral(" · ") +
             (s.includeAgentDetails ? QStringLiteral("Copy Without Details") : QStringLiteral("Copy for Agent")) +
-            QStringLiteral("  ⌥↩");
-    if (look.canSave) look.help += QStringLiteral(" · Save to Shelf  ⇧↩");
+            platformText(QStringLiteral("  ⌥↩"));
+    if (look.canSave) look.help += platformText(QStringLiteral(" · Save to Shelf  ⇧↩"));
     return look;
 }
 

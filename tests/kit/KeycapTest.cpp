@@ -2,6 +2,8 @@
 #include "kit/Keycap.h"
 #include "kit/KitFont.h"
 
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 using namespace glimmet;
@@ -21,10 +23,14 @@ TEST_P(KeycapContentTest, ByExactLabel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Labels, KeycapContentTest,
-    ::testing::Values(ContentCase{"↩", Keycap::Content::returnSymbol}, ContentCase{"⇧↩", Keycap::Content::shiftReturn},
-                      ContentCase{"⌫", Keycap::Content::deleteLeft}, ContentCase{"⇧", Keycap::Content::text},
-                      ContentCase{"↩⇧", Keycap::Content::text}, ContentCase{"Esc", Keycap::Content::text},
-                      ContentCase{"⌥↩", Keycap::Content::text}, ContentCase{"", Keycap::Content::text}));
+    ::testing::Values(ContentCase{"↩", Keycap::Content::returnSymbol},
+                      ContentCase{"Shift+↩", Keycap::Content::modifiedSymbol},
+                      ContentCase{"Alt+↩", Keycap::Content::modifiedSymbol},
+                      ContentCase{"Ctrl+Shift+⌫", Keycap::Content::modifiedSymbol},
+                      ContentCase{"⌫", Keycap::Content::deleteLeft}, ContentCase{"Shift", Keycap::Content::text},
+                      ContentCase{"↩+Shift", Keycap::Content::text}, ContentCase{"+↩", Keycap::Content::text},
+                      ContentCase{"Esc", Keycap::Content::text}, ContentCase{"Ctrl+,", Keycap::Content::text},
+                      ContentCase{"", Keycap::Content::text}));
 
 TEST(KeycapTest, ColoursByStyle) {
     EXPECT_NEAR(Keycap::foreground(Keycap::Style::glass).alphaF(), 0.86, 1e-3);
@@ -41,7 +47,10 @@ TEST(KeycapTest, AtLeast22SquareAndPaddedText) {
     ASSERT_TRUE(KitFont::ensureLoaded());
     EXPECT_EQ(Keycap::size("↩"), QSizeF(10.5 + 12, 22)) << "a 10.5-point symbol, padded";
     EXPECT_EQ(Keycap::size("S"), QSizeF(22, 22));
-    EXPECT_EQ(Keycap::size("⇧↩"), QSizeF(22.5 + 12, 22)) << "two 10-point symbols 2.5 apart, padded";
+    // Modifier words and the key's 10-point symbol, 1 apart, padded: the cap grows with its words.
+    const QFontMetricsF words(KitFont::font(11.5, QFont::DemiBold));
+    EXPECT_DOUBLE_EQ(Keycap::size("Shift+↩").width(), words.horizontalAdvance("Shift+") + 1 + 10 + 12);
+    EXPECT_GT(Keycap::size("Ctrl+Shift+⌫").width(), Keycap::size("Shift+↩").width());
     const QSizeF space = Keycap::size("Space");
     EXPECT_GT(space.width(), 22 + 12);
     EXPECT_EQ(space.height(), 22);
@@ -49,13 +58,13 @@ TEST(KeycapTest, AtLeast22SquareAndPaddedText) {
 
 TEST(KeycapTest, SymbolsAreDrawnNotSetAsText) {
     ASSERT_TRUE(KitFont::ensureLoaded());
-    // The two-symbol key differs from its text spelled the other way round, which is plain text.
-    Keycap symbols("⇧↩", Keycap::Style::glass);
-    Keycap text("↩⇧", Keycap::Style::glass);
+    // The key drawn as a symbol differs from the same label set as text the other way round.
+    Keycap symbols("Shift+↩", Keycap::Style::glass);
+    Keycap text("↩+Shift", Keycap::Style::glass);
     symbols.resize(symbols.sizeHint());
     text.resize(text.sizeHint());
     EXPECT_NE(symbols.grab().toImage(), text.grab().toImage());
-    EXPECT_EQ(symbols.accessibleName(), "⇧↩");
+    EXPECT_EQ(symbols.accessibleName(), "Shift+↩");
 }
 
 }  // namespace

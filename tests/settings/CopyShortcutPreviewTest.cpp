@@ -10,10 +10,10 @@ TEST(CopyPreviewTexts, OptionTurnsTheNextCopyOver) {
         bool optionDown;
         CopyPreviewTexts texts;
     } cases[] = {
-        {true, false, {true, "Copy for Agent", "Hold Option to switch for one copy.", {"↩"}}},
-        {true, true, {false, "Copy Without Details", "Release Option to switch back.", {"⌥", "↩"}}},
-        {false, false, {false, "Copy Without Details", "Hold Option to switch for one copy.", {"↩"}}},
-        {false, true, {true, "Copy for Agent", "Release Option to switch back.", {"⌥", "↩"}}},
+        {true, false, {true, "Copy for Agent", "Hold Alt to switch for one copy.", {"↩"}}},
+        {true, true, {false, "Copy Without Details", "Release Alt to switch back.", {"Alt", "↩"}}},
+        {false, false, {false, "Copy Without Details", "Hold Alt to switch for one copy.", {"↩"}}},
+        {false, true, {true, "Copy for Agent", "Release Alt to switch back.", {"Alt", "↩"}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(copyPreviewTexts(c.includeDetails, c.optionDown), c.texts) << c.includeDetails << c.optionDown;
@@ -24,7 +24,7 @@ TEST(CopyShortcutPreview, FollowsThePreferenceAndOption) {
     EXPECT_EQ(preview.accessibleName(), QStringLiteral("Copy for Agent"));
     preview.setOptionDown(true);
     EXPECT_EQ(preview.accessibleName(), QStringLiteral("Copy Without Details"));
-    EXPECT_EQ(preview.accessibleDescription(), QStringLiteral("Release Option to switch back."));
+    EXPECT_EQ(preview.accessibleDescription(), QStringLiteral("Release Alt to switch back."));
     preview.setIncludeDetails(false);
     EXPECT_EQ(preview.accessibleName(), QStringLiteral("Copy for Agent"));
     EXPECT_EQ(CopyShortcutPreview::background(), QColor::fromRgbF(0.095f, 0.095f, 0.095f));

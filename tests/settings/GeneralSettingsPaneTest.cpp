@@ -59,7 +59,7 @@ TEST(GeneralSettingsPaneReset, ShowsForAnyOtherChordOrAnIssue) {
         {Chord{49, 0x800, QStringLiteral("Option Space")}, "", true},
         {Chord{40, 0x800, QStringLiteral("⌥Space")}, "", true},
         {Chord{49, 0x900, QStringLiteral("⌥Space")}, "", true},
-        {Chord::defaultChord(), "⌥Space is in use. Choose another shortcut.", true},
+        {Chord::defaultChord(), "Alt+Space is in use. Choose another shortcut.", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GeneralSettingsPane::showsReset(c.chord, QString::fromUtf8(c.issue)), c.shows)
@@ -67,7 +67,7 @@ TEST(GeneralSettingsPaneReset, ShowsForAnyOtherChordOrAnIssue) {
 }
 
 TEST_F(GeneralSettingsPaneTest, RecordsAChordPressedInAnyWindow) {
-    EXPECT_EQ(pane.recorderButton()->label(), QStringLiteral("⌥Space"));
+    EXPECT_EQ(pane.recorderButton()->label(), QStringLiteral("Alt+Space"));
     EXPECT_EQ(pane.recorderButton()->toolTip(), QStringLiteral("Record a new shortcut"));
     EXPECT_EQ(hint(), QStringLiteral("Use this shortcut from any app."));
     EXPECT_TRUE(pane.resetButton()->isHidden());
@@ -90,7 +90,7 @@ TEST_F(GeneralSettingsPaneTest, RecordsAChordPressedInAnyWindow) {
     const Chord chord{40, Chord::kOption, QStringLiteral("⌥K")};
     EXPECT_EQ(h.studio->chord(), chord);
     EXPECT_EQ(h.hotKeys->installed, (QPair<unsigned, unsigned>{40, Chord::kOption}));
-    EXPECT_EQ(pane.recorderButton()->label(), QStringLiteral("⌥K"));
+    EXPECT_EQ(pane.recorderButton()->label(), QStringLiteral("Alt+K"));
     EXPECT_EQ(hint(), QStringLiteral("Use this shortcut from any app."));
     EXPECT_FALSE(pane.resetButton()->isHidden());
 }
@@ -118,7 +118,7 @@ TEST_F(GeneralSettingsPaneTest, ARefusedChordShowsTheIssueAndResetBringsBackTheD
     EXPECT_FALSE(pane.recordingShortcut());
     EXPECT_EQ(h.studio->chord(), Chord::defaultChord());
     EXPECT_FALSE(pane.shortcutIssue()->isHidden());
-    EXPECT_EQ(pane.shortcutIssue()->text(), QStringLiteral("⌥K is in use. Choose another shortcut."));
+    EXPECT_EQ(pane.shortcutIssue()->text(), QStringLiteral("Alt+K is in use. Choose another shortcut."));
     EXPECT_EQ(pane.shortcutIssue()->tone(), SettingsText::Tone::amber);
     EXPECT_FALSE(pane.resetButton()->isHidden());
 
@@ -145,7 +145,7 @@ TEST_F(GeneralSettingsPaneTest, CopyingSwitchesAreBoundToThePreferences) {
                              "Copy text notes as plain text"};
     const QStringList descriptions{"Add close-ups, mark locations and timestamps to marked captures.",
                                    "Keep your capture within reach for 5 seconds after copying or saving.",
-                                   "Paste straight away with ⌘V.", "Turn off to attach notes as .txt files."};
+                                   "Paste straight away with Ctrl+V.", "Turn off to attach notes as .txt files."};
     ASSERT_EQ(pane.copyRows().size(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(pane.copyRows()[i]->label()->title(), titles[i]);

@@ -62,7 +62,7 @@ TEST_F(ShortcutRecorderX11, ARecordedChordBecomesTheHotKey) {
     record(QStringLiteral("alt+k"));
     EXPECT_EQ(studio->chord(), (Chord{40, Chord::kOption, QStringLiteral("⌥K")}));
     EXPECT_EQ(studio->shortcutIssue(), QString());
-    EXPECT_EQ(pane.recorderButton()->label(), QStringLiteral("⌥K"));
+    EXPECT_EQ(pane.recorderButton()->label(), QStringLiteral("Alt+K"));
     expectToggles(QStringLiteral("alt+k"));
 }
 

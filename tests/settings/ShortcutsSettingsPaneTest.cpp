@@ -15,12 +15,17 @@ TEST(ShortcutReference, SplitsKeyTextsIntoCaps) {
         const char* keys;
         QStringList caps;
     } cases[] = {
-        {"↩ ⌘C C", {"↩", "⌘C", "C"}}, {"⇧← ⇧↑ ⇧↓ ⇧→", {"⇧←", "⇧↑", "⇧↓", "⇧→"}}, {"⌥↩", {"⌥↩"}}, {"1–9", {"1–9"}},
-        {"[ ] \\", {"[", "]", "\\"}}, {"  Tab   ⇧Tab ", {"Tab", "⇧Tab"}},        {"", {}},
+        {"↩ Ctrl+C C", {"↩", "Ctrl+C", "C"}},
+        {"Shift+← Shift+↑ Shift+↓ Shift+→", {"Shift+←", "Shift+↑", "Shift+↓", "Shift+→"}},
+        {"Alt+↩", {"Alt+↩"}},
+        {"1–9", {"1–9"}},
+        {"[ ] \\", {"[", "]", "\\"}},
+        {"  Tab   Shift+Tab ", {"Tab", "Shift+Tab"}},
+        {"", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(shortcutKeyCaps(QString::fromUtf8(c.keys)), c.caps) << c.keys;
     // The show/hide chord is one cap whatever its label holds.
-    EXPECT_EQ((ShortcutReferenceRow{"Show", "⌃⌥ K", true}.caps()), QStringList{"⌃⌥ K"});
+    EXPECT_EQ((ShortcutReferenceRow{"Show", "Super+Alt K", true}.caps()), QStringList{"Super+Alt K"});
 }
 
 TEST(ShortcutReference, ContextsParseOnlyTheirOwnNames) {
@@ -35,7 +40,7 @@ TEST(ShortcutReference, ContextsParseOnlyTheirOwnNames) {
 }
 
 TEST(ShortcutReference, EveryGroupInOrderWithItsGlyph) {
-    const auto groups = shortcutReferenceGroups(QStringLiteral("⌥Space"), true);
+    const auto groups = shortcutReferenceGroups(QStringLiteral("Alt+Space"), true);
     const QList<QPair<QString, GlimmetGlyph>> expected{{"Getting around", GlimmetGlyph::brandMark},
                                                        {"Copy and save", GlimmetGlyph::shelf},
                                                        {"Glimmet", GlimmetGlyph::bolt},
@@ -49,7 +54,7 @@ TEST(ShortcutReference, EveryGroupInOrderWithItsGlyph) {
         EXPECT_EQ(groups[i].title, expected[i].first);
         EXPECT_EQ(groups[i].glyph, expected[i].second);
     }
-    EXPECT_EQ(groups[0].rows[0], (ShortcutReferenceRow{"Show or hide Glimmet from any app", "⌥Space", true}));
+    EXPECT_EQ(groups[0].rows[0], (ShortcutReferenceRow{"Show or hide Glimmet from any app", "Alt+Space", true}));
     EXPECT_EQ(groups[6].rows[3], (ShortcutReferenceRow{"Trim start · End · Reset", "[ ] \\"}));
     EXPECT_EQ(groups[3].rows[4].caps(), QStringList{"1–9"});
 }
@@ -95,19 +100,19 @@ TEST_F(ShortcutsSettingsPaneTest, ShowsTheGroupsOfEachSegment) {
 
 TEST_F(ShortcutsSettingsPaneTest, RowsAreThePaddedReferenceLines) {
     EXPECT_EQ(row(1, 0)->title(), QStringLiteral("Copy and close"));
-    EXPECT_EQ(row(1, 0)->caps(), (QStringList{"↩", "⌘C", "C"}));
+    EXPECT_EQ(row(1, 0)->caps(), (QStringList{"↩", "Ctrl+C", "C"}));
     EXPECT_EQ(pane.groups()[7]->rows().size(), 12);
     EXPECT_EQ(ShortcutRow::capSize(QStringLiteral("C")), QSizeF(25, 23));
     EXPECT_GT(ShortcutRow::capSize(QStringLiteral("Space")).width(), 25);
 }
 
 TEST_F(ShortcutsSettingsPaneTest, TwoRowsFollowTheAppLive) {
-    EXPECT_EQ(row(0, 0)->caps(), QStringList{"⌥Space"});
+    EXPECT_EQ(row(0, 0)->caps(), QStringList{"Alt+Space"});
     EXPECT_EQ(row(1, 1)->title(), QStringLiteral("Copy Without Details"));
-    EXPECT_EQ(row(1, 1)->caps(), QStringList{"⌥↩"});
+    EXPECT_EQ(row(1, 1)->caps(), QStringList{"Alt+↩"});
 
     h.studio->registerChord(Chord{40, Chord::kControl | Chord::kOption, QStringLiteral("⌃⌥K")});
-    EXPECT_EQ(row(0, 0)->caps(), QStringList{"⌃⌥K"});
+    EXPECT_EQ(row(0, 0)->caps(), QStringList{"Super+Alt+K"});
     h.settings->setIncludeAgentDetails(false);
     EXPECT_EQ(row(1, 1)->title(), QStringLiteral("Copy for Agent"));
 }

@@ -54,7 +54,7 @@ TEST_F(ShellEndToEnd, AChordAnotherProgramHoldsIsRefusedWithTheIssueText) {
 
     studio->ensureIslandPanel();
     studio->registerChord(Chord{40, Chord::kCommand | Chord::kOption, QStringLiteral("⌥⌘K")});
-    EXPECT_EQ(studio->shortcutIssue(), QStringLiteral("⌥⌘K is in use. Choose another shortcut."));
+    EXPECT_EQ(studio->shortcutIssue(), QStringLiteral("Ctrl+Alt+K is in use. Choose another shortcut."));
     EXPECT_EQ(studio->chord(), Chord::defaultChord());
 
     // The old shortcut still works.

@@ -24,7 +24,7 @@ QStringList describe(const QList<TrayMenuRow>& rows) {
 TEST(TrayMenuRows, OffersWhatTheStateAllows) {
     const QStringList head{"Check for Updates…", "-", "Open Glimmet"};
     const QStringList tail{"-", "Quit Glimmet"};
-    const QStringList gallery{"Shelf", "Show in Finder", "Keyboard Shortcuts", "Settings…"};
+    const QStringList gallery{"Shelf", "Show in Folder", "Keyboard Shortcuts", "Settings…"};
     struct Case {
         const char* what;
         TrayMenuState state;
@@ -74,7 +74,7 @@ TEST(TrayMenuRows, KeyEquivalentsAndCommands) {
         }
         return TrayMenuRow{};
     };
-    EXPECT_EQ(find(QStringLiteral("Show in Finder")).shortcut, QStringLiteral("Ctrl+O"));
+    EXPECT_EQ(find(QStringLiteral("Show in Folder")).shortcut, QStringLiteral("Ctrl+O"));
     EXPECT_EQ(find(QStringLiteral("Settings…")).shortcut, QStringLiteral("Ctrl+,"));
     EXPECT_EQ(find(QStringLiteral("Quit Glimmet")).shortcut, QStringLiteral("Ctrl+Q"));
     EXPECT_EQ(find(QStringLiteral("Quit Glimmet")).command, TrayCommand::quit);

@@ -31,7 +31,7 @@ TEST(ShortcutRows, BareHomePage) {
     const auto rows = shortcutRows(on(Page::home));
     EXPECT_EQ(idsOf(rows), QStringList({"1", "2", "3", "escape", "changeChord"}));
     EXPECT_EQ(row(rows, "escape")->title, "Hide Glimmet");
-    EXPECT_EQ(row(rows, "changeChord")->key, "⌥Space");
+    EXPECT_EQ(row(rows, "changeChord")->key, "Alt+Space");
 
     ShortcutContext revealed = on(Page::home);
     revealed.revealCode = true;
@@ -43,10 +43,10 @@ TEST(ShortcutRows, BareHomePage) {
     const auto customRows = shortcutRows(custom);
     EXPECT_EQ(row(customRows, "changeChord")->key, "Press shortcut…");
     ASSERT_TRUE(row(customRows, "resetChord"));
-    EXPECT_EQ(row(customRows, "resetChord")->key, "⌥Space");
+    EXPECT_EQ(row(customRows, "resetChord")->key, "Alt+Space");
 
     ShortcutContext issue = on(Page::home);
-    issue.shortcutIssue = "⌥Space is in use. Choose another shortcut.";
+    issue.shortcutIssue = "Alt+Space is in use. Choose another shortcut.";
     EXPECT_TRUE(row(shortcutRows(issue), "resetChord"));
 }
 
@@ -63,7 +63,7 @@ TEST(ShortcutRows, GalleryPages) {
     EXPECT_FALSE(row(rows, "up"));
     EXPECT_FALSE(row(rows, "extend-up"));
     EXPECT_EQ(row(rows, "extend-down")->title, "Extend selection down");
-    EXPECT_EQ(row(rows, "extend-down")->key, "⇧↓");
+    EXPECT_EQ(row(rows, "extend-down")->key, "Shift+↓");
     EXPECT_EQ(row(rows, "left")->title, "Move left");
     EXPECT_EQ(row(rows, "delete")->title, "Move to Trash");
     EXPECT_EQ(idsOf(rows).first(), "open");
@@ -98,7 +98,7 @@ TEST(ShortcutRows, EditorOfADraft) {
     c.canCapture = true;
     c.hasEditor = c.editorReady = c.editorHasVoice = true;
     rows = shortcutRows(c);
-    EXPECT_EQ(row(rows, "delete")->key, "⇧⌘⌫");
+    EXPECT_EQ(row(rows, "delete")->key, "Ctrl+Shift+⌫");
     EXPECT_EQ(row(rows, "tab")->title, "Show Live");
     EXPECT_EQ(row(rows, "space")->title, "Play");
     EXPECT_EQ(row(rows, "n")->title, "Continue narration");
@@ -178,6 +178,6 @@ TEST(HelpPanel, DrivenFromTheKeyboard) {
     plain.keyCode = 40;
     plain.charactersIgnoringModifiers = "k";
     EXPECT_TRUE(s.key(plain));
-    EXPECT_EQ(s.shortcutIssue(), "Include ⌘, ⌥ or ⌃ with a letter, number or Space.");
+    EXPECT_EQ(s.shortcutIssue(), "Include Ctrl, Alt or Super with a letter, number or Space.");
     EXPECT_TRUE(s.changingShortcut());
 }

@@ -89,7 +89,7 @@ TEST_F(StudioAgentCopy, AMarkedCopyCarriesTheDetailsInEitherShape) {
         ASSERT_TRUE(prepared());
         EXPECT_TRUE(s.pillCopied());
         EXPECT_FALSE(s.pillRetryCopy());
-        EXPECT_EQ(texts().headline, "Copied for Agent · ⌘V");
+        EXPECT_EQ(texts().headline, "Copied for Agent · Ctrl+V");
         QStringList expected = c.pasted;
         expected.replaceInStrings("*", id8(id));
         EXPECT_EQ(pasted(), expected);
@@ -150,7 +150,7 @@ TEST_F(StudioAgentCopy, APasteboardChangedMeanwhileIsLeftAloneUntilTheClick) {
     EXPECT_TRUE(s.pillCopied());
     EXPECT_EQ(pasted(), QStringList({"Glim-" + id8(id) + "-01-marked.png + text",
                                      "Glim-" + id8(id) + "-01-marked-details-1.png"}));
-    EXPECT_EQ(texts().headline, "Copied for Agent · ⌘V");
+    EXPECT_EQ(texts().headline, "Copied for Agent · Ctrl+V");
 }
 
 TEST_F(StudioAgentCopy, LeavingThePillOrANewerCopyCancelsSilently) {

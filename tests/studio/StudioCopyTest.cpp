@@ -363,13 +363,13 @@ TEST(PillTexts, FirstMatchingStateWins) {
              s.copied = true;
              s.hasAgentPackage = true;
          },
-         {"Copied for Agent · ⌘V", paste}},
+         {"Copied for Agent · Ctrl+V", paste}},
         {[](auto& s) {
              s.copied = true;
              s.count = 2;
          },
-         {"Copied 2 · ⌘V", paste}},
-        {[](auto& s) { s.copied = true; }, {"Copied · ⌘V", paste}},
+         {"Copied 2 · Ctrl+V", paste}},
+        {[](auto& s) { s.copied = true; }, {"Copied · Ctrl+V", paste}},
         {[](auto& s) { s.count = 2; }, {"2 Captures", paste}},
         {[](auto&) {}, {"Capture Ready", paste}},
     };

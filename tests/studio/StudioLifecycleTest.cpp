@@ -36,7 +36,7 @@ TEST(StudioLifecycle, ARefusedHotKeyAtTheFirstAttachOnlySetsTheIssue) {
     h.studio->ensureIslandPanel();
     EXPECT_TRUE(h.studio->opened());
     EXPECT_TRUE(h.shell->visible);
-    EXPECT_EQ(h.studio->shortcutIssue(), QStringLiteral("⌥Space is in use. Choose another shortcut."));
+    EXPECT_EQ(h.studio->shortcutIssue(), QStringLiteral("Alt+Space is in use. Choose another shortcut."));
     EXPECT_TRUE(h.usb->monitoring);
     waitUntil([&] { return !h.studio->devBoost().refreshing(); }, 10000);
 }

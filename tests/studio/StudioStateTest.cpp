@@ -135,7 +135,7 @@ TEST(StudioState, RegisteringAChord) {
     h.hotKeys->refuse = true;
     h.studio->registerChord(Chord{1, 0x100, "⌘S"});
     EXPECT_EQ(h.studio->chord(), chord);
-    EXPECT_EQ(h.studio->shortcutIssue(), "⌘S is in use. Choose another shortcut.");
+    EXPECT_EQ(h.studio->shortcutIssue(), "Ctrl+S is in use. Choose another shortcut.");
 }
 
 #include "studio/DeviceSources.h"

@@ -32,9 +32,9 @@ TEST(DockRules, MetricsHelpAndNames) {
         int files;
         const char* help;
     } cases[] = {
-        {true, ThoughtBucket::draft, 3, "Delete capture  ⇧⌘⌫"},
-        {true, ThoughtBucket::draft, 1, "Delete capture  ⌘⌫"},
-        {true, ThoughtBucket::shelf, 3, "Delete capture  ⌘⌫"},
+        {true, ThoughtBucket::draft, 3, "Delete capture  Ctrl+Shift+⌫"},
+        {true, ThoughtBucket::draft, 1, "Delete capture  Ctrl+⌫"},
+        {true, ThoughtBucket::shelf, 3, "Delete capture  Ctrl+⌫"},
         {false, ThoughtBucket::draft, 3, "Delete capture"},
     };
     for (const auto& c : cases)
@@ -89,7 +89,7 @@ TEST_F(DockTest, OneTileForEachCaptureWithTheRingOnTheCurrentOne) {
     EXPECT_TRUE(dock.tile(0)->isCurrent());
     EXPECT_EQ(dock.tile(0)->accessibleName(), QStringLiteral("Capture 1 of 3"));
     EXPECT_EQ(dock.ringRect().left(), 5);
-    EXPECT_EQ(dock.tile(0)->deleteBadge()->toolTip(), QStringLiteral("Delete capture  ⇧⌘⌫"));
+    EXPECT_EQ(dock.tile(0)->deleteBadge()->toolTip(), QStringLiteral("Delete capture  Ctrl+Shift+⌫"));
     EXPECT_EQ(dock.tile(1)->deleteBadge()->toolTip(), QStringLiteral("Delete capture"));
     EXPECT_EQ(dock.menuTitles(0),
               (QStringList{"Copy This Capture", "Copy Whole Thought", QString(), "Delete Capture"}));

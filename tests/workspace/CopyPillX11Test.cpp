@@ -107,7 +107,7 @@ protected:
 TEST_F(CopyPillX11, ThePrimaryActionCopiesAnotherAppPastesAndThePillReopensTheCapture) {
     const QUuid id = studio->selected();
     copyWithThePrimaryAction();
-    EXPECT_EQ(pill()->texts(), (PillTexts{"Copied · ⌘V", "Drag into any app or paste"}));
+    EXPECT_EQ(pill()->texts(), (PillTexts{"Copied · Ctrl+V", "Drag into any app or paste"}));
     EXPECT_EQ(studio->shelf().item(id)->bucket, ThoughtBucket::shared);
     QWidget* window = shell->window();
     QDir().mkpath(QStringLiteral(GLIMMET_BINARY_DIR "/tests/workspace/render"));

@@ -42,7 +42,7 @@ const QUuid kSelected = QUuid::createUuid();
 }  // namespace
 
 TEST(FooterHints, KeyboardHelpAndDeviceChooser) {
-    const QString allShortcuts = QStringLiteral("All Shortcuts [⌘,] → settings(shortcuts)");
+    const QString allShortcuts = QStringLiteral("All Shortcuts [Ctrl+,] → settings(shortcuts)");
     const QString arrows = QStringLiteral("hint “↑ ↓” 12");
     expectRows({
         {"no highlight", in(FooterMode::shortcuts), {allShortcuts, "gap 8", arrows, "Done [Esc] prominent → back"}},
@@ -85,18 +85,18 @@ TEST(FooterHints, GalleriesAndTrash) {
          {"hint “2 selected” 11.5", "gap 8", "Open [Space] → open(selected)", "primary"}},
         {"empty trash",
          in(FooterMode::trash),
-         {"Empty disabled → emptyTrash", "gap 8", "Restore [⇧↩] prominent ‹restore› disabled → saveToShelf"}},
+         {"Empty disabled → emptyTrash", "gap 8", "Restore [Shift+↩] prominent ‹restore› disabled → saveToShelf"}},
         {"trash with a selection",
          in(FooterMode::trash,
             [](auto& s) {
                 s.displayedEmpty = false;
                 s.idCount = 1;
             }),
-         {"Empty → emptyTrash", "gap 8", "Restore [⇧↩] prominent ‹restore› → saveToShelf"}},
+         {"Empty → emptyTrash", "gap 8", "Restore [Shift+↩] prominent ‹restore› → saveToShelf"}},
     });
     const auto trash = footerHints::footer(in(FooterMode::trash)).elements;
     EXPECT_EQ(trash[0].button.help, "Empty Trash (undoable with Z)");
-    EXPECT_EQ(trash[2].button.help, "Restore selected to Shelf  ⇧↩ · Press ↩ to copy");
+    EXPECT_EQ(trash[2].button.help, "Restore selected to Shelf  Shift+↩ · Press ↩ to copy");
 }
 
 TEST(FooterHints, Editor) {
@@ -355,6 +355,6 @@ TEST(CaptureControls, NarrationChipTexts) {
     EXPECT_EQ(chip.button.accessibleName, "Continue narration, 1:15");
     EXPECT_EQ(chip.button.help, "Continue narration from end  N");
     EXPECT_EQ(chip.button.command, FooterCommand::action("n"));
-    EXPECT_EQ(chip.secondary.help, "Remove narration  ⇧N");
+    EXPECT_EQ(chip.secondary.help, "Remove narration  Shift+N");
     EXPECT_EQ(chip.secondary.command, FooterCommand::action("N"));
 }

@@ -147,7 +147,7 @@ TEST(FooterRender, TheNarrationChip) {
     EXPECT_EQ(chip.continueButton()->accessibleName(), "Continue narration, 1:15");
     EXPECT_EQ(chip.continueButton()->toolTip(), "Continue narration from end  N");
     EXPECT_EQ(chip.removeButton()->accessibleName(), "Remove narration");
-    EXPECT_EQ(chip.removeButton()->toolTip(), "Remove narration  ⇧N");
+    EXPECT_EQ(chip.removeButton()->toolTip(), "Remove narration  Shift+N");
     EXPECT_EQ(chip.height(), 40);
     QImage image(chip.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);

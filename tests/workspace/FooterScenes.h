@@ -34,12 +34,12 @@ inline QStringList keysOf(const FooterButton& b) {
 inline KeyPress pressFor(const QString& label) {
     KeyPress p;
     QString key = label;
-    if (key.startsWith(u'⇧')) {
+    if (key.startsWith(QStringLiteral("Shift+"))) {
         p.modifiers |= kModifierShift;
-        key = key.mid(1);
-    } else if (key.startsWith(u'⌘')) {
+        key = key.mid(6);
+    } else if (key.startsWith(QStringLiteral("Ctrl+"))) {
         p.modifiers |= kModifierCommand;
-        key = key.mid(1);
+        key = key.mid(5);
     }
     if (key == QStringLiteral("↩")) {
         p.keyCode = keycode::kReturn;
@@ -162,7 +162,7 @@ inline std::vector<SceneCase> scenes() {
              h.studio->runShortcut("changeChord");
          },
          {},
-         {"⌘,"}},
+         {"Ctrl+,"}},
         {"device chooser", FooterMode::chooseDevice,
          [](StudioHarness& h) {
              h.usb->attach({UsbDevice{"a", "Ada’s iPhone"}, UsbDevice{"b", "Grace’s iPad"}});

@@ -90,7 +90,7 @@ TEST(HeaderBar, TheCloseButtonHidesWithoutGoingHome) {
     ASSERT_FALSE(buttons.isEmpty());
     GlassIconButton* close = buttons.last();
     EXPECT_EQ(close->title(), QStringLiteral("Hide Glimmet"));
-    EXPECT_EQ(close->toolTip(), QStringLiteral("Hide  ⌥Space"));
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Hide  Alt+Space"));
     close->click();
     EXPECT_FALSE(h.shell->isVisible());
     EXPECT_EQ(h.studio->page(), Page::shelf) << "hidden where it was";
@@ -140,7 +140,7 @@ TEST(HeaderBar, MenuRowsStayCurrentAndRunTheirCommands) {
     h.studio->setOpenThoughtID(id);
     QAction* save = menu->action(QStringLiteral("Move to Shelf"));
     ASSERT_TRUE(save) << "refilled on the change, not only when opened";
-    EXPECT_EQ(save->text(), QStringLiteral("Move to Shelf\t⌘S"));
+    EXPECT_EQ(save->text(), QStringLiteral("Move to Shelf\tCtrl+S"));
     EXPECT_EQ(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     QAction* discard = menu->action(QStringLiteral("Discard Entire Draft"));
     ASSERT_TRUE(discard);
@@ -195,12 +195,12 @@ TEST(HeaderBar, AutoLaunchFlipsTheWishAndStoresItsNewValue) {
 
 TEST(HeaderBar, KeyTextsBecomeTheKeysOfThisDesktop) {
     const std::pair<const char*, QKeySequence> cases[] = {
-        {"⌘,", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
-        {"⌘S", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {"⌘⌫", QKeySequence(Qt::CTRL | Qt::Key_Backspace)},
-        {"⇧⌘⌫", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace)},
-        {"⌥↩", QKeySequence(Qt::ALT | Qt::Key_Return)},
-        {"⌘Q", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"Ctrl+,", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {"Ctrl+S", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Ctrl+⌫", QKeySequence(Qt::CTRL | Qt::Key_Backspace)},
+        {"Ctrl+Shift+⌫", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace)},
+        {"Alt+↩", QKeySequence(Qt::ALT | Qt::Key_Return)},
+        {"Ctrl+Q", QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {"", QKeySequence()},
     };
     for (const auto& [text, keys] : cases) {

@@ -33,14 +33,14 @@ QStringList describe(const QList<MoreMenuRow>& rows) {
     return lines;
 }
 
-const QStringList kHead{QStringLiteral("Keyboard Shortcuts"), QStringLiteral("Settings… ⌘,")};
+const QStringList kHead{QStringLiteral("Keyboard Shortcuts"), QStringLiteral("Settings… Ctrl+,")};
 QStringList tail(Page page) {
     QStringList lines{QStringLiteral("—")};
     if (page != Page::shelf) lines << QStringLiteral("Show Shelf");
     if (page != Page::recent) lines << QStringLiteral("Show Shared");
     if (page != Page::trash) lines << QStringLiteral("Show Trash");
-    lines << QStringLiteral("Show in Finder ⌘O") << QStringLiteral("Import Media… ⌘I") << QStringLiteral("—")
-          << QStringLiteral("Quit Glimmet ⌘Q");
+    lines << QStringLiteral("Show in Folder Ctrl+O") << QStringLiteral("Import Media… Ctrl+I") << QStringLiteral("—")
+          << QStringLiteral("Quit Glimmet Ctrl+Q");
     return lines;
 }
 
@@ -57,7 +57,7 @@ QStringList editorGroup(const QString& deleteKey, bool greyed = false) {
     QStringList lines{QStringLiteral("—"),
                       QStringLiteral("Add or Edit Note"),
                       QStringLiteral("—"),
-                      QStringLiteral("Undo ⌘Z") + grey,
+                      QStringLiteral("Undo Ctrl+Z") + grey,
                       QStringLiteral("Clear Marks"),
                       QStringLiteral("Toggle Marks"),
                       QStringLiteral("—")};
@@ -81,44 +81,49 @@ TEST(MoreMenuRows, OneListPerState) {
              s.defaultCopyLabel = QStringLiteral("Copy 2 Captures");
          }),
          kHead +
-             QStringList{"—", "Show Captures", "Move to Shelf ⌘S", "Discard Entire Draft ⌘⌫ [red]",
-                         "Copy 2 Captures ⌘C", "Copy Without Details ⌥↩"} +
+             QStringList{"—", "Show Captures", "Move to Shelf Ctrl+S", "Discard Entire Draft Ctrl+⌫ [red]",
+                         "Copy 2 Captures Ctrl+C", "Copy Without Details Alt+↩"} +
              tail(Page::home)},
         {"home stack while recording: nothing to save or copy",
          with([](auto& s) { s.canCopy = s.hasLiveStack = s.busy = true; }), kHead + tail(Page::home)},
         {"editor draft of one file", with([](auto& s) { editorDraft(s, 1); }),
-         kHead + QStringList{"—", "Connect Device", "Move to Shelf ⌘S", "Discard Entire Draft ⌘⌫ [red]", "Copy ⌘C"} +
+         kHead +
+             QStringList{"—", "Connect Device", "Move to Shelf Ctrl+S", "Discard Entire Draft Ctrl+⌫ [red]",
+                         "Copy Ctrl+C"} +
              editorGroup({}) + tail(Page::editor)},
         {"editor draft of two files, live source", with([](auto& s) {
              editorDraft(s, 2);
              s.usingUSB = true;
          }),
-         kHead + QStringList{"—", "Show Live Preview", "Move to Shelf ⌘S", "Discard Entire Draft ⌘⌫ [red]", "Copy ⌘C"} +
-             editorGroup(QStringLiteral("⇧⌘⌫")) + tail(Page::editor)},
+         kHead +
+             QStringList{"—", "Show Live Preview", "Move to Shelf Ctrl+S", "Discard Entire Draft Ctrl+⌫ [red]",
+                         "Copy Ctrl+C"} +
+             editorGroup(QStringLiteral("Ctrl+Shift+⌫")) + tail(Page::editor)},
         {"editor of a shelf thought", with([](auto& s) {
              editorDraft(s, 1);
              s.editingDraft = false;
              s.companionLive = true;
          }),
-         kHead + QStringList{"—", "Show Live Preview", "Move to Shelf ⌘S", "Copy ⌘C"} +
-             editorGroup(QStringLiteral("⌘⌫")) + tail(Page::editor)},
+         kHead + QStringList{"—", "Show Live Preview", "Move to Shelf Ctrl+S", "Copy Ctrl+C"} +
+             editorGroup(QStringLiteral("Ctrl+⌫")) + tail(Page::editor)},
         {"editor while a note is written", with([](auto& s) {
              editorDraft(s, 2);
              s.writing = s.copyTargetsHaveMarks = true;
              s.includeAgentDetails = false;
          }),
          kHead +
-             QStringList{"—", "Connect Device [grey]", "Move to Shelf ⌘S [grey]",
-                         "Discard Entire Draft ⌘⌫ [grey] [red]", "Copy ⌘C [grey]", "Copy for Agent ⌥↩ [grey]"} +
-             editorGroup(QStringLiteral("⇧⌘⌫"), true) + tail(Page::editor)},
+             QStringList{"—", "Connect Device [grey]", "Move to Shelf Ctrl+S [grey]",
+                         "Discard Entire Draft Ctrl+⌫ [grey] [red]", "Copy Ctrl+C [grey]",
+                         "Copy for Agent Alt+↩ [grey]"} +
+             editorGroup(QStringLiteral("Ctrl+Shift+⌫"), true) + tail(Page::editor)},
         {"editor while narrating", with([](auto& s) {
              editorDraft(s, 1);
              s.isNarrating = s.copyTargetsHaveMarks = s.hasEditor = s.editorHasVoice = true;
          }),
          kHead +
-             QStringList{"—", "Connect Device [grey]", "Move to Shelf ⌘S", "Discard Entire Draft ⌘⌫ [red]",
-                         "Copy ⌘C [grey]", "Copy Without Details ⌥↩ [grey]", "—", "Add or Edit Note", "—", "Undo ⌘Z",
-                         "Clear Marks", "Toggle Marks", "Remove Narration", "—"} +
+             QStringList{"—", "Connect Device [grey]", "Move to Shelf Ctrl+S", "Discard Entire Draft Ctrl+⌫ [red]",
+                         "Copy Ctrl+C [grey]", "Copy Without Details Alt+↩ [grey]", "—", "Add or Edit Note", "—",
+                         "Undo Ctrl+Z", "Clear Marks", "Toggle Marks", "Remove Narration", "—"} +
              tail(Page::editor)},
         {"editor of a recording with freezes and a memo", with([](auto& s) {
              editorDraft(s, 1);
@@ -126,16 +131,17 @@ TEST(MoreMenuRows, OneListPerState) {
              s.hasEditor = s.editorHasFreezes = s.selectedHasVoice = true;
          }),
          kHead +
-             QStringList{"—", "Connect Device", "Move to Shelf ⌘S", "Copy ⌘C", "—", "Add or Edit Note", "—", "Undo ⌘Z",
-                         "Clear Marks", "Toggle Marks", "Restore Live Motion", "Play Memo", "—",
-                         "Delete Capture ⌘⌫ [red]"} +
+             QStringList{"—", "Connect Device", "Move to Shelf Ctrl+S", "Copy Ctrl+C", "—", "Add or Edit Note", "—",
+                         "Undo Ctrl+Z", "Clear Marks", "Toggle Marks", "Restore Live Motion", "Play Memo", "—",
+                         "Delete Capture Ctrl+⌫ [red]"} +
              tail(Page::editor)},
         {"shelf page with a selection", with([](auto& s) {
              s.page = Page::shelf;
              s.canCopy = s.hasSelection = true;
              s.displayedEmpty = false;
          }),
-         kHead + QStringList{"—", "Copy ⌘C", "—", "Select All ⌘A", "Move to Trash ⌘⌫ [red]"} + tail(Page::shelf)},
+         kHead + QStringList{"—", "Copy Ctrl+C", "—", "Select All Ctrl+A", "Move to Trash Ctrl+⌫ [red]"} +
+             tail(Page::shelf)},
         {"shelf page without a selection", with([](auto& s) {
              s.page = Page::shelf;
              s.displayedEmpty = false;
@@ -145,7 +151,8 @@ TEST(MoreMenuRows, OneListPerState) {
              s.page = Page::recent;
              s.canCopy = s.hasSelection = s.shelfCanUndo = true;
          }),
-         kHead + QStringList{"—", "Move to Shelf ⌘S", "Copy ⌘C", "—", "Move to Trash ⌘⌫ [red]", "Undo ⌘Z"} +
+         kHead +
+             QStringList{"—", "Move to Shelf Ctrl+S", "Copy Ctrl+C", "—", "Move to Trash Ctrl+⌫ [red]", "Undo Ctrl+Z"} +
              tail(Page::recent)},
         {"trash page, nothing selected, nothing in it", with([](auto& s) { s.page = Page::trash; }),
          kHead + QStringList{"—"} + tail(Page::trash)},
@@ -155,7 +162,7 @@ TEST(MoreMenuRows, OneListPerState) {
              s.displayedEmpty = false;
          }),
          kHead +
-             QStringList{"—", "Restore to Shelf ⌘S", "Copy ⌘C", "—", "Delete Permanently ⌘⌫ [red]",
+             QStringList{"—", "Restore to Shelf Ctrl+S", "Copy Ctrl+C", "—", "Delete Permanently Ctrl+⌫ [red]",
                          "Empty Trash [red]"} +
              tail(Page::trash)},
         {"an undo outside the galleries is the editor's", with([](auto& s) { s.shelfCanUndo = true; }),
@@ -179,12 +186,12 @@ TEST(MoreMenuRows, SessionRowsFollowThePhaseAndThePairing) {
     for (const PhaseCase& c : phases) {
         SCOPED_TRACE(wirelessPhaseName(c.phase).toStdString());
         const QStringList rows = describe(moreMenuRows::rows(with([&](auto& s) { s.phase = c.phase; })));
-        EXPECT_EQ(rows.contains(QStringLiteral("End iPhone Session ⌘E")), c.ends);
+        EXPECT_EQ(rows.contains(QStringLiteral("End iPhone Session Ctrl+E")), c.ends);
         EXPECT_FALSE(rows.join(u'\n').contains(QStringLiteral("Forget"))) << "no remembered pairing";
     }
 
     const QStringList known = describe(moreMenuRows::rows(with([](auto& s) { s.known = true; })));
-    EXPECT_EQ(known.mid(known.size() - 2), (QStringList{"Forget iPhone…", "Quit Glimmet ⌘Q"}));
+    EXPECT_EQ(known.mid(known.size() - 2), (QStringList{"Forget iPhone…", "Quit Glimmet Ctrl+Q"}));
     // Forgetting ends the session, which would drop a capture still arriving.
     const QStringList busy = describe(moreMenuRows::rows(with([](auto& s) { s.known = s.busy = true; })));
     EXPECT_TRUE(busy.contains(QStringLiteral("Forget iPhone… [grey]")));

@@ -31,7 +31,7 @@ TEST(PrimaryAction, LookByPageAndModifier) {
         QString help;
     };
     const QString copyHelp = QStringLiteral("Copy  ↩");
-    const QString saveHelp = QStringLiteral("Copy  ↩ · Save to Shelf  ⇧↩");
+    const QString saveHelp = QStringLiteral("Copy  ↩ · Save to Shelf  Shift+↩");
     const Case cases[] = {
         {"shelf: no saving", on(Page::shelf), "Copy", {}, "↩", copyHelp},
         {"shelf with shift: still no saving",
@@ -46,16 +46,16 @@ TEST(PrimaryAction, LookByPageAndModifier) {
                 s.modifier = CopyModifier::shift;
                 s.idCount = 2;
             }),
-         "Save 2", GlimmetGlyph::shelf, "⇧↩", saveHelp},
+         "Save 2", GlimmetGlyph::shelf, "Shift+↩", saveHelp},
         {"shared with shift and one id",
          on(Page::recent,
             [](auto& s) {
                 s.modifier = CopyModifier::shift;
                 s.idCount = 1;
             }),
-         "Save to Shelf", GlimmetGlyph::shelf, "⇧↩", saveHelp},
+         "Save to Shelf", GlimmetGlyph::shelf, "Shift+↩", saveHelp},
         {"editor of a draft with shift", on(Page::editor, [](auto& s) { s.modifier = CopyModifier::shift; }),
-         "Save to Shelf", GlimmetGlyph::shelf, "⇧↩", saveHelp},
+         "Save to Shelf", GlimmetGlyph::shelf, "Shift+↩", saveHelp},
         {"editor of a shelved thought with shift",
          on(Page::editor,
             [](auto& s) {
@@ -74,8 +74,8 @@ TEST(PrimaryAction, LookByPageAndModifier) {
             }),
          "Copy",
          {},
-         "⌥↩",
-         "Copy  ↩ · Copy for Agent  ⌥↩"},
+         "Alt+↩",
+         "Copy  ↩ · Copy for Agent  Alt+↩"},
         {"option with marks in an editor",
          on(Page::editor,
             [](auto& s) {
@@ -86,7 +86,7 @@ TEST(PrimaryAction, LookByPageAndModifier) {
          "Copy",
          {},
          {},
-         "Copy  ↩ · Copy Without Details  ⌥↩ · Save to Shelf  ⇧↩"},
+         "Copy  ↩ · Copy Without Details  Alt+↩ · Save to Shelf  Shift+↩"},
         {"option with marks in an editor with an inline dock",
          on(Page::editor,
             [](auto& s) {
@@ -95,8 +95,8 @@ TEST(PrimaryAction, LookByPageAndModifier) {
             }),
          "Copy",
          {},
-         "⌥↩",
-         "Copy  ↩ · Copy for Agent  ⌥↩ · Save to Shelf  ⇧↩"},
+         "Alt+↩",
+         "Copy  ↩ · Copy for Agent  Alt+↩ · Save to Shelf  Shift+↩"},
         {"option without marks",
          on(Page::shelf, [](auto& s) { s.modifier = CopyModifier::option; }),
          "Copy",

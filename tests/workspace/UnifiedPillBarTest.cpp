@@ -83,14 +83,14 @@ TEST_F(PillBarTest, WithoutAThoughtNothingClicksOrDragsAndWithoutAFileNoThumbnai
     EXPECT_EQ(pill.dragSource()->id(), id);
     EXPECT_FALSE(pill.thumbnail()->isHidden());
     EXPECT_EQ(pill.thumbnail()->badge(), PillBadge::check);
-    EXPECT_EQ(pill.texts().headline, QStringLiteral("Copied 3 · ⌘V"));
-    EXPECT_EQ(pill.mainArea()->accessibleName(), QStringLiteral("Copied 3 · ⌘V. Drag into any app or paste"));
+    EXPECT_EQ(pill.texts().headline, QStringLiteral("Copied 3 · Ctrl+V"));
+    EXPECT_EQ(pill.mainArea()->accessibleName(), QStringLiteral("Copied 3 · Ctrl+V. Drag into any app or paste"));
 
     // For assistive technology the main area is one button whose press does what a click does.
     QAccessibleInterface* element = QAccessible::queryAccessibleInterface(pill.mainArea());
     ASSERT_TRUE(element);
     EXPECT_EQ(element->role(), QAccessible::Button);
-    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Copied 3 · ⌘V. Drag into any app or paste"));
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Copied 3 · Ctrl+V. Drag into any app or paste"));
     ASSERT_TRUE(element->actionInterface());
     element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(h.studio->page(), Page::editor) << "reopened";
