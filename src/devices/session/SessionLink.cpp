@@ -19,6 +19,10 @@ SessionLink::SessionLink(SessionConnection connection, QObject* parent)
     const SessionParameters parameters = m_connection.parameters();
     m_transport = new SessionTransport(m_core, m_connection.take(), parameters);
     m_transport->moveToThread(m_thread);
+    {
+        std::lock_guard guard(m_core->lock);
+        m_core->thread = m_thread;
+    }
     connect(m_thread, &QThread::finished, m_transport, &QObject::deleteLater);
     m_thread->start();
 }

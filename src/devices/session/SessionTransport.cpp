@@ -4,7 +4,9 @@
 #include "platform/PreciseTimer.h"
 
 #include <QSslPreSharedKeyAuthenticator>
+#include <QScopedValueRollback>
 #include <QSslSocket>
+#include <QThread>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -40,7 +42,25 @@ void SessionTransportCore::post(std::function<void(SessionTransport&)> work) {
 
 void SessionTransportCore::send(Message kind, const QByteArray& payload) {
     if (static_cast<quint64>(payload.size()) > sessionframe::maxPayload) return;
-    post([kind, payload](SessionTransport& transport) { transport.sendFrame(sessionframe::encode(kind, payload)); });
+    std::unique_lock guard(lock);
+    if (!transport) return;
+    // On the network thread (an acknowledgement from a payload's stream) the frame goes out now, with
+    // no turn of the event loop; behind frames still queued it waits its turn.
+    if (thread == QThread::currentThread() && queuedSends == 0) {
+        SessionTransport* target = transport;
+        guard.unlock();
+        target->sendFrame(sessionframe::encode(kind, payload));
+        return;
+    }
+    ++queuedSends;
+    guard.unlock();
+    post([kind, payload](SessionTransport& transport) {
+        {
+            std::lock_guard done(transport.core().lock);
+            --transport.core().queuedSends;
+        }
+        transport.sendFrame(sessionframe::encode(kind, payload));
+    });
 }
 
 void SessionTransportCore::close(const QString& reason, bool notify) {
@@ -159,10 +179,18 @@ void SessionTransport::handleDisconnected() {
 
 void SessionTransport::sendFrame(const QByteArray& frame) {
     if (m_core->isClosed() || !m_socket) return;
-    if (m_socket->write(frame) != frame.size()) close(SessionLink::reasonTransferInterrupted(), true);
+    if (m_socket->write(frame) != frame.size()) {
+        close(SessionLink::reasonTransferInterrupted(), true);
+        return;
+    }
+    // Encrypted and handed to the kernel now rather than on a later turn of the event loop: the
+    // companion sends nothing until it has our answer.
+    m_socket->flush();
 }
 
 void SessionTransport::readFrames() {
+    if (m_readingFrames) return;
+    QScopedValueRollback reading(m_readingFrames, true);
     while (!m_core->isClosed()) {
         if (m_reading == Reading::header) {
             const qint64 got = m_socket->read(m_header + m_headerFill, sessionframe::headerSize - m_headerFill);
@@ -221,8 +249,9 @@ void SessionTransport::readFrames() {
 bool SessionTransport::streamPiece() {
     const qint64 wanted = std::min(m_streamLeft, m_socket->bytesAvailable());
     if (wanted > 0) {
-        if (m_piece.isEmpty()) m_piece.reserve(std::min(m_streamLeft, streamPieceBytes + socketReadBuffer));
         const qsizetype start = m_piece.size();
+        if (m_piece.capacity() < start + wanted)
+            m_piece.reserve(std::max(start + wanted, std::min(m_streamLeft, streamPieceBytes + socketReadBuffer)));
         m_piece.resize(start + wanted);
         const qint64 got = std::max<qint64>(m_socket->read(m_piece.data() + start, wanted), 0);
         m_piece.resize(start + got);
@@ -232,7 +261,9 @@ bool SessionTransport::streamPiece() {
     if (!last && m_piece.size() < streamPieceBytes) return false;
     const SessionLink::PayloadStream stream = last ? std::exchange(m_stream, {}) : m_stream;
     if (last) m_reading = Reading::header;
-    stream(std::exchange(m_piece, QByteArray()), last);
+    stream(m_piece, last);
+    // Keeps its memory for the next piece, unless the stream kept the bytes.
+    m_piece.truncate(0);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <mutex>
 
 class QSslPreSharedKeyAuthenticator;
+class QThread;
 class QSslSocket;
 
 namespace glimmet {
@@ -31,6 +32,9 @@ struct SessionTransportCore {
     SessionLink::PayloadRouter router;
     // Cleared by the transport's destructor, so posting work after that does nothing.
     SessionTransport* transport = nullptr;
+    // The network thread, where a send goes out at once unless sends queued earlier still wait there.
+    QThread* thread = nullptr;
+    int queuedSends = 0;
 
     bool isClosed();
     // Queues work on the network thread; dropped once the transport is gone.
@@ -51,6 +55,7 @@ public:
     std::function<void(Message, QByteArray)> onMainMessage;
     std::function<void(const QString&)> onClose;
 
+    SessionTransportCore& core() { return *m_core; }
     void begin();
     void sendFrame(const QByteArray& frame);
     void close(const QString& reason, bool notify);
@@ -89,6 +94,9 @@ private:
     SessionLink::PayloadStream m_stream;
     qint64 m_streamLeft = 0;
     QByteArray m_piece;
+    // Set while frames are read: a send from a message's handler flushes the socket, which may signal
+    // readyRead from inside that handler.
+    bool m_readingFrames = false;
 };
 
 }  // namespace glimmet

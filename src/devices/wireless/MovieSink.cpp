@@ -75,35 +75,40 @@ void MovieSink::enqueue(std::function<void(MovieSink&)> work) {
 void MovieSink::runOnQueue(std::function<void()> work) { movieQueue().start(std::move(work)); }
 
 void MovieSink::write(const QByteArray& piece, bool lastOfPart, const SessionSender& sender) {
-    enqueue([piece, lastOfPart, sender](MovieSink& sink) { sink.writeNow(piece, lastOfPart, sender); });
+    std::optional<qint64> progress;
+    {
+        std::lock_guard guard(m_lock);
+        if (!store(piece) || !lastOfPart) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_lastProgressReport || now - *m_lastProgressReport >= kProgressSpacing) {
+            m_lastProgressReport = now;
+            progress = m_totalBytes;
+        }
+    }
+    sender.send(Message::nextPart);
+    if (progress && m_onProgress) m_onProgress(*progress);
 }
 
-void MovieSink::writeNow(const QByteArray& piece, bool lastOfPart, const SessionSender& sender) {
-    if (m_failed || m_finished) return;
+bool MovieSink::store(const QByteArray& piece) {
+    if (m_failed || m_finished || m_cancelled) return false;
     if (m_totalBytes + piece.size() > m_maxBytes) {
         fail(reasonTooLarge());
-        return;
+        return false;
     }
     if (m_fd < 0) {
         // A file left under this name is not ours to append to.
         m_fd = ::open(QFile::encodeName(m_partialPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (m_fd < 0) {
             fail(reasonWriteFailed());
-            return;
+            return false;
         }
     }
     if (!writeAll(m_fd, piece.constData(), piece.size())) {
         fail(reasonWriteFailed());
-        return;
+        return false;
     }
     m_totalBytes += piece.size();
-    if (!lastOfPart) return;
-    sender.send(Message::nextPart);
-    const auto now = std::chrono::steady_clock::now();
-    if (!m_lastProgressReport || now - *m_lastProgressReport >= kProgressSpacing) {
-        m_lastProgressReport = now;
-        if (m_onProgress) m_onProgress(m_totalBytes);
-    }
+    return true;
 }
 
 void MovieSink::fail(const QString& reason) {
@@ -114,6 +119,7 @@ void MovieSink::fail(const QString& reason) {
 
 void MovieSink::finish(std::function<void(Result<qint64>)> done) {
     enqueue([done = std::move(done)](MovieSink& sink) {
+        std::lock_guard guard(sink.m_lock);
         if (sink.m_failed || sink.m_finished) {
             done(Failure{kErrorDomain, fileWriteUnknown, QStringLiteral("The file couldn’t be saved.")});
             return;
@@ -152,7 +158,9 @@ void MovieSink::finish(std::function<void(Result<qint64>)> done) {
 }
 
 void MovieSink::cancel() {
+    m_cancelled = true;
     enqueue([](MovieSink& sink) {
+        std::lock_guard guard(sink.m_lock);
         if (sink.m_finished) return;
         sink.m_failed = true;
         sink.closeAndRemovePartial();

@@ -256,6 +256,30 @@ TEST_F(SessionLinkTest, SenderAnswersFromTheNetworkThread) {
     sender.send(Message::nextPart);  // the link is gone: nothing happens
 }
 
+TEST_F(SessionLinkTest, AnAnswerFromTheNetworkThreadKeepsItsTurnBehindQueuedSends) {
+    // The stream answers at once from the network thread, but only after the owner has asked for a
+    // send of its own, which is still queued there: the owner's frame goes first.
+    std::atomic<bool> ownerAsked = false, ownerSent = false;
+    SessionSender sender;
+    router = [&](Message kind, qint64) -> SessionLink::PayloadStream {
+        if (kind != Message::moviePart) return {};
+        return [&](const QByteArray&, bool last) {
+            if (!last) return;
+            ownerAsked = true;
+            while (!ownerSent) QThread::yieldCurrentThread();
+            sender.send(Message::nextPart);
+        };
+    };
+    connectPeer();
+    sender = link->sender();
+    peer.send(Message::moviePart, QByteArray(10, 'a'));
+    ASSERT_TRUE(waitUntil([&] { return ownerAsked.load(); }));
+    link->send(Message::received);
+    ownerSent = true;
+    ASSERT_TRUE(waitUntil([this] { return peer.received().size() == 2; }));
+    EXPECT_EQ(peer.receivedKinds(), (QList<Message>{Message::received, Message::nextPart}));
+}
+
 TEST_F(SessionLinkTest, OwnersCloseReportsOnceAndAtOnce) {
     connectPeer();
     peer.abort();  // a transport failure racing the owner's close

@@ -1,5 +1,6 @@
 #include "devices/wireless/MovieSink.h"
 
+#include "support/MovieQueueHold.h"
 #include "support/QtWait.h"
 #include "support/TempFolder.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 
 using namespace glimmet;
 
@@ -166,6 +168,34 @@ TEST(MovieSink, CancelRemovesThePartialFileAndFailsTheFinish) {
     EXPECT_FALSE(reports.finished->ok());
     EXPECT_FALSE(folder.exists("A.mp4"));
     EXPECT_TRUE(reports.errorsNow().isEmpty());
+}
+
+TEST(MovieSink, PartsAreStoredOnTheCallersThreadWhileTheQueueIsBusy) {
+    // The queue is held: a part is in the file when write() returns, so its acknowledgement never
+    // waits behind other sinks' work. A cancel stops later parts at once; its removal waits its turn.
+    TempFolder folder;
+    Reports reports;
+    auto sink = MovieSink::create(reports.options(folder.file("A.mp4")));
+    std::optional<MovieQueueHold> hold(std::in_place);
+    const QByteArray first = pattern(300 * 1024, 1), second = pattern(5, 2);
+    sink->write(first.left(1000), false, {});
+    sink->write(first.mid(1000), true, {});
+    EXPECT_EQ(folder.read("A.mp4.partial"), first);
+    sink->write(second, true, {});
+    EXPECT_EQ(folder.read("A.mp4.partial"), first + second);
+    {
+        QMutexLocker lock(&reports.mutex);
+        EXPECT_EQ(reports.progress.value(0), first.size());
+    }
+
+    sink->cancel();
+    sink->write(pattern(7, 3), true, {});
+    EXPECT_EQ(folder.read("A.mp4.partial"), first + second);
+    hold.reset();
+    drainMovieQueue();
+    EXPECT_FALSE(folder.exists("A.mp4.partial"));
+    reports.finish(*sink);
+    EXPECT_FALSE(reports.finished->ok());
 }
 
 TEST(MovieSink, DroppedUnfinishedSinkLeavesNoPartialFile) {
