@@ -1,43 +1,54 @@
-// A 200 MiB movie from the companion over loopback TLS in 1 MiB parts. The real receiver path: every
-// part written to the partial file by the movie sink and acknowledged with nextPart only after it is
-// stored. Against it, in the same run and alternated, a raw TLS stream of the same bytes from the same
-// peer, read on a thread of its own and written to a file in the same folder. Both are timed from the
-// request to the last byte stored; the final flush to disk is left out of both.
+// A 200 MiB movie from the companion over loopback TLS in 1 MiB parts, into the Captures folder.
+//
+// The session: the real receiver, every part stored in the partial file by the movie sink and
+// acknowledged with nextPart only after it is stored; timed from stop to the last part's nextPart
+// at the companion.
+//
+// The reference, the raw stream: the same bytes, the same TLS session parameters over the same
+// loopback, written into a file in the same folder by a receiver written straight on OpenSSL, with no
+// Qt between the socket and the file. The companion waits for each part's acknowledgement, as the
+// phone does, so the raw receiver acknowledges each part once it is stored: the same work and the same
+// wait as the session (ratio, the goal is at least 0.9). Beside it the same raw receiver without
+// acknowledgements, the companion sending every part at once (ratio_vs_unacknowledged), which shows
+// what the wait for each part costs by itself.
+//
+// The companion of all three is one and the same, written on OpenSSL and sending exactly the frames
+// the phone sends; every receiver writes in pieces of the same size, and flushes the file to disk
+// once, when the movie ends, outside the timing. The three take turns in one process, each first in
+// turn.
 //
 // Run it beside its own mDNS daemon: tests/support/with-avahi.sh build/bench/devices/session/session_bench
 
-#include "companion/CompanionPeer.h"
-#include "devices/session/SessionLink.h"
-#include "devices/session/SessionListener.h"
+#include "OpenSslPeers.h"
+
 #include "devices/wireless/Receiver.h"
 #include "support/MemoryKeychain.h"
-#include "support/QtWait.h"
 #include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
-#include <QSslPreSharedKeyAuthenticator>
-#include <QSslSocket>
-#include <QThread>
+#include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 
 using namespace glimmet;
-using glimmet::testing::CompanionPeer;
-using Clock = std::chrono::steady_clock;
+using namespace glimmet::bench;
 
 constexpr qint64 kMovieBytes = 200LL * 1024 * 1024;
-constexpr int kPartBytes = 1024 * 1024;
+constexpr qint64 kPartBytes = 1024 * 1024;
+constexpr qint64 kFrameBytes = kPartBytes + 5;
+// What the movie sink stores at a time while a part arrives.
+constexpr qint64 kPieceBytes = 256 * 1024;
 const QString kCode = QStringLiteral("Q7RM");
 
 const QByteArray& movie() {
@@ -49,172 +60,152 @@ const QByteArray& movie() {
     return bytes;
 }
 
+// The movie's moviePart frames, built once and shared by every companion.
+const QByteArray& frames() {
+    static const QByteArray bytes = moviePartFrames(movie(), kPartBytes);
+    return bytes;
+}
+
+// Runs the event loop until the condition holds, looking every millisecond rather than spinning, so the
+// main thread takes no core from the threads being timed.
+bool waitUntil(const std::function<bool()>& condition, int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.start(1);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The reference: one TLS connection with the session's parameters, read on its own thread and
-// written straight to a file, with no framing, queue or acknowledgement of ours.
-class RawTlsReceiver {
-public:
-    explicit RawTlsReceiver(SessionConnection connection) {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        const SessionParameters parameters = connection.parameters();
-        const qintptr descriptor = connection.take();
-        QMetaObject::invokeMethod(&m_context, [this, parameters, descriptor] {
-            m_socket = new QSslSocket(&m_context);
-            m_socket->setSslConfiguration(parameters.tlsConfiguration());
-            QObject::connect(m_socket, &QSslSocket::preSharedKeyAuthenticationRequired, &m_context,
-                             [parameters](QSslPreSharedKeyAuthenticator* authenticator) {
-                                 authenticator->setPreSharedKey(parameters.preSharedKey);
-                             });
-            QObject::connect(m_socket, &QSslSocket::encrypted, &m_context, [this] { m_ready = true; });
-            QObject::connect(m_socket, &QSslSocket::readyRead, &m_context, [this] { drain(); });
-            m_socket->setSocketDescriptor(descriptor);
-            m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            m_socket->startServerEncryption();
-        });
+double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+bool holdsTheMovie(const QString& path, bool compareBytes) {
+    if (QFileInfo(path).size() != kMovieBytes) return false;
+    if (!compareBytes) return true;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == movie();
+}
+
+// One OpenSSL companion against one OpenSSL receiver.
+struct RawPair {
+    explicit RawPair(bool acknowledged)
+        : receiver(kCode, kPieceBytes), companion(frames(), kFrameBytes, acknowledged), acknowledged(acknowledged) {}
+
+    bool open() {
+        companion.connectTo(receiver.port(), kCode, false);
+        return waitUntil([&] { return (receiver.encrypted() && companion.encrypted()) || receiver.failed(); }, 10000) &&
+               !receiver.failed();
     }
-    ~RawTlsReceiver() {
-        QMetaObject::invokeMethod(
-            &m_context, [this] { delete m_socket; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
+    // The time of one movie, or none when it did not arrive whole.
+    std::optional<double> run(const QString& path, bool compareBytes) {
+        const auto start = Clock::now();
+        receiver.receive(path, acknowledged);
+        if (!waitUntil([&] { return receiver.done() || receiver.failed(); }, 120000) || receiver.failed())
+            return std::nullopt;
+        const Clock::time_point end = acknowledged ? companion.lastAcknowledgedAt() : receiver.lastStoredAt();
+        const bool whole = holdsTheMovie(path, compareBytes);
+        QFile::remove(path);
+        if (!whole) return std::nullopt;
+        return millisecondsBetween(start, end);
     }
 
-    bool ready() const { return m_ready; }
-    bool done() const { return m_done; }
-    Clock::time_point finishedAt() const { return m_finishedAt; }
-
-    // Opens the file and asks the peer for the movie, as `stop` does in the session.
-    void begin(const QString& path, qint64 expected) {
-        m_done = false;
-        QMetaObject::invokeMethod(&m_context, [this, path, expected] {
-            m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            m_expected = expected;
-            m_received = 0;
-            const char stop[5] = {static_cast<char>(Message::stop), 0, 0, 0, 0};
-            m_socket->write(stop, 5);
-        });
-    }
-    // Flushes and closes the file, outside the timing.
-    void end() {
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this] {
-                ::fsync(m_fd);
-                ::close(m_fd);
-                m_fd = -1;
-            },
-            Qt::BlockingQueuedConnection);
-    }
-
-private:
-    void drain() {
-        while (m_socket->bytesAvailable() > 0) {
-            const QByteArray bytes = m_socket->read(1024 * 1024);
-            if (m_fd >= 0 && ::write(m_fd, bytes.constData(), bytes.size()) != bytes.size()) std::abort();
-            m_received += bytes.size();
-        }
-        if (m_received >= m_expected && !m_done) {
-            m_finishedAt = Clock::now();
-            m_done = true;
-        }
-    }
-
-    QThread m_thread;
-    QObject m_context;
-    QSslSocket* m_socket = nullptr;
-    int m_fd = -1;
-    qint64 m_expected = 0;
-    qint64 m_received = 0;
-    std::atomic<bool> m_ready = false;
-    std::atomic<bool> m_done = false;
-    std::atomic<Clock::time_point> m_finishedAt;
+    OpenSslMovieReceiver receiver;
+    OpenSslCompanion companion;
+    const bool acknowledged;
 };
 
-void BM_MovieThroughReceiverAgainstRawTls(benchmark::State& state) {
+void BM_MovieThroughReceiverAgainstRawOpenSslStream(benchmark::State& state) {
     TempFolder folder;
     const QString captures = folder.file("Captures");
     QDir().mkpath(captures);
 
-    // The session: the real receiver, paired with the companion peer.
     Receiver receiver(std::make_shared<MemoryKeychain>());
     receiver.setCapturesFolder(captures);
     receiver.setListenAddress(QHostAddress::LocalHost);
     QStringList movies;
     receiver.onCapture = [&](const QString& path, const QImage&) { movies.append(path); };
-    CompanionPeer companion;
-    companion.movie = movie();
-    companion.moviePartSize = kPartBytes;
-    Clock::time_point lastAcknowledged;
-    QObject::connect(&companion, &CompanionPeer::messageReceived, &companion, [&](Message kind, const QByteArray&) {
-        if (kind == Message::nextPart && companion.movieComplete()) lastAcknowledged = Clock::now();
-        if (kind == Message::received) companion.send(Message::ready);
-    });
+    OpenSslCompanion companion(frames(), kFrameBytes, true);
     receiver.listen();
     if (!waitUntil([&] { return receiver.invitation().has_value(); }, 15000))
         return state.SkipWithError("the receiver did not advertise an invitation");
-    companion.connectTo(QHostAddress::LocalHost, receiver.invitation()->port, receiver.invitation()->pairing.code);
+    companion.connectTo(receiver.invitation()->port, receiver.invitation()->pairing.code, true);
     if (!waitUntil([&] { return receiver.phase() == Receiver::Phase::ready; }, 10000))
         return state.SkipWithError("the companion did not get ready");
 
-    // The reference: the same peer code streaming without acknowledgements to a raw TLS reader.
-    SessionListener listener(SessionLink::parameters(kCode));
-    std::unique_ptr<RawTlsReceiver> raw;
-    listener.setOnConnection(
-        [&](SessionConnection connection) { raw = std::make_unique<RawTlsReceiver>(std::move(connection)); });
-    const Result<quint16> port = listener.listen(QHostAddress::LocalHost);
-    CompanionPeer streamer;
-    streamer.sendReadyOnConnect = false;
-    streamer.movie = movie();
-    streamer.moviePartSize = kPartBytes;
-    streamer.waitForNextPart = false;
-    streamer.connectTo(QHostAddress::LocalHost, port.value(), kCode);
-    if (!waitUntil([&] { return raw && raw->ready() && streamer.encrypted(); }, 10000))
-        return state.SkipWithError("the raw stream did not open");
-    const qint64 parts = (kMovieBytes + kPartBytes - 1) / kPartBytes;
-    const qint64 streamBytes = kMovieBytes + 5 * parts + 10;  // finishing, each part's header, movieEnd
+    RawPair stream(false), acked(true);
+    if (!stream.open() || !acked.open()) return state.SkipWithError("the raw streams did not open");
 
-    std::vector<double> session, reference;
-    int run = 0;
-    for (auto _ : state) {
-        // The session: record, stop at once, and the movie follows part by part.
+    auto runSession = [&](bool compareBytes) -> std::optional<double> {
         receiver.record();
-        if (!waitUntil([&] { return receiver.phase() == Receiver::Phase::recording; }, 10000))
-            return state.SkipWithError("the recording did not start");
+        if (!waitUntil([&] { return receiver.phase() == Receiver::Phase::recording; }, 10000)) return std::nullopt;
         const int before = static_cast<int>(movies.size());
         const auto start = Clock::now();
         receiver.record();
-        if (!waitUntil([&] { return movies.size() > before; }, 120000))
-            return state.SkipWithError("the movie did not arrive");
-        session.push_back(std::chrono::duration<double, std::milli>(lastAcknowledged - start).count());
-        if (QFileInfo(movies.back()).size() != kMovieBytes) return state.SkipWithError("the movie is not whole");
+        if (!waitUntil([&] { return movies.size() > before; }, 120000)) return std::nullopt;
+        const double ms = millisecondsBetween(start, companion.lastAcknowledgedAt());
+        const bool whole = holdsTheMovie(movies.back(), compareBytes);
         QFile::remove(movies.back());
-        if (!waitUntil([&] { return receiver.phase() == Receiver::Phase::ready; }, 10000))
-            return state.SkipWithError("the companion did not get ready again");
+        if (!whole || !waitUntil([&] { return receiver.phase() == Receiver::Phase::ready; }, 10000))
+            return std::nullopt;
+        return ms;
+    };
 
-        const QString path = captures + QStringLiteral("/raw-%1.mp4").arg(run++);
-        const auto rawStart = Clock::now();
-        raw->begin(path, streamBytes);
-        if (!waitUntil([&] { return raw->done(); }, 120000)) return state.SkipWithError("the raw stream stalled");
-        reference.push_back(std::chrono::duration<double, std::milli>(raw->finishedAt() - rawStart).count());
-        raw->end();
-        QFile::remove(path);
+    std::vector<double> session, streamed, acknowledged;
+    int run = 0;
+    for (auto _ : state) {
+        const bool first = run == 0;
+        // Each takes its turn first, so none always runs on a page cache the others just filled.
+        for (int turn = 0; turn < 3; ++turn) {
+            const int which = (run + turn) % 3;
+            const QString path = captures + QStringLiteral("/raw-%1-%2.mp4").arg(run).arg(which);
+            std::optional<double> ms;
+            if (which == 0) {
+                ms = runSession(first);
+                if (!ms) return state.SkipWithError("the session's movie did not arrive whole");
+                session.push_back(*ms);
+            } else if (which == 1) {
+                ms = stream.run(path, first);
+                if (!ms) return state.SkipWithError("the raw stream did not arrive whole");
+                streamed.push_back(*ms);
+            } else {
+                ms = acked.run(path, first);
+                if (!ms) return state.SkipWithError("the acknowledged raw stream did not arrive whole");
+                acknowledged.push_back(*ms);
+            }
+        }
         state.SetIterationTime(session.back() / 1000);
+        ++run;
     }
-    const double sessionMs = median(session), rawMs = median(reference);
-    state.counters["session_median_ms"] = sessionMs;
-    state.counters["raw_median_ms"] = rawMs;
-    state.counters["session_MiB_per_s"] = kMovieBytes / 1048576.0 / (sessionMs / 1000);
-    state.counters["raw_MiB_per_s"] = kMovieBytes / 1048576.0 / (rawMs / 1000);
+    const double sessionMs = median(session), streamMs = median(streamed), ackedMs = median(acknowledged);
+    const auto rate = [](double ms) { return kMovieBytes / 1048576.0 / (ms / 1000); };
+    state.counters["session_ms"] = sessionMs;
+    state.counters["raw_ms"] = ackedMs;
+    state.counters["raw_unacknowledged_ms"] = streamMs;
+    state.counters["session_MiB_per_s"] = rate(sessionMs);
+    state.counters["raw_MiB_per_s"] = rate(ackedMs);
     // Throughput of the session as a share of the raw stream's.
-    state.counters["ratio"] = rawMs / sessionMs;
+    state.counters["ratio"] = ackedMs / sessionMs;
+    state.counters["ratio_vs_unacknowledged"] = streamMs / sessionMs;
+    std::printf(
+        "medians of %d runs: session %.1f ms, raw stream %.1f ms, raw without acknowledgements %.1f ms\n"
+        "ratio %.3f (goal 0.9); against the raw stream without acknowledgements %.3f\n",
+        run, sessionMs, ackedMs, streamMs, ackedMs / sessionMs, streamMs / sessionMs);
 }
-BENCHMARK(BM_MovieThroughReceiverAgainstRawTls)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovieThroughReceiverAgainstRawOpenSslStream)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
