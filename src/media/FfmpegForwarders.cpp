@@ -11,6 +11,8 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
+#include <libavutil/buffer.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
 #include <libavutil/samplefmt.h>
 #include <libavutil/display.h>
@@ -41,6 +43,10 @@ GLIMMET_FFMPEG(Library::avutil, void, av_audio_fifo_reset, (AVAudioFifo * af), (
 GLIMMET_FFMPEG(Library::avutil, int, av_audio_fifo_size, (AVAudioFifo * af), (af))
 GLIMMET_FFMPEG(Library::avutil, int, av_audio_fifo_write, (AVAudioFifo * af, void** data, int nb_samples),
                (af, data, nb_samples))
+GLIMMET_FFMPEG(Library::avutil, AVBufferRef*, av_buffer_pool_get, (AVBufferPool * pool), (pool))
+GLIMMET_FFMPEG(Library::avutil, AVBufferPool*, av_buffer_pool_init, (size_t size, AVBufferRef* (*alloc)(size_t size)),
+               (size, alloc))
+GLIMMET_FFMPEG(Library::avutil, void, av_buffer_pool_uninit, (AVBufferPool * *pool), (pool))
 GLIMMET_FFMPEG(Library::avutil, int, av_channel_layout_copy, (AVChannelLayout * dst, const AVChannelLayout* src),
                (dst, src))
 GLIMMET_FFMPEG(Library::avutil, void, av_channel_layout_default, (AVChannelLayout * ch_layout, int nb_channels),
@@ -57,11 +63,17 @@ GLIMMET_FFMPEG(Library::avutil, int, av_frame_copy, (AVFrame * dst, const AVFram
 GLIMMET_FFMPEG(Library::avutil, int, av_frame_copy_props, (AVFrame * dst, const AVFrame* src), (dst, src))
 GLIMMET_FFMPEG(Library::avutil, void, av_frame_free, (AVFrame * *frame), (frame))
 GLIMMET_FFMPEG(Library::avutil, int, av_frame_get_buffer, (AVFrame * frame, int align), (frame, align))
+GLIMMET_FFMPEG(Library::avutil, int, av_frame_is_writable, (AVFrame * frame), (frame))
 GLIMMET_FFMPEG(Library::avutil, int, av_frame_make_writable, (AVFrame * frame), (frame))
 GLIMMET_FFMPEG(Library::avutil, void, av_frame_unref, (AVFrame * frame), (frame))
 GLIMMET_FFMPEG(Library::avutil, void, av_free, (void* ptr), (ptr))
 GLIMMET_FFMPEG(Library::avutil, void, av_freep, (void* ptr), (ptr))
 GLIMMET_FFMPEG(Library::avutil, int, av_get_bytes_per_sample, (enum AVSampleFormat sample_fmt), (sample_fmt))
+GLIMMET_FFMPEG(Library::avutil, int, av_image_fill_linesizes, (int linesizes[4], enum AVPixelFormat pix_fmt, int width),
+               (linesizes, pix_fmt, width))
+GLIMMET_FFMPEG(Library::avutil, int, av_image_fill_plane_sizes,
+               (size_t size[4], enum AVPixelFormat pix_fmt, int height, const ptrdiff_t linesizes[4]),
+               (size, pix_fmt, height, linesizes))
 GLIMMET_FFMPEG(Library::avutil, void, av_log_set_level, (int level), (level))
 GLIMMET_FFMPEG(Library::avutil, void*, av_malloc, (size_t size), (size))
 GLIMMET_FFMPEG(Library::avutil, int, av_opt_set, (void* obj, const char* name, const char* val, int search_flags),
@@ -164,6 +176,7 @@ GLIMMET_FFMPEG(Library::avformat, void, avio_context_free, (AVIOContext * *s), (
 GLIMMET_FFMPEG(Library::avformat, int, avio_open, (AVIOContext * *s, const char* url, int flags), (s, url, flags))
 
 // libswscale
+GLIMMET_FFMPEG(Library::swscale, struct SwsContext*, sws_alloc_context, (void), ())
 GLIMMET_FFMPEG(Library::swscale, void, sws_freeContext, (struct SwsContext * swsContext), (swsContext))
 GLIMMET_FFMPEG(Library::swscale, struct SwsContext*, sws_getCachedContext,
                (struct SwsContext * context, int srcW, int srcH, enum AVPixelFormat srcFormat, int dstW, int dstH,
@@ -174,6 +187,11 @@ GLIMMET_FFMPEG(Library::swscale, int, sws_scale,
                (struct SwsContext * c, const uint8_t* const srcSlice[], const int srcStride[], int srcSliceY,
                 int srcSliceH, uint8_t* const dst[], const int dstStride[]),
                (c, srcSlice, srcStride, srcSliceY, srcSliceH, dst, dstStride))
+GLIMMET_FFMPEG(Library::swscale, int, sws_scale_frame, (struct SwsContext * c, AVFrame* dst, const AVFrame* src),
+               (c, dst, src))
+GLIMMET_FFMPEG(Library::swscale, int, sws_init_context,
+               (struct SwsContext * sws_context, SwsFilter* srcFilter, SwsFilter* dstFilter),
+               (sws_context, srcFilter, dstFilter))
 
 // libswresample
 GLIMMET_FFMPEG(Library::swresample, int, swr_alloc_set_opts2,

@@ -2,6 +2,10 @@
 
 #include "media/MediaFailure.h"
 
+extern "C" {
+#include <libavutil/opt.h>
+}
+
 #include <cstring>
 #include <new>
 
@@ -34,6 +38,55 @@ Result<VideoFrame> FrameConverter::convert(const VideoFrame& frame, QSize size, 
         return mediaFailure(r, QStringLiteral("Couldn’t convert a frame"));
     }
     return VideoFrame::referencing(out.get(), frame.timeMicroseconds());
+}
+
+SwsContext* FrameConverter::threadedScaler(const VideoFrame& frame, QSize size, AVPixelFormat format) {
+    const Geometry geometry{frame.width(), frame.height(), frame.format(), size.width(), size.height(), format};
+    if (m_threaded && geometry == m_threadedGeometry) return m_threaded.get();
+    m_threaded.reset(sws_alloc_context());
+    m_threadedGeometry = {};
+    SwsContext* context = m_threaded.get();
+    if (!context) return nullptr;
+    // The same scaling as sws_getCachedContext's with SWS_BICUBIC, cut into slices of rows.
+    const std::pair<const char*, std::int64_t> options[] = {
+        {"srcw", frame.width()}, {"srch", frame.height()}, {"src_format", frame.format()}, {"dstw", size.width()},
+        {"dsth", size.height()}, {"dst_format", format},   {"sws_flags", SWS_BICUBIC},     {"threads", m_threads},
+    };
+    for (const auto& [name, value] : options) {
+        if (av_opt_set_int(context, name, value, 0) < 0) {
+            m_threaded.reset();
+            return nullptr;
+        }
+    }
+    if (sws_init_context(context, nullptr, nullptr) < 0) {
+        m_threaded.reset();
+        return nullptr;
+    }
+    m_threadedGeometry = geometry;
+    return context;
+}
+
+Result<FramePtr> FrameConverter::pooledCopy(const VideoFrame& frame, FramePool& pool) {
+    const QString what = QStringLiteral("Couldn’t convert a frame");
+    if (frame.isNull()) return mediaFailure(AVERROR(EINVAL), what);
+    auto out = pool.frame();
+    if (!out) return out;
+    AVFrame* to = out.value().get();
+    if (frame.size() == pool.size() && frame.format() == pool.format()) {
+        if (int r = av_frame_copy(to, frame.raw()); r < 0) return mediaFailure(r, what);
+    } else if (m_threads == 1) {
+        SwsContext* context = scaler(frame, pool.size(), pool.format());
+        if (!context) return mediaFailure(AVERROR(EINVAL), what);
+        const AVFrame* in = frame.raw();
+        if (int r = sws_scale(context, in->data, in->linesize, 0, in->height, to->data, to->linesize); r < 0)
+            return mediaFailure(r, what);
+    } else {
+        SwsContext* context = threadedScaler(frame, pool.size(), pool.format());
+        if (!context) return mediaFailure(AVERROR(EINVAL), what);
+        if (int r = sws_scale_frame(context, to, frame.raw()); r < 0) return mediaFailure(r, what);
+    }
+    if (int r = av_frame_copy_props(to, frame.raw()); r < 0) return mediaFailure(r, what);
+    return out;
 }
 
 Result<QImage> FrameConverter::toImage(const VideoFrame& frame, QImage::Format format) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/FfmpegPointers.h"
+#include "media/FramePool.h"
 #include "media/VideoFrame.h"
 #include "platform/Result.h"
 
@@ -12,9 +13,16 @@ namespace glimmet::media {
 // Scales and converts pictures. Keeps its scaler between calls with the same geometry; one per thread.
 class FrameConverter {
 public:
+    // `threads` share each scaling into a pool's frame (0: as many as the machine has); the other
+    // conversions take one.
+    explicit FrameConverter(int threads = 1) : m_threads(threads) {}
+
     // The frame at the given size and pixel format, as a new frame; the frame itself when it
     // already matches.
     Result<VideoFrame> convert(const VideoFrame& frame, QSize size, AVPixelFormat format);
+    // The frame at the pool's size and pixel format in a frame of the pool that only the caller holds,
+    // to draw into: scaled when the geometry differs, else copied. Keeps the frame's properties.
+    Result<FramePtr> pooledCopy(const VideoFrame& frame, FramePool& pool);
     // The whole frame as a picture of its own pixel size, in QImage::Format_RGB888 or Format_RGB32.
     Result<QImage> toImage(const VideoFrame& frame, QImage::Format format = QImage::Format_RGB888);
     // The part `region` of the frame (which must lie inside it) scaled to `size`, as a
@@ -34,7 +42,16 @@ public:
 private:
     SwsContext* scaler(const VideoFrame& frame, QSize size, AVPixelFormat format, int flags = SWS_BICUBIC);
 
+    // A scaler for pooledCopy() that shares its work among the threads.
+    SwsContext* threadedScaler(const VideoFrame& frame, QSize size, AVPixelFormat format);
+
+    int m_threads = 1;
     SwsPtr m_scaler;
+    SwsPtr m_threaded;
+    struct Geometry {
+        int width = 0, height = 0, format = -1, outWidth = 0, outHeight = 0, outFormat = -1;
+        bool operator==(const Geometry&) const = default;
+    } m_threadedGeometry;
 };
 
 }  // namespace glimmet::media

@@ -2,6 +2,7 @@
 #include "media/AudioMix.h"
 #include "media/CompositionFrames.h"
 #include "media/FrameConverter.h"
+#include "media/FramePool.h"
 #include "media/MovieWriter.h"
 #include "media/VideoCopy.h"
 #include "platform/FileErrors.h"
@@ -103,27 +104,17 @@ Result<void> moveIntoPlace(const QString& from, const QString& to) {
                    QStringLiteral("Couldn’t move the movie to ") + to + QStringLiteral(": ") + qt_error_string(error)};
 }
 
-// A frame's own copy of its pixels, to draw into.
-Result<media::VideoFrame> writableCopy(const media::VideoFrame& frame) {
-    media::FramePtr copy(av_frame_alloc());
-    if (!copy) return fileErrors::writeUnknown();
-    copy->width = frame.width();
-    copy->height = frame.height();
-    copy->format = frame.format();
-    if (av_frame_get_buffer(copy.get(), 0) < 0 || av_frame_copy(copy.get(), frame.raw()) < 0 ||
-        av_frame_copy_props(copy.get(), frame.raw()) < 0)
-        return fileErrors::writeUnknown();
-    return media::VideoFrame::referencing(copy.get(), frame.timeMicroseconds());
-}
-
-// The ink of `cache` at `t` laid over the frame; the frame itself when none shows.
-Result<media::VideoFrame> withInk(const media::VideoFrame& frame, InkOverlayCache& cache, double t) {
-    const auto overlay = cache.overlay(t, frame.width(), frame.height(), PictureColour::of(frame.raw()));
-    if (!overlay) return frame;
-    auto copy = writableCopy(frame);
-    if (!copy) return copy;
-    overlay->blendInto(const_cast<AVFrame*>(copy->raw()));
-    return copy;
+// The picture at the pool's size with the ink of `cache` at `t`, drawn straight into the pool's frame that
+// goes to the encoder; the picture itself when it fits and no ink shows.
+Result<media::VideoFrame> withInk(const media::VideoFrame& frame, InkOverlayCache& cache, double t,
+                                  media::FrameConverter& converter, media::FramePool& pool) {
+    const QSize size = pool.size();
+    const auto overlay = cache.overlay(t, size.width(), size.height(), PictureColour::of(frame.raw()));
+    if (!overlay && frame.size() == size && frame.format() == pool.format()) return frame;
+    auto drawn = converter.pooledCopy(frame, pool);
+    if (!drawn) return drawn.failure();
+    if (overlay) overlay->blendInto(drawn->get());
+    return media::VideoFrame::referencing(drawn->get(), frame.timeMicroseconds());
 }
 
 // A picture stretched over W × H, as a 4:2:0 frame; transparent parts are black.
@@ -207,14 +198,14 @@ Result<void> reencode(const QString& source, const media::Composition& compositi
     auto writer = media::MovieWriter::create(to, encodingFor(size), narration.present());
     if (!writer) return writer.failure();
     InkOverlayCache cache(marks);
-    media::FrameConverter converter;
+    // The feeding thread is the one every frame waits for: conversion shares its rows among threads.
+    media::FrameConverter converter(0);
+    media::FramePool pool(size, AV_PIX_FMT_YUV420P);
     for (std::int64_t n = 0; frameTime(n) < duration; ++n) {
         if (cancel.isCancelled()) return fileErrors::cancelled();
         Result<media::VideoFrame> base = frames ? frames->frameAt(frameTime(n)) : fallbackFrame();
         if (!base) return base.failure();
-        auto sized = converter.convert(*base, size, AV_PIX_FMT_YUV420P);
-        if (!sized) return sized.failure();
-        auto inked = marks.isEmpty() ? sized : withInk(*sized, cache, frameTime(n).seconds() + offset);
+        auto inked = withInk(*base, cache, frameTime(n).seconds() + offset, converter, pool);
         if (!inked) return inked.failure();
         if (auto written = writer.value()->writeVideo(*inked, frameTime(n)); !written) return written;
         if (auto sound = narration.writeUpTo(*writer.value(), std::min(duration, frameTime(n + 1))); !sound)
@@ -274,11 +265,13 @@ Result<void> MarkedMedia::narratedStill(const QString& image, const media::Compo
     auto writer = media::MovieWriter::create(destination, narratedStillEncoding(size), narration.present());
     if (!writer) return writer.failure();
     InkOverlayCache cache(marks);
+    media::FrameConverter converter;
+    media::FramePool pool(size, AV_PIX_FMT_YUV420P);
     for (qsizetype i = 0; i < frames.size(); ++i) {
         if (cancel.isCancelled()) return fileErrors::cancelled();
         const int n = frames.at(i);
-        auto frame =
-            marks.isEmpty() ? Result<media::VideoFrame>(*base) : withInk(*base, cache, double(n) / kRate + offset);
+        auto frame = marks.isEmpty() ? Result<media::VideoFrame>(*base)
+                                     : withInk(*base, cache, double(n) / kRate + offset, converter, pool);
         if (!frame) return frame.failure();
         if (auto written = writer.value()->writeVideo(*frame, frameTime(n)); !written) return written;
         const MediaTime next = i + 1 < frames.size() ? frameTime(frames.at(i + 1)) : duration;

@@ -73,3 +73,62 @@ TEST(FrameConverterTest, CroppingSharesPixelsAndRefusesGrowth) {
     EXPECT_EQ(yuv.size(), QSize(64, 48));
     EXPECT_TRUE(yuv.cropped(66, 48).isNull());
 }
+
+namespace {
+
+QByteArray planeBytes(const AVFrame* frame, int planes, int chromaShift) {
+    QByteArray bytes;
+    for (int plane = 0; plane < planes; ++plane) {
+        const int width = plane ? -((-frame->width) >> chromaShift) : frame->width;
+        const int height = plane ? -((-frame->height) >> chromaShift) : frame->height;
+        for (int y = 0; y < height; ++y)
+            bytes.append(reinterpret_cast<const char*>(frame->data[plane] + qsizetype(y) * frame->linesize[plane]),
+                         width);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// A pool's frame to draw into holds the picture as convert() makes it, whether copied or scaled, on one
+// thread or shared among several, and keeps the picture's own properties.
+TEST(FrameConverterTest, PooledCopiesHoldThePictureAsConvertMakesIt) {
+    const VideoFrame yuv = firstFrame(QStringLiteral("testsrc2=size=1170x2532:rate=30"));
+    const VideoFrame odd = firstFrame(QStringLiteral("testsrc2=size=640x360:rate=30,scale=641:361,format=yuv444p"));
+    ASSERT_FALSE(yuv.isNull());
+    ASSERT_EQ(odd.format(), AV_PIX_FMT_YUV444P);
+    ASSERT_EQ(odd.size(), QSize(641, 361));
+    struct Case {
+        const VideoFrame* frame;
+        QSize size;
+    };
+    const Case cases[] = {{&yuv, {1170, 2532}}, {&yuv, {586, 1266}}, {&odd, {642, 362}}, {&odd, {641, 361}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame->width() << "x" << c.frame->height() << " to " << c.size.width()
+                                        << "x" << c.size.height());
+        FrameConverter single;
+        auto expected = single.convert(*c.frame, c.size, AV_PIX_FMT_YUV420P);
+        ASSERT_TRUE(expected);
+        for (const int threads : {1, 0, 3}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            FramePool pool(c.size, AV_PIX_FMT_YUV420P);
+            FrameConverter converter(threads);
+            // Twice, so the second finds a scaler and pixels left from the first.
+            for (int round = 0; round < 2; ++round) {
+                auto copy = converter.pooledCopy(*c.frame, pool);
+                ASSERT_TRUE(copy);
+                const AVFrame* out = copy.value().get();
+                EXPECT_TRUE(av_frame_is_writable(const_cast<AVFrame*>(out)));
+                EXPECT_NE(out->data[0], c.frame->raw()->data[0]);
+                EXPECT_EQ(out->width, c.size.width());
+                EXPECT_EQ(out->height, c.size.height());
+                EXPECT_EQ(out->pts, c.frame->raw()->pts);
+                EXPECT_EQ(out->color_range, c.frame->raw()->color_range);
+                EXPECT_EQ(planeBytes(out, 3, 1), planeBytes(expected->raw(), 3, 1));
+            }
+        }
+    }
+    FramePool pool(QSize(64, 48), AV_PIX_FMT_YUV420P);
+    FrameConverter converter;
+    EXPECT_FALSE(converter.pooledCopy(VideoFrame{}, pool));
+}
