@@ -75,27 +75,51 @@ std::shared_ptr<const YuvInkOverlay> YuvInkOverlay::of(const QImage& premultipli
 std::shared_ptr<const YuvInkOverlay> YuvInkOverlay::of(const QImage& premultiplied, PictureColour colour,
                                                        const std::vector<QRect>& regions) {
     const int width = premultiplied.width(), height = premultiplied.height();
-    // The regions, even-aligned, cut into pairs of rows whose overlapping pieces are merged.
-    struct Piece {
-        int pair, left, right;
-        bool operator<(const Piece& o) const { return pair != o.pair ? pair < o.pair : left < o.left; }
-    };
-    std::vector<Piece> pieces;
+    // The picture in tiles on a grid from its corner: only tiles the regions touch are looked at, and
+    // only those holding ink are kept, so a long thin stroke or taps spread over the picture cost their
+    // own area, not the area around them. Even sides keep each 2×2 colour block within one tile.
+    constexpr int kTile = 32;
+    const int columns = (width + kTile - 1) / kTile, bands = (height + kTile - 1) / kTile;
+    std::vector<std::uint8_t> inked(size_t(columns) * size_t(bands));
     for (const QRect& region : regions) {
         const QRect r = region.intersected(premultiplied.rect());
         if (r.isEmpty()) continue;
-        const int left = r.left() & ~1, right = std::min(width, (r.right() + 2) & ~1);
-        for (int pair = r.top() / 2; pair <= r.bottom() / 2; ++pair) pieces.push_back({pair, left, right});
+        for (int band = r.top() / kTile; band <= r.bottom() / kTile; ++band)
+            std::fill_n(inked.begin() + qsizetype(band) * columns + r.left() / kTile,
+                        r.right() / kTile - r.left() / kTile + 1, std::uint8_t(1));
     }
-    std::sort(pieces.begin(), pieces.end());
+    for (int band = 0; band < bands; ++band) {
+        const int top = band * kTile, bottom = std::min(height, top + kTile);
+        for (int column = 0; column < columns; ++column) {
+            std::uint8_t& tile = inked[size_t(band) * columns + column];
+            if (!tile) continue;
+            const int left = column * kTile, right = std::min(width, left + kTile);
+            QRgb any = 0;
+            for (int y = top; y < bottom && !qAlpha(any); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+                for (int x = left; x < right; ++x) any |= line[x];
+            }
+            tile = qAlpha(any) != 0;
+        }
+    }
     auto overlay = std::make_shared<YuvInkOverlay>();
     overlay->m_size = premultiplied.size();
-    for (size_t i = 0; i < pieces.size();) {
-        Piece merged = pieces[i++];
-        while (i < pieces.size() && pieces[i].pair == merged.pair && pieces[i].left <= merged.right)
-            merged.right = std::max(merged.right, pieces[i++].right);
-        const int y = merged.pair * 2;
-        overlay->m_spans.push_back({y, merged.left, merged.right - merged.left, std::min(2, height - y), 0, 0});
+    // Each run of inked tiles in a band gives a span per pair of rows.
+    std::vector<std::pair<int, int>> runs;
+    for (int band = 0; band < bands; ++band) {
+        runs.clear();
+        for (int column = 0; column < columns;) {
+            if (!inked[size_t(band) * columns + column]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < columns && inked[size_t(band) * columns + column]) ++column;
+            runs.emplace_back(first * kTile, std::min(width, column * kTile));
+        }
+        for (int y = band * kTile; y < std::min(height, (band + 1) * kTile); y += 2)
+            for (const auto& run : runs)
+                overlay->m_spans.push_back({y, run.first, run.second - run.first, std::min(2, height - y), 0, 0});
     }
 
     const Matrix m = matrixOf(colour);

@@ -25,13 +25,13 @@ struct PictureColour {
 };
 
 // The ink at one moment, ready to lay over 4:2:0 pictures: the premultiplied mark bitmap turned once
-// into Y'CbCr weights over the even-aligned pixels the ink can cover, so each frame blends only there.
+// into Y'CbCr weights over the tiles of the picture that hold ink, so each frame blends only there.
 class YuvInkOverlay {
 public:
     // None when the picture has no ink at all. Every pixel is looked at.
     static std::shared_ptr<const YuvInkOverlay> of(const QImage& premultiplied, PictureColour colour);
-    // The same for a bitmap known to be clear outside `regions`: only they are looked at and blended, so the
-    // cost follows the marks' area, not the picture's.
+    // The same for a bitmap known to be clear outside `regions`: only their tiles are looked at, and those
+    // with ink blended, so the cost follows the marks' area, not the picture's.
     static std::shared_ptr<const YuvInkOverlay> of(const QImage& premultiplied, PictureColour colour,
                                                    const std::vector<QRect>& regions);
 

@@ -28,6 +28,7 @@ extern "C" {
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <future>
 
 using namespace glimmet;
@@ -56,6 +57,10 @@ private:
         // The same packets, shown turned a quarter.
         m_error += runFfmpeg(
             {"-i", m_folder.file("rec.mp4"), "-c", "copy", "-metadata:s:v", "rotate=90", m_folder.file("turned.mp4")});
+        // Odd sides and full colour resolution, which the render scales to even 4:2:0.
+        m_error +=
+            runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30", "-t", "2", "-vf", "scale=641:361",
+                       "-pix_fmt", "yuv444p", "-c:v", "libx264", "-preset", "veryfast", m_folder.file("odd.mp4")});
         m_error += runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "1",
                               "-c:a", "pcm_s16le", m_folder.file("voice.wav")});
     }
@@ -165,6 +170,39 @@ TEST_F(MarkedMovie, ReencodesTrimmedInkAtThirtyFramesASecondWithTheMarkAtItsTime
     EXPECT_FALSE(isCoreOrange(before.pixelColor(ring, 180)));
     EXPECT_TRUE(isCoreOrange(at.pixelColor(ring, 180))) << at.pixelColor(ring, 180).name().toStdString();
     EXPECT_EQ(captures.renders(), QStringList{"out.mp4"});
+}
+
+// A recording whose pictures are scaled on the way in gets its ink over the scaled picture.
+TEST_F(MarkedMovie, ScalesOddSizedPicturesAndInksThemWhereTheMarksAre) {
+    Captures captures;
+    const QString source = captures.capture("odd.mp4", "odd.mp4", R"({"marks": [
+        {"samples": [{"point": [0.25, 0.5], "time": 1.0}], "end": 1.5}], "voice": []})");
+    ASSERT_TRUE(succeeded(MarkedMedia::movie(source, captures.rendered(), *captures.writers)));
+    const MovieProbe probe = MovieProbe::of(captures.rendered());
+    ASSERT_TRUE(probe.ok);
+    EXPECT_EQ(probe.width, 642);
+    EXPECT_EQ(probe.height, 362);
+    EXPECT_EQ(probe.frames, 60);
+    EXPECT_EQ(stream(captures.rendered(), "video").value("pix_fmt").toString(), "yuv420p");
+
+    // The ring of radius 19·k (k = 642 / 600) about (160.5, 181), from 1.0 s; elsewhere the recording.
+    const int ring = int(std::lround(160.5 + 19 * 642.0 / 600));
+    const QImage before = pictureAt(captures.rendered(), 29.0 / 30, captures.root);
+    const QImage at = pictureAt(captures.rendered(), 1.2, captures.root);
+    const QImage recorded = pictureAt(source, 1.2, captures.root);
+    ASSERT_FALSE(before.isNull() || at.isNull() || recorded.isNull());
+    at.save(QStringLiteral("/tmp/marked-movie-odd-at-1.2s.png"));
+    EXPECT_FALSE(isCoreOrange(before.pixelColor(ring, 181)));
+    EXPECT_TRUE(isCoreOrange(at.pixelColor(ring, 181))) << at.pixelColor(ring, 181).name().toStdString();
+    const QImage expected = recorded.scaled(at.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double difference = 0;
+    qsizetype count = 0;
+    for (int y = 0; y < at.height(); ++y)
+        for (int x = 320; x < at.width(); ++x, ++count) {
+            const QRgb a = at.pixel(x, y), b = expected.pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    EXPECT_LT(difference / (3.0 * double(count)), 8.0);
 }
 
 // Without ink, holds or freezes the pictures are the recording's own packets, cut to the trims.
@@ -331,6 +369,26 @@ QByteArray planes(const AVFrame* frame) {
     return bytes;
 }
 
+// The overlay of the marks at t made by drawing and reading the whole picture.
+std::shared_ptr<const YuvInkOverlay> wholePictureReading(const QList<Mark>& marks, double t, QSize size) {
+    QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        QPainter painter(&whole);
+        MarkedMedia::draw(marks, t, painter);
+    }
+    return YuvInkOverlay::of(whole, {});
+}
+
+// Both overlays laid over the same grey picture of their size make the same frame.
+void expectSameFrames(const YuvInkOverlay& overlay, const YuvInkOverlay& expected, QSize size) {
+    auto ours = greyFrame(size.width(), size.height()), reference = greyFrame(size.width(), size.height());
+    ASSERT_TRUE(ours && reference);
+    overlay.blendInto(ours.get());
+    expected.blendInto(reference.get());
+    EXPECT_EQ(planes(ours.get()), planes(reference.get()));
+}
+
 // The cache draws and reads only where the marks reach; frames come out as from a reading of the whole
 // picture, for taps, strokes, a stroke of one place, marks over the edges and marks coming and going.
 TEST(InkOverlayCache, BlendsOnlyWhereTheMarksReachAsAWholePictureReadingDoes) {
@@ -344,22 +402,12 @@ TEST(InkOverlayCache, BlendsOnlyWhereTheMarksReachAsAWholePictureReadingDoes) {
         InkOverlayCache cache(marks);
         for (double t : {1.0, 1.15, 1.3, 1.6, 1.8, 2.1}) {
             SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " at " << t);
-            QImage whole(size, QImage::Format_ARGB32_Premultiplied);
-            whole.fill(Qt::transparent);
-            {
-                QPainter painter(&whole);
-                MarkedMedia::draw(marks, t, painter);
-            }
-            const auto expected = YuvInkOverlay::of(whole, {});
+            const auto expected = wholePictureReading(marks, t, size);
             const auto overlay = cache.overlay(t, size.width(), size.height());
             ASSERT_EQ(overlay == nullptr, expected == nullptr);
             if (!overlay) continue;
             EXPECT_EQ(overlay->area(), expected->area());
-            auto ours = greyFrame(size.width(), size.height()), reference = greyFrame(size.width(), size.height());
-            ASSERT_TRUE(ours && reference);
-            overlay->blendInto(ours.get());
-            expected->blendInto(reference.get());
-            EXPECT_EQ(planes(ours.get()), planes(reference.get()));
+            expectSameFrames(*overlay, *expected, size);
         }
     }
 }
@@ -371,6 +419,35 @@ TEST(InkOverlayCache, TwoTapsInFarCornersOfALargePictureBlendOnlyTheirOwnPixels)
     EXPECT_EQ(overlay->area(), QRect(0, 0, 4000, 4000).intersected(overlay->area()));
     // Each ring reaches 19·k + 3.2·k = 148 px from its centre at k = 20/3.
     EXPECT_LT(overlay->pixels(), 2 * 310 * 310);
+}
+
+// A stroke across the picture and taps spread all over it blend the tiles their ink lies in, not the
+// rectangles around them, and the frames come out as from a reading of the whole picture.
+TEST(InkOverlayCache, MarksSpreadOverThePictureBlendTheTilesTheirInkLiesIn) {
+    Mark diagonal;
+    for (int i = 0; i <= 10; ++i) diagonal.samples.append({{0.05 + 0.09 * i, 0.05 + 0.09 * i}, 0.1 * i});
+    QList<Mark> taps;
+    for (int i = 0; i < 60; ++i) taps.append(tap({0.05 + 0.9 * (i % 10) / 9, 0.05 + 0.9 * (i / 10) / 5}, 0, 5));
+    const QList<Mark> fourTaps = taps.mid(0, 4);
+    const QSize size(1171, 2001);
+    std::map<QString, qsizetype> blended;
+    for (const auto& [name, marks] :
+         {std::pair{QStringLiteral("stroke"), QList<Mark>{diagonal}}, std::pair{QStringLiteral("60 taps"), taps},
+          std::pair{QStringLiteral("4 taps"), fourTaps}}) {
+        SCOPED_TRACE(name.toStdString());
+        const auto expected = wholePictureReading(marks, 2.0, size);
+        InkOverlayCache cache(marks);
+        const auto overlay = cache.overlay(2.0, size.width(), size.height());
+        ASSERT_TRUE(overlay && expected);
+        EXPECT_EQ(overlay->area(), expected->area());
+        expectSameFrames(*overlay, *expected, size);
+        blended[name] = overlay->pixels();
+    }
+    // The stroke's rectangle is most of the picture; its ink a band along the diagonal.
+    EXPECT_LT(blended["stroke"], qsizetype(size.width()) * size.height() / 8);
+    // Fifteen times the taps, about fifteen times the pixels: the rings' own tiles, not their hollows
+    // or the rows between them.
+    EXPECT_LT(blended["60 taps"], blended["4 taps"] * 15 * 5 / 4);
 }
 
 // Each method that fails hands the capture on to the next; the last one always makes the movie.
