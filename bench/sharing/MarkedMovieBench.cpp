@@ -1,23 +1,24 @@
-// The re-encode of a marked recording against the ffmpeg command line laying one ink picture over the
-// same recording with the same encoder settings, timed pair by pair in the same run.
+// The re-encode of a marked recording as a whole process against the ffmpeg command line laying one ink
+// picture over the same recording with the same encoder settings, timed pair by pair in the same run:
+// on the machine as it is, and again with a busy thread per processor at the same priority running.
 
+#include "ProcessUse.h"
 #include "sharing/MarkedMedia.h"
-#include "store/ActiveWriters.h"
 #include "support/FfmpegRun.h"
 #include "support/Median.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 using namespace glimmet;
@@ -34,6 +35,31 @@ ClipTimeline marked() {
         timeline.marks.append(ClipTimeline::Mark{{{{0.3 + 0.2 * i, 0.7}, 3.0 + 2 * i}}, 3.75 + 2 * i});
     return timeline;
 }
+
+// Other work on the machine: one spinning thread per processor, at the priority of the runs it slows.
+class BackgroundLoad {
+public:
+    BackgroundLoad() {
+        const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < count; ++i)
+            m_threads.emplace_back([this] {
+                std::uint64_t x = 1;
+                while (!m_stop.load(std::memory_order_relaxed)) x = x * 6364136223846793005u + 1442695040888963407u;
+                m_sink.fetch_add(x, std::memory_order_relaxed);
+            });
+    }
+    ~BackgroundLoad() {
+        m_stop = true;
+        for (std::thread& thread : m_threads) thread.join();
+    }
+    BackgroundLoad(const BackgroundLoad&) = delete;
+    BackgroundLoad& operator=(const BackgroundLoad&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_sink{0};
+    std::vector<std::thread> m_threads;
+};
 
 // A 10 s 1170×2532 recording with marks, made again at 30 frames a second with its ink.
 void BM_ReencodeOfAMarkedRecording(benchmark::State& state) {
@@ -59,38 +85,70 @@ void BM_ReencodeOfAMarkedRecording(benchmark::State& state) {
     const QString inkPng = folder.filePath(QStringLiteral("ink.png"));
     ink.save(inkPng);
     QDir(folder.path()).mkpath(QStringLiteral("Rendered"));
-    const auto writers = ActiveWriters::create();
-    const QString bitRate = QString::number(1170 * 2532 * 3);
+    const QString destination = folder.filePath(QStringLiteral("Rendered/out.mp4"));
+    const QStringList ours{QStringLiteral(GLIMMET_SHARING_TOOL), "movie", movie, destination};
+    const QStringList ffmpeg{"ffmpeg",
+                             "-nostdin",
+                             "-y",
+                             "-i",
+                             movie,
+                             "-i",
+                             inkPng,
+                             "-filter_complex",
+                             "overlay",
+                             "-r",
+                             "30",
+                             "-c:v",
+                             "libx264",
+                             "-preset",
+                             "veryfast",
+                             "-profile:v",
+                             "high",
+                             "-b:v",
+                             QString::number(1170 * 2532 * 3),
+                             folder.filePath(QStringLiteral("reference.mp4"))};
 
-    std::vector<double> ours, ffmpeg;
-    int run = 0;
+    struct Pairs {
+        std::vector<double> ours, ffmpeg;
+    } quiet, loaded;
+    bool oursFirst = true;
+    // Ours, then ffmpeg, or the other way about: each run of a pair finds the same machine.
+    const auto pair = [&](Pairs& into) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == oursFirst) {
+                QFile::remove(destination);
+                const ProcessUse use = runProcess(ours);
+                if (!use.ok || !QFile::exists(destination)) return false;
+                into.ours.push_back(use.wallSeconds);
+            } else {
+                const ProcessUse use = runProcess(ffmpeg);
+                if (!use.ok) return false;
+                into.ffmpeg.push_back(use.wallSeconds);
+            }
+        }
+        return true;
+    };
     for (auto _ : state) {
-        const QString destination = folder.filePath(QStringLiteral("Rendered/out-%1.mp4").arg(run++));
-        QElapsedTimer timer;
-        timer.start();
-        const Result<void> rendered = MarkedMedia::movie(movie, destination, *writers);
-        ours.push_back(timer.nsecsElapsed() / 1e9);
-        if (!rendered) {
-            state.SkipWithError(qPrintable(rendered.failure().message));
+        if (!pair(quiet)) {
+            state.SkipWithError("a quiet run failed");
             return;
         }
-        QFile::remove(destination);
-
-        timer.restart();
-        const QString reference = runFfmpeg({"-i", movie, "-i", inkPng, "-filter_complex", "overlay", "-r", "30",
-                                             "-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-b:v",
-                                             bitRate, folder.filePath(QStringLiteral("reference.mp4"))});
-        ffmpeg.push_back(timer.nsecsElapsed() / 1e9);
-        if (!reference.isEmpty()) {
-            state.SkipWithError(qPrintable(reference));
+        const BackgroundLoad load;
+        if (!pair(loaded)) {
+            state.SkipWithError("a run under load failed");
             return;
         }
+        oursFirst = !oursFirst;
     }
-    state.counters["ours_median_s"] = median(ours);
-    state.counters["ffmpeg_median_s"] = median(ffmpeg);
-    state.counters["ratio"] = median(ours) / median(ffmpeg);
+    state.counters["quiet_ours_s"] = median(quiet.ours);
+    state.counters["quiet_ffmpeg_s"] = median(quiet.ffmpeg);
+    state.counters["quiet_ratio"] = median(quiet.ours) / median(quiet.ffmpeg);
+    state.counters["loaded_ours_s"] = median(loaded.ours);
+    state.counters["loaded_ffmpeg_s"] = median(loaded.ffmpeg);
+    // The goal: no slower than ffmpeg with other work running.
+    state.counters["loaded_ratio"] = median(loaded.ours) / median(loaded.ffmpeg);
 }
-BENCHMARK(BM_ReencodeOfAMarkedRecording)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReencodeOfAMarkedRecording)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
