@@ -18,4 +18,11 @@ Result<VideoFrame> CompositionFrames::frameAt(MediaTime time) {
     return frame->retimed(av_rescale(time.ticks, 1000000, MediaTime::kTicksPerSecond));
 }
 
+Result<void> CompositionFrames::expect(const std::vector<MediaTime>& times) {
+    std::vector<MediaTime> source;
+    source.reserve(times.size());
+    for (const MediaTime time : times) source.push_back(m_edits.sourceTime(time));
+    return m_reader->expect(source);
+}
+
 }  // namespace glimmet::media

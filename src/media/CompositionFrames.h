@@ -4,6 +4,7 @@
 #include "media/FrameReader.h"
 
 #include <memory>
+#include <vector>
 
 namespace glimmet::media {
 
@@ -17,6 +18,9 @@ public:
     // The picture shown at a composed time (the last one past the end), with that time as its own
     // (in microseconds). Fails with the corrupt-file or the cancellation error.
     Result<VideoFrame> frameAt(MediaTime time);
+    // The composed times that will be asked for, so pictures none of them shows can be passed over
+    // (FrameReader::expect).
+    Result<void> expect(const std::vector<MediaTime>& times);
     MediaTime duration() const { return m_edits.duration(); }
 
 private:

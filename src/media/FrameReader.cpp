@@ -4,6 +4,8 @@
 #include "media/MediaFile.h"
 #include "platform/FileErrors.h"
 
+#include <algorithm>
+
 namespace glimmet::media {
 
 namespace {
@@ -55,17 +57,72 @@ bool FrameReader::keyframeBetween(MediaTime after, MediaTime time) const {
 
 Result<void> FrameReader::seek(MediaTime time) {
     AVStream* stream = m_file->stream(m_stream);
-    if (av_seek_frame(m_file->context(), m_stream, time.timestamp(stream->time_base), AVSEEK_FLAG_BACKWARD) < 0) {
-        // Some files only seek by bytes from their start; rewinding there always works.
-        if (avformat_seek_file(m_file->context(), m_stream, INT64_MIN, INT64_MIN, INT64_MIN, 0) < 0)
-            return m_file->failure();
-    }
+    // Some files only seek by bytes from their start; rewinding there always works.
+    if (av_seek_frame(m_file->context(), m_stream, time.timestamp(stream->time_base), AVSEEK_FLAG_BACKWARD) < 0)
+        return rewind();
+    restart();
+    return {};
+}
+
+Result<void> FrameReader::rewind() {
+    if (avformat_seek_file(m_file->context(), m_stream, INT64_MIN, INT64_MIN, INT64_MIN, 0) < 0)
+        return m_file->failure();
+    restart();
+    return {};
+}
+
+void FrameReader::restart() {
     avcodec_flush_buffers(m_decoder.get());
     m_current.reset();
     m_next.reset();
     m_draining = false;
     m_ended = false;
+}
+
+Result<void> FrameReader::expect(const std::vector<MediaTime>& times) {
+    m_wanted.clear();
+    m_passing = false;
+    m_decoder->skip_frame = AVDISCARD_DEFAULT;
+    AVStream* stream = m_file->stream(m_stream);
+    std::vector<MediaTime> shown;
+    bool timed = true;
+    for (;;) {
+        if (m_file->isCancelled()) return fileErrors::cancelled();
+        const int r = av_read_frame(m_file->context(), m_packet.get());
+        if (r < 0) {
+            // A damaged end is left to the reading itself, which then decodes every picture.
+            timed = timed && r == AVERROR_EOF;
+            break;
+        }
+        // A packet flagged to be discarded decodes to no picture.
+        if (m_packet->stream_index == m_stream && !(m_packet->flags & AV_PKT_FLAG_DISCARD)) {
+            if (m_packet->pts == AV_NOPTS_VALUE)
+                timed = false;
+            else
+                shown.push_back(MediaTime::fromTimestamp(m_packet->pts, stream->time_base));
+        }
+        av_packet_unref(m_packet.get());
+    }
+    av_packet_unref(m_packet.get());
+    if (Result<void> rewound = seek(m_track.start); !rewound) return rewound;
+    std::sort(shown.begin(), shown.end());
+    // Pictures are told apart by their times: without one, or sharing one, every picture is decoded.
+    if (!timed || shown.empty() || std::adjacent_find(shown.begin(), shown.end()) != shown.end()) return {};
+    for (const MediaTime time : times) {
+        // The picture shown then: the last at or before it, the first for earlier times.
+        const auto after = std::upper_bound(shown.begin(), shown.end(), time);
+        m_wanted.push_back(after == shown.begin() ? *after : *(after - 1));
+    }
+    std::sort(m_wanted.begin(), m_wanted.end());
+    m_wanted.erase(std::unique(m_wanted.begin(), m_wanted.end()), m_wanted.end());
+    m_passing = true;
     return {};
+}
+
+bool FrameReader::unwanted(const AVPacket& packet) const {
+    return packet.pts != AV_NOPTS_VALUE &&
+           !std::binary_search(m_wanted.begin(), m_wanted.end(),
+                               MediaTime::fromTimestamp(packet.pts, m_file->stream(m_stream)->time_base));
 }
 
 Result<std::optional<FrameReader::Decoded>> FrameReader::decodeNext() {
@@ -74,6 +131,11 @@ Result<std::optional<FrameReader::Decoded>> FrameReader::decodeNext() {
         if (m_file->isCancelled()) return fileErrors::cancelled();
         int r = avcodec_receive_frame(m_decoder.get(), m_frame.get());
         if (r == 0) {
+            if (m_passing && (m_frame->pts == AV_NOPTS_VALUE || m_frame->best_effort_timestamp != m_frame->pts)) {
+                m_passing = false;
+                m_mistimed = true;
+                m_decoder->skip_frame = AVDISCARD_DEFAULT;
+            }
             std::int64_t ts = m_frame->best_effort_timestamp;
             if (ts == AV_NOPTS_VALUE) ts = m_frame->pts;
             // A frame without a time follows the one before it.
@@ -93,13 +155,24 @@ Result<std::optional<FrameReader::Decoded>> FrameReader::decodeNext() {
         if (r == AVERROR_EOF) return std::optional<Decoded>();
         if (r != AVERROR(EAGAIN)) return m_file->failure();
         if (m_draining) return std::optional<Decoded>();
-        auto fed = m_file->feed(m_decoder.get(), m_stream, m_packet.get());
+        auto fed = m_passing ? m_file->feed(m_decoder.get(), m_stream, m_packet.get(),
+                                            [this](const AVPacket& packet) { return unwanted(packet); })
+                             : m_file->feed(m_decoder.get(), m_stream, m_packet.get());
         if (!fed) return fed.failure();
         m_draining = !*fed;
     }
 }
 
 Result<VideoFrame> FrameReader::frameAt(MediaTime time) {
+    Result<VideoFrame> frame = readTo(time);
+    if (!frame || !m_mistimed) return frame;
+    // Read again from the keyframe before, this time decoding every picture.
+    m_mistimed = false;
+    if (auto sought = seek(time); !sought) return sought.failure();
+    return readTo(time);
+}
+
+Result<VideoFrame> FrameReader::readTo(MediaTime time) {
     if (m_file->isCancelled()) return fileErrors::cancelled();
     const bool behind = m_current && time < m_current->time;
     const MediaTime reached = m_next ? m_next->time : m_current ? m_current->time : MediaTime{INT64_MIN};

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace glimmet::media {
 
@@ -34,6 +35,10 @@ public:
     // left as decoded (microseconds on the stream's axis). Fails with the corrupt-file or the
     // cancellation error.
     Result<VideoFrame> frameAt(MediaTime time);
+    // Says which times will be asked for (on the stream's axis, in any order): a picture none of them
+    // shows is then not decoded when no other picture is predicted from it. Reads the times of all the
+    // stream's packets once and rewinds. Fails with the corrupt-file or the cancellation error.
+    Result<void> expect(const std::vector<MediaTime>& times);
     // How many pictures have been decoded since the reader was opened.
     std::int64_t decodedPictures() const { return m_decoded; }
 
@@ -44,7 +49,11 @@ private:
     };
 
     FrameReader();
+    Result<VideoFrame> readTo(MediaTime time);
     Result<void> seek(MediaTime time);
+    Result<void> rewind();
+    void restart();
+    bool unwanted(const AVPacket& packet) const;
     // The next picture in stream order; none at the end of the stream.
     Result<std::optional<Decoded>> decodeNext();
     bool keyframeBetween(MediaTime after, MediaTime time) const;
@@ -61,6 +70,12 @@ private:
     std::int64_t m_decoded = 0;
     std::optional<Decoded> m_current;
     std::optional<Decoded> m_next;
+    // The times of the pictures expect() was told of, sorted; pictures of other times are passed over
+    // while m_passing holds.
+    std::vector<MediaTime> m_wanted;
+    bool m_passing = false;
+    // A picture came out timed otherwise than its packet, so one passed over may have been wanted.
+    bool m_mistimed = false;
 };
 
 }  // namespace glimmet::media

@@ -127,7 +127,8 @@ Result<CodecContextPtr> MediaFile::openDecoder(int stream, int threads) const {
     return decoder;
 }
 
-Result<bool> MediaFile::feed(AVCodecContext* decoder, int stream, AVPacket* packet) const {
+Result<bool> MediaFile::feed(AVCodecContext* decoder, int stream, AVPacket* packet,
+                             const std::function<bool(const AVPacket&)>& unwanted) const {
     for (;;) {
         if (isCancelled()) return fileErrors::cancelled();
         int r = av_read_frame(m_format.get(), packet);
@@ -140,6 +141,8 @@ Result<bool> MediaFile::feed(AVCodecContext* decoder, int stream, AVPacket* pack
             av_packet_unref(packet);
             continue;
         }
+        // Read per packet by the decoder, which drops only pictures nothing else is predicted from.
+        if (unwanted) decoder->skip_frame = unwanted(*packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         r = avcodec_send_packet(decoder, packet);
         av_packet_unref(packet);
         if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA) return failure();

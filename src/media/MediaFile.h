@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace glimmet::media {
@@ -35,8 +36,10 @@ public:
     Result<CodecContextPtr> openDecoder(int stream, int threads = 0) const;
 
     // Reads on to the next packet of `stream` and gives it to the decoder; at the end of the file
-    // tells the decoder so and returns false. A damaged packet costs one picture, not the file.
-    Result<bool> feed(AVCodecContext* decoder, int stream, AVPacket* packet) const;
+    // tells the decoder so and returns false. A damaged packet costs one picture, not the file. When
+    // `unwanted` holds for a packet, its picture is not decoded if no other picture refers to it.
+    Result<bool> feed(AVCodecContext* decoder, int stream, AVPacket* packet,
+                      const std::function<bool(const AVPacket&)>& unwanted = {}) const;
 
     bool isCancelled() const { return m_cancel.isCancelled(); }
     // What a failed read means: the cancellation error once cancelled, else the corrupt-file error.

@@ -137,6 +137,11 @@ private:
             auto opened = media::CompositionFrames::open(m_clip.composition, m_cancel, 1);
             if (!opened) return opened.failure();
             m_frames = std::move(opened.value());
+            // Pictures between the wanted ones are then passed over where nothing is predicted from them.
+            std::vector<media::MediaTime> wanted;
+            wanted.reserve(m_uses.size());
+            for (const FrameUse& use : m_uses) wanted.push_back(media::MediaTime::fraction(use.tick, kTimescale));
+            if (const Result<void> told = m_frames->expect(wanted); !told) return told.failure();
         }
         auto frame = m_frames->frameAt(media::MediaTime::fraction(tick, kTimescale));
         if (!frame) return frame.failure();

@@ -37,25 +37,50 @@ protected:
     QList<QByteArray> m_frames;
 };
 
+// Times and the pictures shown then: forward by steps, back to the start, far ahead past keyframes,
+// just before a frame's time, before the start and past the end.
+const QList<std::pair<double, int>> kVisits = {
+    {0.0, 0},  {0.5, 15},  {0.51, 15}, {0.55, 16}, {0.1, 3},  {2.2, 66}, {2.21, 66}, {1.0, 30}, {2.0 - 1.0 / 600, 59},
+    {-1.0, 0}, {2.99, 89}, {3.0, 89},  {10.0, 89}, {1.5, 45},
+};
+
 TEST_F(FrameReaderTest, ShowsTheLastPictureAtOrBeforeEachTimeInAnyOrder) {
     auto reader = FrameReader::open(m_folder.file("rec.mp4"));
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader.value()->track().duration, at(3));
     EXPECT_EQ(reader.value()->track().displaySize, QSize(96, 64));
-    // Forward by steps, back to the start, far ahead past keyframes, just before a frame's time,
-    // before the start and past the end.
-    const QList<std::pair<double, int>> visits = {
-        {0.0, 0},   {0.5, 15},  {0.51, 15},
-        {0.55, 16}, {0.1, 3},   {2.2, 66},
-        {2.21, 66}, {1.0, 30},  {2.0 - 1.0 / 600, 59},
-        {-1.0, 0},  {2.99, 89}, {3.0, 89},
-        {10.0, 89}, {1.5, 45},
-    };
-    for (const auto& [time, index] : visits) {
+    for (const auto& [time, index] : kVisits) {
         auto frame = reader.value()->frameAt(at(time));
         ASSERT_TRUE(frame) << time;
         EXPECT_EQ(frameDigest(*frame), m_frames[index]) << "at " << time;
     }
+}
+
+// Told the times ahead, the reader passes over pictures none of them shows that nothing is predicted
+// from (some of the B-frames), and still shows each time its own picture.
+TEST_F(FrameReaderTest, ToldTheTimesAheadShowsTheSamePicturesDecodingFewer) {
+    // Every third picture going forward, then the visits of every kind.
+    QList<std::pair<double, int>> visits;
+    for (int i = 0; i < 90; i += 3) visits.append({i / 30.0 + 0.01, i});
+    const qsizetype forward = visits.size();
+    visits += kVisits;
+    std::vector<MediaTime> times;
+    for (const auto& visit : visits) times.push_back(at(visit.first));
+    std::int64_t decodedForward[2] = {};
+    for (const bool told : {false, true}) {
+        auto reader = FrameReader::open(m_folder.file("rec.mp4"));
+        ASSERT_TRUE(reader);
+        if (told) {
+            ASSERT_TRUE(reader.value()->expect(times));
+        }
+        for (qsizetype v = 0; v < visits.size(); ++v) {
+            auto frame = reader.value()->frameAt(times[size_t(v)]);
+            ASSERT_TRUE(frame) << visits[v].first;
+            EXPECT_EQ(frameDigest(*frame), m_frames[visits[v].second]) << "at " << visits[v].first << " told " << told;
+            if (v == forward - 1) decodedForward[told] = reader.value()->decodedPictures();
+        }
+    }
+    EXPECT_LT(decodedForward[1], decodedForward[0]);
 }
 
 // Keyframe 20 is decoded from 0.6 s but shown from 0.6667 s (B-frames): reading on from 0.55 s to
@@ -80,16 +105,24 @@ TEST_F(FrameReaderTest, ReadsAComposedClipThroughItsEdits) {
     ASSERT_TRUE(composition.video.remove(at(1) + slice, at(1) - slice));
     ASSERT_TRUE(composition.video.scale(at(1), slice, at(1)));
     ASSERT_TRUE(composition.video.scale(at(2.5), slice, slice + at(0.5)));
-    auto frames = CompositionFrames::open(composition);
-    ASSERT_TRUE(frames);
-    EXPECT_EQ(frames.value()->duration(), at(3.5));
     const QList<std::pair<double, int>> visits = {{0.5, 15}, {1.0, 30}, {1.5, 30}, {1.99, 30}, {2.0, 60},
                                                   {2.5, 75}, {2.9, 75}, {3.0, 75}, {3.2, 81},  {3.5, 89}};
-    for (const auto& [time, index] : visits) {
-        auto frame = frames.value()->frameAt(at(time));
-        ASSERT_TRUE(frame) << time;
-        EXPECT_EQ(frameDigest(*frame), m_frames[index]) << "at " << time;
-        EXPECT_EQ(frame->timeMicroseconds(), std::llround(time * 1e6));
+    // Also when told the composed times ahead, which are not the source's.
+    for (const bool told : {false, true}) {
+        auto frames = CompositionFrames::open(composition);
+        ASSERT_TRUE(frames);
+        EXPECT_EQ(frames.value()->duration(), at(3.5));
+        std::vector<MediaTime> times;
+        for (const auto& visit : visits) times.push_back(at(visit.first));
+        if (told) {
+            ASSERT_TRUE(frames.value()->expect(times));
+        }
+        for (const auto& [time, index] : visits) {
+            auto frame = frames.value()->frameAt(at(time));
+            ASSERT_TRUE(frame) << time;
+            EXPECT_EQ(frameDigest(*frame), m_frames[index]) << "at " << time << " told " << told;
+            EXPECT_EQ(frame->timeMicroseconds(), std::llround(time * 1e6));
+        }
     }
 }
 
