@@ -1,5 +1,7 @@
 #include "media/PngEncoder.h"
 
+#include "media/RunDeflate.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageWriter>
@@ -21,6 +23,8 @@ constexpr int kMaxStrips = 8;
 // Below this a strip costs more in start-up than it saves.
 constexpr int kMinStripRows = 128;
 constexpr int kUpFilter = 2;
+// Rows filtered and compressed at a time by runs: small enough to stay in the cache.
+constexpr int kRunRows = 32;
 
 QThreadPool& encoderPool() {
     static QThreadPool* pool = [] {
@@ -69,6 +73,44 @@ void packRow(const QImage& image, int y, bool alpha, unsigned char* out) {
     }
 }
 
+// Rows `first` to `end` filtered with "up" into `out`, each after its filter byte; `above` holds the row
+// before `first` and is left holding the last one.
+void filterRows(const QImage& image, bool alpha, int first, int end, std::vector<unsigned char>& above,
+                std::vector<unsigned char>& row, unsigned char* out) {
+    const std::size_t rowBytes = above.size();
+    for (int y = first; y < end; ++y, out += rowBytes + 1) {
+        packRow(image, y, alpha, row.data());
+        out[0] = kUpFilter;
+        for (std::size_t i = 0; i < rowBytes; ++i) out[1 + i] = static_cast<unsigned char>(row[i] - above[i]);
+        std::swap(above, row);
+    }
+}
+
+// The strip by runs, a few rows at a time, each a deflate block of its own.
+void compressStripByRuns(const QImage& image, bool alpha, bool last, Strip& strip) {
+    const std::size_t rowBytes = std::size_t(image.width()) * (alpha ? 4 : 3);
+    const std::size_t stride = rowBytes + 1;
+    const std::unique_ptr<unsigned char[]> filtered =
+        std::make_unique_for_overwrite<unsigned char[]>(stride * std::size_t(kRunRows));
+    std::vector<unsigned char> above(rowBytes, 0), row(rowBytes);
+    if (strip.firstRow > 0) packRow(image, strip.firstRow - 1, alpha, above.data());
+    RunDeflate deflate;
+    for (int first = strip.firstRow; first < strip.endRow; first += kRunRows) {
+        const int end = std::min(first + kRunRows, strip.endRow);
+        filterRows(image, alpha, first, end, above, row, filtered.get());
+        const std::size_t length = stride * std::size_t(end - first);
+        strip.adler = adler32_z(strip.adler, filtered.get(), length);
+        strip.rawLength += static_cast<qint64>(length);
+        deflate.block(filtered.get(), length, last && end == strip.endRow);
+    }
+    if (last)
+        deflate.finish();
+    else
+        deflate.flush();
+    strip.deflated = QByteArray(reinterpret_cast<const char*>(deflate.data()), qsizetype(deflate.size()));
+    strip.ok = true;
+}
+
 void compressStrip(const QImage& image, bool alpha, bool last, Strip& strip) {
     const std::size_t rowBytes = std::size_t(image.width()) * (alpha ? 4 : 3);
     const std::size_t stride = rowBytes + 1;
@@ -78,13 +120,7 @@ void compressStrip(const QImage& image, bool alpha, bool last, Strip& strip) {
     std::vector<unsigned char> above(rowBytes, 0), row(rowBytes);
     // The "up" filter of a strip's first row looks at the row above it, in the strip before.
     if (strip.firstRow > 0) packRow(image, strip.firstRow - 1, alpha, above.data());
-    for (int y = strip.firstRow; y < strip.endRow; ++y) {
-        packRow(image, y, alpha, row.data());
-        unsigned char* out = filtered.get() + stride * std::size_t(y - strip.firstRow);
-        out[0] = kUpFilter;
-        for (std::size_t i = 0; i < rowBytes; ++i) out[1 + i] = static_cast<unsigned char>(row[i] - above[i]);
-        std::swap(above, row);
-    }
+    filterRows(image, alpha, strip.firstRow, strip.endRow, above, row, filtered.get());
     strip.rawLength = static_cast<qint64>(length);
     strip.adler = adler32_z(1, filtered.get(), length);
 
@@ -141,7 +177,7 @@ QByteArray colorProfile(const QImage& image) {
 
 }  // namespace
 
-QByteArray PngEncoder::encode(const QImage& source) {
+QByteArray PngEncoder::encode(const QImage& source, Compression compression) {
     if (source.isNull()) return {};
     // Pictures of more than 8 bits a channel keep their depth through Qt's writer.
     if (source.depth() > 32 || source.format() == QImage::Format_Grayscale16) return encodeWithQt(source);
@@ -157,9 +193,15 @@ QByteArray PngEncoder::encode(const QImage& source) {
         strips[i].firstRow = int(qint64(height) * i / count);
         strips[i].endRow = int(qint64(height) * (i + 1) / count);
     }
-    QtConcurrent::blockingMap(&encoderPool(), strips, [&image, alpha, count, first = strips.data()](Strip& strip) {
-        compressStrip(image, alpha, &strip - first == count - 1, strip);
-    });
+    const bool runs = compression == Compression::runs;
+    QtConcurrent::blockingMap(&encoderPool(), strips,
+                              [&image, alpha, count, runs, first = strips.data()](Strip& strip) {
+                                  const bool last = &strip - first == count - 1;
+                                  if (runs)
+                                      compressStripByRuns(image, alpha, last, strip);
+                                  else
+                                      compressStrip(image, alpha, last, strip);
+                              });
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header(13, '\0');

@@ -13,8 +13,12 @@ namespace glimmet {
 // picture's colour space goes with it as an embedded profile.
 class PngEncoder {
 public:
+    // `standard` finds repeats anywhere in the last 32 KiB; `runs` only repeats of the byte before,
+    // several times faster, and about as small for pictures of large flat areas such as pages we draw.
+    enum class Compression { standard, runs };
+
     // Empty for a null picture or when encoding fails.
-    static QByteArray encode(const QImage& image);
+    static QByteArray encode(const QImage& image, Compression compression = Compression::standard);
 };
 
 }  // namespace glimmet

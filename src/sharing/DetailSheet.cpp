@@ -147,7 +147,8 @@ Result<void> DetailSheet::draw(int row, const QString& title, const Shown& shown
 }
 
 Result<void> DetailSheet::save(const QString& path) const {
-    const QByteArray png = PngEncoder::encode(m_page);
+    // Mostly flat grey: runs compress it about as well as zlib, in a fraction of the time.
+    const QByteArray png = PngEncoder::encode(m_page, PngEncoder::Compression::runs);
     if (png.isEmpty()) return fileErrors::writeUnknown();
     return writeFileAtomically(path, png);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QColorSpace>
+#include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -40,6 +41,20 @@ QByteArray ffmpegPixels(const QByteArray& png, bool alpha) {
     return ffmpeg.readAllStandardOutput();
 }
 
+// Flat grey with noisy pictures on it, rows as long as runs can be and colours that repeat a byte
+// only once or twice: what the run-length coder meets on a drawn page.
+QImage page(int width, int height, QImage::Format format) {
+    QImage image(width, height, format);
+    image.fill(QColor(23, 23, 23));
+    QPainter painter(&image);
+    painter.drawImage(QPoint(width / 8, height / 8), noise(width / 3, height / 4, format));
+    painter.fillRect(QRect(0, height / 2, width, 3), QColor(0x10, 0x10, 0x11));
+    painter.fillRect(QRect(width / 2, height / 2 + 3, width / 2, height / 8), QColor(0x80, 0x80, 0x40, 0x90));
+    for (int x = 0; x < width; x += 3) painter.fillRect(QRect(x, height - 5, 1, 5), QColor(0x7f, 0x7f, 0x7f));
+    painter.end();
+    return image;
+}
+
 QByteArray packed(const QImage& image, bool alpha) {
     const QImage rows = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     QByteArray bytes;
@@ -61,18 +76,23 @@ TEST(PngEncoder, EveryPixelComesBackThroughTwoDecoders) {
         {"odd sizes", noise(333, 1021, QImage::Format_RGB32), false},
         {"transparency", noise(257, 700, QImage::Format_ARGB32), true},
         {"grey", noise(64, 300, QImage::Format_Grayscale8), false},
+        {"a drawn page", page(1200, 2316, QImage::Format_RGB32), false},
+        {"a drawn page with alpha", page(700, 500, QImage::Format_ARGB32), true},
+        {"one flat colour", page(3000, 1, QImage::Format_RGB32), false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QByteArray png = PngEncoder::encode(c.image);
-        ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
-        QImage decoded;
-        ASSERT_TRUE(decoded.loadFromData(png, "PNG"));
-        EXPECT_EQ(decoded.size(), c.image.size());
-        EXPECT_EQ(decoded.hasAlphaChannel(), c.alpha);
-        const QImage::Format compared = c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-        EXPECT_EQ(decoded.convertToFormat(compared), c.image.convertToFormat(compared));
-        EXPECT_EQ(ffmpegPixels(png, c.alpha), packed(c.image, c.alpha));
+        for (const auto compression : {PngEncoder::Compression::standard, PngEncoder::Compression::runs}) {
+            SCOPED_TRACE(std::string(c.name) + (compression == PngEncoder::Compression::runs ? " by runs" : ""));
+            const QByteArray png = PngEncoder::encode(c.image, compression);
+            ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+            QImage decoded;
+            ASSERT_TRUE(decoded.loadFromData(png, "PNG"));
+            EXPECT_EQ(decoded.size(), c.image.size());
+            EXPECT_EQ(decoded.hasAlphaChannel(), c.alpha);
+            const QImage::Format compared = c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+            EXPECT_EQ(decoded.convertToFormat(compared), c.image.convertToFormat(compared));
+            EXPECT_EQ(ffmpegPixels(png, c.alpha), packed(c.image, c.alpha));
+        }
     }
 }
 
