@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -58,31 +59,39 @@ struct Strip {
     bool ok = false;
 };
 
-// One row in PNG's byte order: RGB from Qt's 0xffRRGGBB, or RGBA as RGBA8888 already is.
-void packRow(const QImage& image, int y, bool alpha, unsigned char* out) {
-    const int width = image.width();
-    if (alpha) {
-        std::copy_n(image.constScanLine(y), std::size_t(width) * 4, out);
-        return;
-    }
-    const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < width; ++x) {
-        out[3 * x] = static_cast<unsigned char>(qRed(in[x]));
-        out[3 * x + 1] = static_cast<unsigned char>(qGreen(in[x]));
-        out[3 * x + 2] = static_cast<unsigned char>(qBlue(in[x]));
-    }
+// Each byte of `a` less the same byte of `b`, modulo 256, without borrowing from its neighbour.
+inline quint32 bytewiseDifference(quint32 a, quint32 b) {
+    return ((a | 0x80808080u) - (b & 0x7f7f7f7fu)) ^ ((a ^ ~b) & 0x80808080u);
 }
 
-// Rows `first` to `end` filtered with "up" into `out`, each after its filter byte; `above` holds the row
-// before `first` and is left holding the last one.
-void filterRows(const QImage& image, bool alpha, int first, int end, std::vector<unsigned char>& above,
-                std::vector<unsigned char>& row, unsigned char* out) {
-    const std::size_t rowBytes = above.size();
+// Rows `first` to `end` filtered with "up" into `out`, each after its filter byte: RGB from Qt's
+// 0xffRRGGBB, or RGBA as RGBA8888 already is, less the pixel above it (none above the first row).
+void filterRows(const QImage& image, bool alpha, int first, int end, unsigned char* out) {
+    const int width = image.width();
+    const std::size_t rowBytes = std::size_t(width) * (alpha ? 4 : 3);
     for (int y = first; y < end; ++y, out += rowBytes + 1) {
-        packRow(image, y, alpha, row.data());
+        const auto* in = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        const auto* up = y > 0 ? reinterpret_cast<const quint32*>(image.constScanLine(y - 1)) : nullptr;
         out[0] = kUpFilter;
-        for (std::size_t i = 0; i < rowBytes; ++i) out[1 + i] = static_cast<unsigned char>(row[i] - above[i]);
-        std::swap(above, row);
+        unsigned char* to = out + 1;
+        if (alpha) {
+            // RGBA8888 lies in PNG's order already, so its words are subtracted as they are.
+            for (int x = 0; x < width; ++x) {
+                const quint32 d = up ? bytewiseDifference(in[x], up[x]) : in[x];
+                std::memcpy(to + 4 * x, &d, 4);
+            }
+            continue;
+        }
+        // 0xffRRGGBB turned about is R, G, B, 0xff in memory: four bytes written, the fourth
+        // overwritten by the next pixel's red, the last pixel's three written alone.
+        for (int x = 0; x + 1 < width; ++x) {
+            const quint32 d = qbswap(up ? bytewiseDifference(in[x], up[x]) : in[x]) >> 8;
+            std::memcpy(to + 3 * x, &d, 4);
+        }
+        const quint32 last = up ? bytewiseDifference(in[width - 1], up[width - 1]) : in[width - 1];
+        to[3 * (width - 1)] = static_cast<unsigned char>(last >> 16);
+        to[3 * (width - 1) + 1] = static_cast<unsigned char>(last >> 8);
+        to[3 * (width - 1) + 2] = static_cast<unsigned char>(last);
     }
 }
 
@@ -92,12 +101,10 @@ void compressStripByRuns(const QImage& image, bool alpha, bool last, Strip& stri
     const std::size_t stride = rowBytes + 1;
     const std::unique_ptr<unsigned char[]> filtered =
         std::make_unique_for_overwrite<unsigned char[]>(stride * std::size_t(kRunRows));
-    std::vector<unsigned char> above(rowBytes, 0), row(rowBytes);
-    if (strip.firstRow > 0) packRow(image, strip.firstRow - 1, alpha, above.data());
     RunDeflate deflate;
     for (int first = strip.firstRow; first < strip.endRow; first += kRunRows) {
         const int end = std::min(first + kRunRows, strip.endRow);
-        filterRows(image, alpha, first, end, above, row, filtered.get());
+        filterRows(image, alpha, first, end, filtered.get());
         const std::size_t length = stride * std::size_t(end - first);
         strip.adler = adler32_z(strip.adler, filtered.get(), length);
         strip.rawLength += static_cast<qint64>(length);
@@ -117,10 +124,8 @@ void compressStrip(const QImage& image, bool alpha, bool last, Strip& strip) {
     // Every byte is written below, so none is cleared first.
     const std::size_t length = stride * std::size_t(strip.endRow - strip.firstRow);
     const std::unique_ptr<unsigned char[]> filtered = std::make_unique_for_overwrite<unsigned char[]>(length);
-    std::vector<unsigned char> above(rowBytes, 0), row(rowBytes);
     // The "up" filter of a strip's first row looks at the row above it, in the strip before.
-    if (strip.firstRow > 0) packRow(image, strip.firstRow - 1, alpha, above.data());
-    filterRows(image, alpha, strip.firstRow, strip.endRow, above, row, filtered.get());
+    filterRows(image, alpha, strip.firstRow, strip.endRow, filtered.get());
     strip.rawLength = static_cast<qint64>(length);
     strip.adler = adler32_z(1, filtered.get(), length);
 
