@@ -204,7 +204,7 @@ void BM_MovieThroughReceiverAgainstRawOpenSslStream(benchmark::State& state) {
 }
 BENCHMARK(BM_MovieThroughReceiverAgainstRawOpenSslStream)
     ->UseManualTime()
-    ->Iterations(7)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
