@@ -1,5 +1,6 @@
 #include "media/PngEncoder.h"
 
+#include "media/Adler32.h"
 #include "media/RunDeflate.h"
 
 #include <QBuffer>
@@ -106,7 +107,7 @@ void compressStripByRuns(const QImage& image, bool alpha, bool last, Strip& stri
         const int end = std::min(first + kRunRows, strip.endRow);
         filterRows(image, alpha, first, end, filtered.get());
         const std::size_t length = stride * std::size_t(end - first);
-        strip.adler = adler32_z(strip.adler, filtered.get(), length);
+        strip.adler = adlerChecksum(std::uint32_t(strip.adler), filtered.get(), length);
         strip.rawLength += static_cast<qint64>(length);
         deflate.block(filtered.get(), length, last && end == strip.endRow);
     }
@@ -127,7 +128,7 @@ void compressStrip(const QImage& image, bool alpha, bool last, Strip& strip) {
     // The "up" filter of a strip's first row looks at the row above it, in the strip before.
     filterRows(image, alpha, strip.firstRow, strip.endRow, filtered.get());
     strip.rawLength = static_cast<qint64>(length);
-    strip.adler = adler32_z(1, filtered.get(), length);
+    strip.adler = adlerChecksum(1, filtered.get(), length);
 
     z_stream stream{};
     if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
