@@ -10,9 +10,10 @@ namespace glimmet::media {
 
 namespace {
 
-// As av_frame_get_buffer lays out frames: rows aligned for the widest vector code, and room past the
-// end for code that reads a little beyond the last row.
+// As av_frame_get_buffer lays out frames: rows aligned for the widest vector code, planes tall enough
+// for code that works in blocks of rows, and room past the end for code that reads a little beyond.
 constexpr int kAlign = 64;
+constexpr int kRowBlock = 32;
 constexpr size_t kPadding = 16 + kAlign - 1;
 
 }  // namespace
@@ -26,7 +27,7 @@ FramePool::FramePool(QSize size, AVPixelFormat format) : m_size(size), m_format(
         linesizes[i] = m_linesizes[i];
     }
     size_t planes[4] = {};
-    if (av_image_fill_plane_sizes(planes, format, size.height(), linesizes) < 0) return;
+    if (av_image_fill_plane_sizes(planes, format, FFALIGN(size.height(), kRowBlock), linesizes) < 0) return;
     for (int i = 0; i < 4; ++i) {
         m_offsets[i] = m_bytes;
         m_bytes += planes[i];
