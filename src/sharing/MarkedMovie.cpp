@@ -21,7 +21,11 @@
 
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -164,6 +168,62 @@ private:
     std::vector<std::int16_t> m_samples;
 };
 
+// The composition's pictures at 30 per second, decoded a few frames ahead on a thread of their own, so
+// that decoding overlaps the ink and encoding of the frames before: on a busy machine either may wait
+// for a processor without holding up the other.
+class FramesAhead {
+public:
+    FramesAhead(std::unique_ptr<media::CompositionFrames> frames, MediaTime duration)
+        : m_frames(std::move(frames)), m_duration(duration), m_thread([this] { run(); }) {}
+    ~FramesAhead() {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    FramesAhead(const FramesAhead&) = delete;
+    FramesAhead& operator=(const FramesAhead&) = delete;
+
+    // The next frame in order; asked for no more often than there are frames before the duration.
+    Result<media::VideoFrame> next() {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait(hold, [this] { return !m_ready.empty(); });
+        Result<media::VideoFrame> frame = std::move(m_ready.front());
+        m_ready.pop_front();
+        hold.unlock();
+        m_changed.notify_all();
+        return frame;
+    }
+
+private:
+    static constexpr size_t kAhead = 3;
+
+    void run() {
+        for (std::int64_t n = 0; frameTime(n) < m_duration; ++n) {
+            Result<media::VideoFrame> frame = m_frames->frameAt(frameTime(n));
+            const bool failed = !frame;
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_changed.wait(hold, [this] { return m_stop || m_ready.size() < kAhead; });
+            if (m_stop) return;
+            m_ready.push_back(std::move(frame));
+            hold.unlock();
+            m_changed.notify_all();
+            // A failure is the last thing handed on.
+            if (failed) return;
+        }
+    }
+
+    std::unique_ptr<media::CompositionFrames> m_frames;
+    const MediaTime m_duration;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<Result<media::VideoFrame>> m_ready;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 // Every frame at 30 per second over the composition, the ink drawn at composition time + offset.
 Result<void> reencode(const QString& source, const media::Composition& composition,
                       const QList<ClipTimeline::Mark>& marks, double offset, const QString& to,
@@ -188,9 +248,9 @@ Result<void> reencode(const QString& source, const media::Composition& compositi
         return *frame;
     };
 
-    std::unique_ptr<media::CompositionFrames> frames;
+    std::unique_ptr<FramesAhead> frames;
     if (auto opened = media::CompositionFrames::open(composition, cancel))
-        frames = std::move(opened.value());
+        frames = std::make_unique<FramesAhead>(std::move(opened.value()), duration);
     else if (fileErrors::isCancelled(opened.failure()))
         return opened.failure();
 
@@ -203,7 +263,7 @@ Result<void> reencode(const QString& source, const media::Composition& compositi
     media::FramePool pool(size, AV_PIX_FMT_YUV420P);
     for (std::int64_t n = 0; frameTime(n) < duration; ++n) {
         if (cancel.isCancelled()) return fileErrors::cancelled();
-        Result<media::VideoFrame> base = frames ? frames->frameAt(frameTime(n)) : fallbackFrame();
+        Result<media::VideoFrame> base = frames ? frames->next() : fallbackFrame();
         if (!base) return base.failure();
         auto inked = withInk(*base, cache, frameTime(n).seconds() + offset, converter, pool);
         if (!inked) return inked.failure();
