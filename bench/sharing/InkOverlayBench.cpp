@@ -55,6 +55,6 @@ void BM_InkOverlayPerTapOnALargePicture(benchmark::State& state) {
     state.counters["whole_picture_per_tap_ms"] = median(reference) * 1e3;
     state.counters["ratio"] = median(ours) / median(reference);
 }
-BENCHMARK(BM_InkOverlayPerTapOnALargePicture)->Arg(4)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InkOverlayPerTapOnALargePicture)->Arg(4)->Arg(40)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
