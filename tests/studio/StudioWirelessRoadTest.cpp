@@ -31,10 +31,10 @@ protected:
             if (kind == Message::received) peer.send(Message::ready);
         });
         h->studio->show();
-        ASSERT_TRUE(waitUntil([&] { return link->hasInvitation(); }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return link->hasInvitation(); }, kDaemonWait));
         const Invitation invitation = *link->receiver().invitation();
         peer.connectTo(QHostAddress::LocalHost, invitation.port, invitation.pairing.code);
-        ASSERT_TRUE(waitUntil([&] { return link->phase() == WirelessPhase::ready; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return link->phase() == WirelessPhase::ready; }, kDaemonWait));
     }
     void TearDown() override {
         link->end();
@@ -79,7 +79,7 @@ TEST_F(StudioWirelessRoad, SOnTheHomePageTakesAScreenshotIntoTheDraft) {
     press.characters = press.charactersIgnoringModifiers = "s";
     EXPECT_TRUE(s.key(press));
     EXPECT_TRUE(s.busy());
-    ASSERT_TRUE(waitUntil([&] { return h->shelf().item(draft)->files.size() == 2; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return h->shelf().item(draft)->files.size() == 2; }, kDaemonWait));
     const QString name = h->shelf().item(draft)->files.at(1);
     EXPECT_TRUE(name.endsWith(".png"));
     EXPECT_EQ(s.page(), Page::editor);
@@ -100,13 +100,13 @@ TEST_F(StudioWirelessRoad, RecordingRoad) {
     peer.movie = movie;
     peer.moviePartSize = 64 * 1024;
     s.action("r");
-    ASSERT_TRUE(waitUntil([&] { return link->phase() == WirelessPhase::recording; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return link->phase() == WirelessPhase::recording; }, kDaemonWait));
     ASSERT_TRUE(s.hasLiveTake());
     EXPECT_TRUE(s.recording());
     ASSERT_TRUE(s.recordingStartedAt());
     EXPECT_NEAR(*s.recordingStartedAt(), QtClock().now(), 5);
     s.action("enter");
-    ASSERT_TRUE(waitUntil([&] { return !h->shelf().thoughts().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !h->shelf().thoughts().isEmpty(); }, kDaemonWait));
     const Thought thought = h->shelf().thoughts().first();
     EXPECT_EQ(thought.bucket, ThoughtBucket::draft);
     ASSERT_EQ(thought.files.size(), 1);
@@ -121,9 +121,9 @@ TEST_F(StudioWirelessRoad, EscapeDuringARecordingLeavesNoThought) {
     Studio& s = *h->studio;
     peer.movie = QByteArray(100 * 1024, 'x');
     s.action("r");
-    ASSERT_TRUE(waitUntil([&] { return link->phase() == WirelessPhase::recording; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return link->phase() == WirelessPhase::recording; }, kDaemonWait));
     s.action("escape");
-    ASSERT_TRUE(waitUntil([&] { return link->phase() == WirelessPhase::ready; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return link->phase() == WirelessPhase::ready; }, kDaemonWait));
     spinFor(100);
     EXPECT_TRUE(h->shelf().thoughts().isEmpty());
     EXPECT_TRUE(QDir(h->captures).entryList({"*.mp4"}, QDir::Files).isEmpty());

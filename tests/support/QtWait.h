@@ -18,6 +18,10 @@ inline bool waitUntil(const std::function<bool()>& condition, int milliseconds =
     return true;
 }
 
+// For waits on a daemon (mDNS, a TLS peer behind it, the keyring): the time a loaded machine may need,
+// where a sanitized build beside a parallel build runs many times slower than an idle one.
+inline constexpr int kDaemonWait = 90000;
+
 // Runs the event loop for the given time.
 inline void spinFor(int milliseconds) {
     QDeadlineTimer deadline(milliseconds);

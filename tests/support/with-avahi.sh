@@ -82,7 +82,9 @@ CONF
 dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile --print-address=3 3>"$work/bus.address" \
     </dev/null >"$work/dbus.log" 2>&1 &
 dbus_pid=$!
-for _ in $(seq 100); do [ -s "$work/bus.address" ] && break; sleep 0.05; done
+# Deadlines, not counts of tries: a loaded machine starts daemons many times slower than an idle one.
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do [ -s "$work/bus.address" ] && break; sleep 0.05; done
 if [ ! -s "$work/bus.address" ]; then
     echo "with-avahi.sh: dbus-daemon did not start" >&2
     cat "$work/dbus.log" >&2
@@ -98,7 +100,8 @@ avahi_pid=$!
 
 # Running means the daemon owns its bus name and has finished its start-up (server state 2).
 ready=""
-for _ in $(seq 200); do
+deadline=$((SECONDS + 90))
+while [ "$SECONDS" -lt "$deadline" ]; do
     if ! kill -0 "$avahi_pid" 2>/dev/null; then break; fi
     if dbus-send --system --print-reply --dest=org.freedesktop.Avahi / org.freedesktop.Avahi.Server.GetState \
         2>/dev/null | grep -q 'int32 2'; then

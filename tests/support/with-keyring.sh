@@ -27,8 +27,10 @@ unset XDG_CURRENT_DESKTOP
 printf 'glimmet-test' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$home/keyring.log" 2>&1 &
 keyring_pid=$!
 
+# A deadline, not a count of tries: a loaded machine starts the daemon many times slower.
 owned=no
-for _ in $(seq 100); do
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
     if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; then
         owned=yes

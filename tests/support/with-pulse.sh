@@ -57,8 +57,10 @@ env -u DISPLAY DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
 pulse_pid=$!
 
 export PULSE_SERVER="unix:$socket"
+# A deadline, not a count of tries: a loaded machine starts the server many times slower.
 ready=""
-for _ in $(seq 200); do
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
     if ! kill -0 "$pulse_pid" 2>/dev/null; then break; fi
     if [ -p "$work/microphone" ] && pactl info >/dev/null 2>&1; then
         ready=yes

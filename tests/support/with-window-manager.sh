@@ -19,7 +19,9 @@ printf '<openbox_config xmlns="http://openbox.org/3.4/rc"/>\n' >"$config"
 openbox --sm-disable --config-file "$config" </dev/null >/dev/null 2>&1 &
 wm=$!
 
-for _ in $(seq 1 100); do
+# A deadline, not a count of tries: a loaded machine starts openbox many times slower.
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     if ! kill -0 "$wm" 2>/dev/null; then
         echo "with-window-manager: openbox did not start" >&2

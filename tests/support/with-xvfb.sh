@@ -18,7 +18,9 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
 server=$!
 
-for _ in $(seq 1 100); do
+# A deadline, not a count of tries: a loaded machine starts the server many times slower.
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
     [ -s "$work/display" ] && break
     if ! kill -0 "$server" 2>/dev/null; then
         echo "with-xvfb: the X server did not start" >&2

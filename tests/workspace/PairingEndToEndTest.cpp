@@ -67,7 +67,7 @@ TEST_F(PairingEndToEnd, TheCodeOnTheScreenPairsTheCompanionAndItsScreenshotOpens
     useWorkspaceRoot(h, workspace);
     s.ensureIslandPanel();
     ASSERT_TRUE(h.shell->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return link->hasInvitation(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return link->hasInvitation(); }, kDaemonWait));
     ASSERT_EQ(workspace->stageMode(), StageMode::connect);
 
     // The code as a camera would see it: the island's window on the screen, looked at closely.
@@ -81,15 +81,15 @@ TEST_F(PairingEndToEnd, TheCodeOnTheScreenPairsTheCompanionAndItsScreenshotOpens
             if (const auto text = scan(shot)) seen = Invitation::fromJsonBytes(*text);
             return seen.has_value();
         },
-        30000));
+        kDaemonWait));
     EXPECT_EQ(seen, link->invitation());
 
     peer.connectTo(QHostAddress::LocalHost, seen->port, seen->pairing.code);
-    ASSERT_TRUE(waitUntil([&] { return !peer.remembered().isEmpty(); }, 15000)) << peer.failure().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !peer.remembered().isEmpty(); }, kDaemonWait)) << peer.failure().toStdString();
     const auto remembered = Pairing::fromJsonBytes(peer.remembered());
     ASSERT_TRUE(remembered);
     EXPECT_NE(remembered->code, seen->pairing.code) << "the session's own code, not the invitation's";
-    ASSERT_TRUE(waitUntil([&] { return link->phase() == WirelessPhase::ready; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return link->phase() == WirelessPhase::ready; }, kDaemonWait));
 
     QImage picture(390, 844, QImage::Format_RGB32);
     picture.fill(QColor(30, 140, 160));
@@ -98,7 +98,7 @@ TEST_F(PairingEndToEnd, TheCodeOnTheScreenPairsTheCompanionAndItsScreenshotOpens
     press.keyCode = 1;
     press.characters = press.charactersIgnoringModifiers = "s";
     EXPECT_TRUE(s.key(press));
-    ASSERT_TRUE(waitUntil([&] { return s.page() == Page::editor; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return s.page() == Page::editor; }, kDaemonWait));
     const QFileInfo file(s.currentFile());
     EXPECT_EQ(file.absolutePath(), QFileInfo(s.shelf().root()).absoluteFilePath());
     EXPECT_EQ(file.suffix(), QStringLiteral("png"));

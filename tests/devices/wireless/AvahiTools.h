@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <memory>
+#include <optional>
 
 // The command-line tools of the Avahi daemon that with-avahi.sh started, as a second party on the network.
 
@@ -27,18 +28,30 @@ inline QString unescapeAvahiName(const QByteArray& raw) {
     return QString::fromUtf8(bytes);
 }
 
-// Names of the services of a type that avahi-browse sees right now.
-inline QStringList avahiBrowseNames(const QString& type) {
+// One run of avahi-browse --terminate with the given extra arguments: its output, or none when it did
+// not finish or failed. A look-up that failed says nothing about the network, so no caller reads it as
+// an answer.
+inline std::optional<QByteArray> avahiBrowseOnce(const QString& type, const QStringList& extra = {}) {
     QProcess browse;
-    browse.start(QStringLiteral("avahi-browse"),
-                 {QStringLiteral("--terminate"), QStringLiteral("--parsable"), QStringLiteral("--no-db-lookup"), type});
-    if (!browse.waitForFinished(10000)) {
+    browse.start(
+        QStringLiteral("avahi-browse"),
+        QStringList{QStringLiteral("--terminate"), QStringLiteral("--parsable"), QStringLiteral("--no-db-lookup")} +
+            extra + QStringList{type});
+    if (!browse.waitForFinished(30000)) {
         browse.kill();
         browse.waitForFinished();
-        return {};
+        return std::nullopt;
     }
+    if (browse.exitStatus() != QProcess::NormalExit || browse.exitCode() != 0) return std::nullopt;
+    return browse.readAllStandardOutput();
+}
+
+// Names of the services of a type that one avahi-browse run saw; none when the run failed.
+inline std::optional<QStringList> avahiBrowseNamesOnce(const QString& type) {
+    const auto output = avahiBrowseOnce(type);
+    if (!output) return std::nullopt;
     QStringList names;
-    for (const QByteArray& line : browse.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : output->split('\n')) {
         const QList<QByteArray> fields = line.split(';');
         if (fields.size() < 6 || fields[0] != "+") continue;
         const QString name = unescapeAvahiName(fields[3]);
@@ -47,26 +60,51 @@ inline QStringList avahiBrowseNames(const QString& type) {
     return names;
 }
 
-// The port of a service as avahi-browse resolves it, or 0.
-inline int avahiResolvePort(const QString& type, const QString& name) {
-    QProcess browse;
-    browse.start(QStringLiteral("avahi-browse"), {QStringLiteral("--terminate"), QStringLiteral("--parsable"),
-                                                  QStringLiteral("--resolve"), QStringLiteral("--no-db-lookup"), type});
-    if (!browse.waitForFinished(10000)) {
-        browse.kill();
-        browse.waitForFinished();
-        return 0;
-    }
-    for (const QByteArray& line : browse.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> fields = line.split(';');
-        if (fields.size() >= 9 && fields[0] == "=" && unescapeAvahiName(fields[3]) == name) return fields[8].toInt();
-    }
-    return 0;
+// The names avahi-browse sees now, retried until a run finishes; none when none did in time.
+inline std::optional<QStringList> avahiBrowseNames(const QString& type, int milliseconds = kDaemonWait) {
+    std::optional<QStringList> names;
+    waitUntil([&] { return (names = avahiBrowseNamesOnce(type)).has_value(); }, milliseconds);
+    return names;
 }
 
-// Polls avahi-browse until the name shows up (or the time is up).
-inline bool avahiSees(const QString& type, const QString& name, int milliseconds = 10000) {
-    return waitUntil([&] { return avahiBrowseNames(type).contains(name); }, milliseconds);
+// Browses until the name shows up (or the time is up).
+inline bool avahiSees(const QString& type, const QString& name, int milliseconds = kDaemonWait) {
+    return waitUntil(
+        [&] {
+            const auto names = avahiBrowseNamesOnce(type);
+            return names && names->contains(name);
+        },
+        milliseconds);
+}
+
+// Browses until a run that worked no longer lists the name (or the time is up).
+inline bool avahiForgets(const QString& type, const QString& name, int milliseconds = kDaemonWait) {
+    return waitUntil(
+        [&] {
+            const auto names = avahiBrowseNamesOnce(type);
+            return names && !names->contains(name);
+        },
+        milliseconds);
+}
+
+// The port of a service as avahi-browse resolves it; a resolution that timed out or came back empty
+// (a loaded daemon) is tried again. 0 when none worked in time.
+inline int avahiResolvePort(const QString& type, const QString& name, int milliseconds = kDaemonWait) {
+    int port = 0;
+    waitUntil(
+        [&] {
+            const auto output = avahiBrowseOnce(type, {QStringLiteral("--resolve")});
+            if (!output) return false;
+            for (const QByteArray& line : output->split('\n')) {
+                const QList<QByteArray> fields = line.split(';');
+                if (fields.size() >= 9 && fields[0] == "=" && unescapeAvahiName(fields[3]) == name)
+                    port = fields[8].toInt();
+                if (port != 0) return true;
+            }
+            return false;
+        },
+        milliseconds);
+    return port;
 }
 
 // avahi-publish -s NAME TYPE PORT for as long as the object lives.
@@ -81,7 +119,7 @@ public:
     AvahiPublisher& operator=(const AvahiPublisher&) = delete;
 
     // True once the daemon reports the service established.
-    bool waitEstablished(int milliseconds = 10000) {
+    bool waitEstablished(int milliseconds = kDaemonWait) {
         return waitUntil(
             [&] {
                 m_output += m_process->readAll();

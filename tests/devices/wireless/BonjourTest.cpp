@@ -36,11 +36,11 @@ TEST(BonjourAdvertiser, AvahiBrowseSeesTheServiceUnderItsExactName) {
     BonjourAdvertiser advertiser;
     const QString name = freshName(QStringLiteral("Glimmet "));
     advertiser.start(name, kType, 40123);
-    ASSERT_TRUE(waitUntil([&] { return advertiser.state() == BonjourAdvertiser::State::registered; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return advertiser.state() == BonjourAdvertiser::State::registered; }, kDaemonWait));
     EXPECT_TRUE(avahiSees(kType, name));
 
     advertiser.stop();
-    EXPECT_TRUE(waitUntil([&] { return !avahiBrowseNames(kType).contains(name); }, 10000));
+    EXPECT_TRUE(avahiForgets(kType, name));
 }
 
 TEST(BonjourAdvertiser, NameTakenByAnotherPublisherFails) {
@@ -53,7 +53,7 @@ TEST(BonjourAdvertiser, NameTakenByAnotherPublisherFails) {
     advertiser.start(name, kType, 40125);
     // Reported from the event loop, not from inside start().
     EXPECT_EQ(failed.count(), 0);
-    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, kDaemonWait));
     EXPECT_EQ(advertiser.state(), BonjourAdvertiser::State::failed);
     EXPECT_EQ(advertiser.error(), kDNSServiceErr_NameConflict);
 }
@@ -78,7 +78,7 @@ TEST(BonjourBrowser, SeesServicesComeAndGo) {
     {
         AvahiPublisher request(name, kType, 40128);
         ASSERT_TRUE(request.waitEstablished());
-        ASSERT_TRUE(waitUntil([&] { return browserSees(browser, name); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return browserSees(browser, name); }, kDaemonWait));
         for (const BonjourService& service : browser.results()) {
             if (service.name == name) {
                 EXPECT_EQ(service.type, QStringLiteral("_glimmet._tcp."));
@@ -86,7 +86,7 @@ TEST(BonjourBrowser, SeesServicesComeAndGo) {
             }
         }
     }
-    EXPECT_TRUE(waitUntil([&] { return !browserSees(browser, name); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !browserSees(browser, name); }, kDaemonWait));
     // The list changes at once; its signal is queued behind it.
     EXPECT_TRUE(waitUntil([&] { return changed.count() >= 2; }));
 }
@@ -98,7 +98,7 @@ TEST(BonjourListener, ReadyOnceAdvertisedAndHandsOnConnections) {
     const QString name = freshName(QStringLiteral("Glimmet-"));
     listener.start(name);
     EXPECT_EQ(listener.state(), BonjourListener::State::setup);
-    ASSERT_TRUE(waitUntil([&] { return listener.state() == BonjourListener::State::ready; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return listener.state() == BonjourListener::State::ready; }, kDaemonWait));
     EXPECT_TRUE(avahiSees(kType, name));
 
     SessionConnection taken;
@@ -110,7 +110,7 @@ TEST(BonjourListener, ReadyOnceAdvertisedAndHandsOnConnections) {
     listener.cancel();
     EXPECT_EQ(listener.state(), BonjourListener::State::cancelled);
     EXPECT_EQ(listener.port(), 0);
-    EXPECT_TRUE(waitUntil([&] { return !avahiBrowseNames(kType).contains(name); }, 10000));
+    EXPECT_TRUE(avahiForgets(kType, name));
 }
 
 TEST(BonjourListener, DroppedConnectionIsClosed) {
@@ -130,6 +130,6 @@ TEST(BonjourListener, FailsWhenItsNameIsTaken) {
     BonjourListener listener(SessionParameters{});
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost).ok());
     listener.start(name);
-    ASSERT_TRUE(waitUntil([&] { return listener.state() == BonjourListener::State::failed; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return listener.state() == BonjourListener::State::failed; }, kDaemonWait));
     EXPECT_EQ(listener.port(), 0);
 }

@@ -7,6 +7,7 @@
 #include "devices/wireless/Receiver.h"
 #include "store/ActiveWriters.h"
 
+#include "devices/wireless/AvahiTools.h"
 #include "support/MemoryKeychain.h"
 #include "support/QtWait.h"
 #include "support/TempFolder.h"
@@ -62,7 +63,7 @@ protected:
     // Starts listening and waits for the invitation listener to be advertised.
     bool listenForInvitation() {
         receiver->listen();
-        return waitUntil([&] { return receiver->invitation().has_value(); }, 15000);
+        return waitUntil([&] { return receiver->invitation().has_value(); }, kDaemonWait);
     }
 
     // Connects the peer with the invitation's code and waits until the companion said ready.
@@ -70,7 +71,7 @@ protected:
         if (!receiver->invitation()) return false;
         const glimmet::Invitation invitation = *receiver->invitation();
         peer.connectTo(QHostAddress::LocalHost, invitation.port, invitation.pairing.code);
-        return waitUntil([&] { return receiver->phase() == Phase::ready; }, 10000);
+        return waitUntil([&] { return receiver->phase() == Phase::ready; }, kDaemonWait);
     }
 
     // The companion says ready again once a capture was acknowledged, as the phone app does.

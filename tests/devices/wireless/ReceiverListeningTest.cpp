@@ -30,7 +30,7 @@ TEST_F(ReceiverListening, AdvertisesAFreshInvitationWhenNothingIsRemembered) {
     // A second call starts no second look-up.
     receiver->listen();
 
-    ASSERT_TRUE(waitUntil([&] { return receiver->invitation().has_value(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return receiver->invitation().has_value(); }, kDaemonWait));
     EXPECT_EQ(messages, (QStringList{QStringLiteral("Checking for a saved iPhone…"),
                                      QStringLiteral("Keep both devices on the same Wi-Fi network.")}));
     EXPECT_FALSE(receiver->known());
@@ -48,7 +48,7 @@ TEST_F(ReceiverListening, AdvertisesAFreshInvitationWhenNothingIsRemembered) {
     EXPECT_EQ(receiver->phase(), Phase::idle);
     EXPECT_EQ(receiver->message(), QStringLiteral("Session ended."));
     EXPECT_FALSE(receiver->invitation().has_value());
-    EXPECT_TRUE(waitUntil([&] { return !avahiBrowseNames(kType).contains(invitation.pairing.name); }, 10000));
+    EXPECT_TRUE(avahiForgets(kType, invitation.pairing.name));
     EXPECT_TRUE(changes.isEmpty());
 }
 
@@ -70,14 +70,14 @@ TEST_F(ReceiverListening, ShowQRRequestFollowsTheCompanionsService) {
         ASSERT_TRUE(other.waitEstablished());
         AvahiPublisher request(QStringLiteral("ShowQR-") + name, kType, 9);
         ASSERT_TRUE(request.waitEstablished());
-        ASSERT_TRUE(waitUntil([&] { return !requests.isEmpty(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !requests.isEmpty(); }, kDaemonWait));
         EXPECT_EQ(requests, QList<bool>{true});
     }
-    ASSERT_TRUE(waitUntil([&] { return requests.size() == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return requests.size() == 2; }, kDaemonWait));
     EXPECT_EQ(requests, (QList<bool>{true, false}));
 
     AvahiPublisher again(QStringLiteral("ShowQR-") + name, kType, 9);
-    ASSERT_TRUE(waitUntil([&] { return requests.size() == 3; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return requests.size() == 3; }, kDaemonWait));
     receiver->end();
     EXPECT_EQ(requests, (QList<bool>{true, false, true, false}));
     receiver->end();
@@ -90,10 +90,10 @@ TEST_F(ReceiverListening, PairsThroughTheInvitationAndRemembersThePairing) {
     CompanionPeer peer;
     peer.sendReadyOnConnect = false;
     peer.connectTo(QHostAddress::LocalHost, invitation.port, invitation.pairing.code);
-    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::connected; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::connected; }, kDaemonWait));
     EXPECT_EQ(receiver->message(), QStringLiteral("Approve screen sharing on your iPhone."));
     EXPECT_FALSE(receiver->invitation().has_value());
-    EXPECT_TRUE(waitUntil([&] { return !avahiBrowseNames(kType).contains(invitation.pairing.name); }, 10000));
+    EXPECT_TRUE(avahiForgets(kType, invitation.pairing.name));
 
     // The companion is handed a new pairing to keep, and so is the keychain.
     ASSERT_TRUE(waitUntil([&] { return !peer.remembered().isEmpty(); }));
@@ -129,7 +129,7 @@ TEST_F(ReceiverListening, PairsThroughTheInvitationAndRemembersThePairing) {
 
     CompanionPeer again;
     again.connectTo(QHostAddress::LocalHost, static_cast<quint16>(port), remembered->code);
-    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }, kDaemonWait));
     EXPECT_TRUE(again.remembered().isEmpty());
     spinFor(200);
     EXPECT_EQ(again.count(Message::remember), 0);
@@ -164,7 +164,7 @@ TEST_F(ReceiverListening, WrongCodeLeavesTheListenersForTheNextTry) {
     {
         CompanionPeer stranger;
         stranger.connectTo(QHostAddress::LocalHost, invitation.port, QStringLiteral("ZZZZ"));
-        ASSERT_TRUE(waitUntil([&] { return !changes.isEmpty(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !changes.isEmpty(); }, kDaemonWait));
     }
     EXPECT_EQ(changes, QList<Phase>{Phase::listening});
     EXPECT_EQ(receiver->phase(), Phase::listening);
@@ -183,8 +183,8 @@ TEST_F(ReceiverListening, TheFirstCompletedHandshakeTakesTheSessionAndTheOtherIs
     second.sendReadyOnConnect = false;
     first.connectTo(QHostAddress::LocalHost, invitation.port, invitation.pairing.code);
     second.connectTo(QHostAddress::LocalHost, invitation.port, invitation.pairing.code);
-    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::connected; }, 10000));
-    EXPECT_TRUE(waitUntil([&] { return first.disconnected() || second.disconnected(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::connected; }, kDaemonWait));
+    EXPECT_TRUE(waitUntil([&] { return first.disconnected() || second.disconnected(); }, kDaemonWait));
     spinFor(200);
     // Exactly one of them holds the session.
     EXPECT_NE(first.disconnected(), second.disconnected());
@@ -219,7 +219,7 @@ bool failOnce(quint16 port, const QList<Receiver::Phase>& changes) {
     const qsizetype before = changes.size();
     CompanionPeer stranger;
     stranger.connectTo(QHostAddress::LocalHost, port, QStringLiteral("ZZZZ"));
-    return waitUntil([&] { return changes.size() > before; }, 10000);
+    return waitUntil([&] { return changes.size() > before; }, kDaemonWait);
 }
 
 }  // namespace
@@ -235,19 +235,19 @@ TEST_F(ReceiverListening, ThreeFailedHandshakesRenewTheInvitationAndSlowFurtherT
                      [&] { shown.append(receiver->invitation()); });
     for (int i = 0; i < Receiver::kInvitationTries; ++i) ASSERT_TRUE(failOnce(first.port, changes)) << i;
 
-    ASSERT_TRUE(waitUntil([&] { return receiver->invitation().has_value(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return receiver->invitation().has_value(); }, kDaemonWait));
     const Invitation renewed = *receiver->invitation();
     EXPECT_NE(renewed.pairing.name, first.pairing.name);
     EXPECT_NE(renewed.pairing.code, first.pairing.code);
     EXPECT_NE(renewed.port, first.port);
     EXPECT_EQ(shown, (QList<std::optional<Invitation>>{std::nullopt, renewed}));
-    EXPECT_TRUE(waitUntil([&] { return !avahiBrowseNames(kType).contains(first.pairing.name); }, 10000));
+    EXPECT_TRUE(avahiForgets(kType, first.pairing.name));
 
     // Within the pause even the right code is turned away, and that counts as no further failure.
     {
         CompanionPeer early;
         early.connectTo(QHostAddress::LocalHost, renewed.port, renewed.pairing.code);
-        ASSERT_TRUE(waitUntil([&] { return early.disconnected() || !early.failure().isEmpty(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return early.disconnected() || !early.failure().isEmpty(); }, kDaemonWait));
         EXPECT_FALSE(early.encrypted());
     }
     EXPECT_EQ(receiver->phase(), Phase::listening);
@@ -266,14 +266,14 @@ TEST_F(ReceiverListening, FailuresOnTheInvitationLeaveTheRememberedPairingAlone)
     ASSERT_TRUE(listenForInvitation());
     const Invitation first = *receiver->invitation();
     for (int i = 0; i < Receiver::kInvitationTries; ++i) ASSERT_TRUE(failOnce(first.port, changes)) << i;
-    ASSERT_TRUE(waitUntil([&] { return receiver->invitation() && *receiver->invitation() != first; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return receiver->invitation() && *receiver->invitation() != first; }, kDaemonWait));
 
     ASSERT_TRUE(avahiSees(kType, remembered.name));
     const int port = avahiResolvePort(kType, remembered.name);
     ASSERT_NE(port, 0);
     CompanionPeer again;
     again.connectTo(QHostAddress::LocalHost, static_cast<quint16>(port), remembered.code);
-    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }, kDaemonWait));
     EXPECT_TRUE(receiver->known());
     EXPECT_EQ(Pairing::load(*keychain), remembered);
 }
@@ -289,7 +289,7 @@ TEST_F(ReceiverListening, ShowQROnlyWhileWaitingForApproval) {
     CompanionPeer peer;
     peer.sendReadyOnConnect = false;
     peer.connectTo(QHostAddress::LocalHost, first.port, first.pairing.code);
-    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::connected; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::connected; }, kDaemonWait));
     // Let the remembered pairing land first, so the second look at the keychain is settled.
     ASSERT_TRUE(waitUntil([&] { return receiver->known(); }));
     const std::optional<Pairing> remembered = Pairing::load(*keychain);
@@ -299,11 +299,13 @@ TEST_F(ReceiverListening, ShowQROnlyWhileWaitingForApproval) {
     EXPECT_EQ(receiver->phase(), Phase::listening);
     EXPECT_EQ(receiver->message(), QStringLiteral("Keep both devices on the same Wi-Fi network."));
     EXPECT_TRUE(waitUntil([&] { return peer.disconnected(); }));
-    ASSERT_TRUE(waitUntil([&] { return receiver->invitation().has_value(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return receiver->invitation().has_value(); }, kDaemonWait));
     EXPECT_NE(receiver->invitation()->pairing.name, first.pairing.name);
     // Only the fresh invitation: the remembered pairing is not offered again here.
     spinFor(1500);
-    EXPECT_FALSE(avahiBrowseNames(kType).contains(remembered->name));
+    const auto names = avahiBrowseNames(kType);
+    ASSERT_TRUE(names.has_value());
+    EXPECT_FALSE(names->contains(remembered->name));
 }
 
 TEST_F(ReceiverListening, RememberedNameTakenOnTheNetworkEndsListening) {
@@ -312,7 +314,7 @@ TEST_F(ReceiverListening, RememberedNameTakenOnTheNetworkEndsListening) {
     AvahiPublisher squatter(remembered.name, kType, 9);
     ASSERT_TRUE(squatter.waitEstablished());
     receiver->listen();
-    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::idle; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::idle; }, kDaemonWait));
     EXPECT_EQ(receiver->message(), QStringLiteral("Allow Local Network access and check Wi-Fi."));
     EXPECT_FALSE(receiver->invitation().has_value());
     EXPECT_TRUE(changes.isEmpty());
