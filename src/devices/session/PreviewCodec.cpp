@@ -77,7 +77,18 @@ std::optional<PreviewCodec::Still> PreviewCodec::toStill(const QByteArray& data)
     if (format == "svg" || format == "svgz") return std::nullopt;
     const QSize size = reader.size();
     if (size.isValid() && (size.isEmpty() || !keepable(size))) return std::nullopt;
-    QImage picture = reader.read();
+    // A file cut short leaves the rows it lacks as the reader found them: fresh heap memory, which
+    // would be kept in the PNG. Handed a cleared picture of the size and format they will make, the
+    // readers fill that one instead, so what is missing is black.
+    QImage picture;
+    const QImage::Format pixels = reader.imageFormat();
+    if (size.isValid() && pixels != QImage::Format_Invalid &&
+        qint64(size.width()) * size.height() * QImage::toPixelFormat(pixels).bitsPerPixel() / 8 <=
+            qint64(importAllocationLimitMb) * 1024 * 1024) {
+        picture = QImage(size, pixels);
+        picture.fill(0);
+    }
+    if (!reader.read(&picture)) picture = QImage();
     if (picture.isNull() || !keepable(picture.size())) return std::nullopt;
     QByteArray png = PngEncoder::encode(picture);
     if (png.isEmpty()) return std::nullopt;

@@ -228,6 +228,35 @@ TEST(PreviewCodec, StillNoPngReaderCouldOpenIsRefused) {
     }
 }
 
+TEST(PreviewCodec, RowsMissingFromAPictureCutShortAreBlack) {
+    QImage full(64, 64, QImage::Format_RGB32);
+    full.fill(QColor(200, 40, 90));
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(full.save(&buffer, "BMP"));
+    // The 54-byte header and the first two rows of 64 pixels of 3 bytes; BMP stores the bottom row first.
+    const QByteArray cut = bmp.left(54 + 2 * 64 * 3);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            // Freed memory of the picture's size, full of a pattern a reader that skipped rows would show.
+            QByteArray junk(64 * 64 * 4, 'Z');
+        }
+        const std::optional<PreviewCodec::Still> still = PreviewCodec::toStill(cut);
+        ASSERT_TRUE(still.has_value());
+        const QImage picture = still->picture.convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(picture.size(), QSize(64, 64));
+        for (int y = 0; y < 64; ++y) {
+            const QRgb expected = y >= 62 ? qRgb(200, 40, 90) : qRgb(0, 0, 0);
+            for (int x = 0; x < 64; ++x) ASSERT_EQ(picture.pixel(x, y), expected) << x << ',' << y;
+        }
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(still->png, "PNG"));
+        EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), picture);
+    }
+}
+
 TEST(PreviewCodec, AVectorImageIsNotDrawn) {
     const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
         width="8" height="8"><image xlink:href="/etc/hostname" width="8" height="8"/></svg>)";
