@@ -127,6 +127,7 @@ void Receiver::lookupDone(const std::optional<Pairing>& pairing) {
 Result<void> Receiver::offer(const Pairing& pairing, bool invitation) {
     SessionParameters parameters = SessionLink::parameters(pairing.code);
     parameters.enableKeepAlive(8, 3, 3);
+    if (m_handshakeTimeout) parameters.handshakeTimeoutMs = int(m_handshakeTimeout->count());
     auto* listener = new BonjourListener(parameters, this);
     const Result<void> listening = listener->listen(m_listenAddress);
     if (!listening) {

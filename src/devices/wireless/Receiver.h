@@ -107,6 +107,9 @@ public:
     void setListenAddress(const QHostAddress& address) { m_listenAddress = address; }
     // The clock the invitation's pauses are measured on; tests replace it.
     void setClock(std::function<Instant()> clock) { m_clock = std::move(clock); }
+    // How long a peer has to finish its handshake before it is dropped, for listeners offered from now
+    // on; the session's own deadline unless set. Tests set one no wait of theirs reaches.
+    void setHandshakeTimeout(std::chrono::milliseconds timeout) { m_handshakeTimeout = timeout; }
 
     void listen();
     void showQR();
@@ -206,6 +209,7 @@ private:
     std::shared_ptr<ActiveWriters> m_writers;
     QString m_capturesFolder;
     QHostAddress m_listenAddress = QHostAddress::Any;
+    std::optional<std::chrono::milliseconds> m_handshakeTimeout;
 
     LivePreview* m_preview;
     Phase m_phase = Phase::idle;

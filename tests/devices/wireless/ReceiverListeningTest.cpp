@@ -193,23 +193,26 @@ TEST_F(ReceiverListening, TheFirstCompletedHandshakeTakesTheSessionAndTheOtherIs
     EXPECT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }));
 }
 
-// Connections that never start their handshake only hold a place in the race until their deadline.
+// Connections that never start their handshake only hold a place in the race: the companion gets
+// through long before their deadline, and the race closes them once it has.
 TEST_F(ReceiverListening, PeersThatConnectAndSayNothingDoNotKeepTheCompanionOut) {
+    // A deadline no wait here reaches, so only getting past the silent peers lets the companion in.
+    receiver->setHandshakeTimeout(std::chrono::milliseconds(10 * kDaemonWait));
     ASSERT_TRUE(listenForInvitation());
     const Invitation invitation = *receiver->invitation();
     std::vector<std::unique_ptr<QTcpSocket>> silent;
     for (int i = 0; i < 2; ++i) {
         silent.push_back(std::make_unique<QTcpSocket>());
         silent.back()->connectToHost(QHostAddress::LocalHost, invitation.port);
-        ASSERT_TRUE(waitUntil([&] { return silent.back()->state() == QAbstractSocket::ConnectedState; }));
+        ASSERT_TRUE(waitUntil([&] { return silent.back()->state() == QAbstractSocket::ConnectedState; }, kDaemonWait));
     }
     // Let the receiver take both before the companion comes.
     spinFor(200);
     CompanionPeer peer;
     peer.connectTo(QHostAddress::LocalHost, invitation.port, invitation.pairing.code);
-    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return receiver->phase() == Phase::ready; }, kDaemonWait));
     for (const auto& socket : silent)
-        EXPECT_TRUE(waitUntil([&] { return socket->state() == QAbstractSocket::UnconnectedState; }, 4000));
+        EXPECT_TRUE(waitUntil([&] { return socket->state() == QAbstractSocket::UnconnectedState; }, kDaemonWait));
 }
 
 namespace {
