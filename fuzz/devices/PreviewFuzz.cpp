@@ -2,11 +2,14 @@
 // bounds or none, with a time that is finite and not negative or none; a still is either PNG passed
 // through untouched or a decode whose PNG reads back to the same pixels.
 
+#include "devices/session/JpegDecoder.h"
 #include "devices/session/PreviewCodec.h"
 
 #include "support/Fuzz.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImageReader>
 
 #include <cmath>
 
@@ -19,6 +22,26 @@ bool withinPreview(const QImage& image) {
     return image.isNull() ||
            (image.width() >= 1 && image.height() >= 1 && image.width() <= PreviewCodec::maxPreviewDimension &&
             image.height() <= PreviewCodec::maxPreviewDimension);
+}
+
+// A few hundred bytes may claim tens of millions of pixels, which the stills allow and decode in a
+// second or two; under the sanitizers that is minutes of the fuzzer's time each. Stills larger than
+// this by their header are left to the tests of the size limits.
+constexpr qint64 kMostPixelsJudged = 4 * 1024 * 1024;
+
+qint64 headerPixels(const QByteArray& bytes) {
+    QSize size;
+    if (JpegDecoder::looksLikeJpeg(bytes)) {
+        size = JpegDecoder().size(bytes).value_or(QSize());
+    } else {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
+        size = reader.size();
+    }
+    return size.isValid() ? qint64(size.width()) * size.height() : 0;
 }
 
 }  // namespace
@@ -43,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QImage decoded = PreviewCodec::decode(bytes);
     FUZZ_CHECK(withinPreview(decoded));
 
+    if (!bytes.startsWith("\x89PNG") && headerPixels(bytes) > kMostPixelsJudged) return 0;
     const auto still = PreviewCodec::toStill(bytes);
     FUZZ_CHECK(PreviewCodec::toPNG(bytes) == (still ? std::optional(still->png) : std::nullopt));
     if (still && bytes.startsWith("\x89PNG")) {

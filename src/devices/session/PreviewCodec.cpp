@@ -2,11 +2,14 @@
 
 #include "devices/session/JpegDecoder.h"
 #include "media/PngEncoder.h"
+#include "store/StillDecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -15,7 +18,8 @@ namespace glimmet {
 namespace {
 // A screenshot or an imported picture: ample for any device screen, far below what would hurt.
 constexpr int importAllocationLimitMb = 512;
-constexpr qint64 importMaxPixels = qint64(importAllocationLimitMb) * 1024 * 1024 / 4;
+// A still larger than the app's still readers open would be kept as a file it cannot show or copy.
+constexpr qint64 importMaxPixels = StillDecoder::kLargestPixels;
 // libpng, and so Qt, refuses to read a PNG wider or taller than this; a still beyond it would be
 // kept as a file no one can open again.
 constexpr int importMaxSide = 1000000;
@@ -53,7 +57,14 @@ std::optional<QByteArray> PreviewCodec::toPNG(const QByteArray& data) {
 }
 
 std::optional<PreviewCodec::Still> PreviewCodec::toStill(const QByteArray& data) {
-    if (data.size() >= 8 && data.startsWith("\x89PNG")) return Still{data, {}};
+    if (data.size() >= 8 && data.startsWith("\x89PNG")) {
+        // The size in the header chunk, which comes first.
+        if (data.size() >= 24 && data.mid(12, 4) == "IHDR" &&
+            !keepable(QSize(int(std::min<quint32>(qFromBigEndian<quint32>(data.constData() + 16), INT_MAX)),
+                            int(std::min<quint32>(qFromBigEndian<quint32>(data.constData() + 20), INT_MAX)))))
+            return std::nullopt;
+        return Still{data, {}};
+    }
     if (JpegDecoder::looksLikeJpeg(data)) {
         JpegDecoder decoder;
         const std::optional<QSize> size = decoder.size(data);

@@ -30,7 +30,8 @@ public:
     // A JPEG of 1 to 1080 pixels each way and at most 1 MiB, decoded in full here; null otherwise.
     static QImage decode(const QByteArray& jpeg);
 
-    // A received or imported picture as it is kept: PNG data passes through untouched with no picture;
+    // A received or imported picture as it is kept, one the still readers open again (StillDecoder's
+    // bounds), or none: PNG data passes through untouched with no picture;
     // anything else the image reader knows is decoded (first image only) and written as PNG, and the
     // decoded pixels come along so no one decodes the file again.
     struct Still {

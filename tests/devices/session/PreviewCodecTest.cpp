@@ -1,5 +1,7 @@
 #include "devices/session/PreviewCodec.h"
 
+#include "store/StillDecoder.h"
+
 #include "support/ManyScanJpeg.h"
 #include "support/companion/CompanionPeer.h"
 
@@ -255,6 +257,29 @@ TEST(PreviewCodec, RowsMissingFromAPictureCutShortAreBlack) {
         ASSERT_TRUE(back.loadFromData(still->png, "PNG"));
         EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), picture);
     }
+}
+
+// The still cache and the export copies refuse larger stills, so they are not kept to begin with,
+// whichever format brings them; refused by their headers, before any pixel is decoded.
+TEST(PreviewCodec, StillLargerThanTheStillReadersOpenIsRefused) {
+    const int width = 8192, height = int(StillDecoder::kLargestPixels / width) + 1;
+    QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    char size[8];
+    qToBigEndian(quint32(width), size);
+    qToBigEndian(quint32(height), size + 4);
+    png.append(size, 8).append("\x08\x02\0\0\0", 5);
+    QByteArray bmp("BM\0\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18);
+    char dib[8];
+    qToLittleEndian(qint32(width), dib);
+    qToLittleEndian(qint32(height), dib + 4);
+    bmp.append(dib, 8).append("\x01\0\x18\0", 4).append(QByteArray(24, '\0'));
+    for (const QByteArray& data : {png, bmp, withHeaderSize(jpeg(16, 16), quint16(width), quint16(height))}) {
+        SCOPED_TRACE(data.left(2).toHex().constData());
+        EXPECT_EQ(PreviewCodec::toStill(data), std::nullopt);
+    }
+    // One row fewer, the PNG header is kept as it came.
+    qToBigEndian(quint32(height - 1), png.data() + 20);
+    EXPECT_EQ(PreviewCodec::toPNG(png), png);
 }
 
 TEST(PreviewCodec, AVectorImageIsNotDrawn) {
