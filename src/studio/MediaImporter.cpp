@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QMimeData>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -145,6 +146,29 @@ Failure MediaImporter::unsupportedType() {
 }
 
 Failure MediaImporter::corruptFile() { return fileErrors::corruptFile(); }
+
+QList<QUrl> MediaImporter::droppedUrls(const QMimeData& data) {
+    QList<QUrl> urls;
+    for (const QUrl& url : data.urls())
+        if (url.isValid()) urls.append(url);
+    return urls;
+}
+
+QStringList MediaImporter::localFiles(const QList<QUrl>& urls) {
+    QStringList files;
+    for (const QUrl& url : urls) {
+        if (!url.isValid() || !url.isLocalFile()) continue;
+        // file://localhost/… is this machine too, where toLocalFile() would make //localhost/… of it.
+        const QString host = url.host();
+        if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) continue;
+        QString path = url.path(QUrl::FullyDecoded);
+        // //name is /name here, but would be offered again as a file of the host "name".
+        while (path.startsWith(QLatin1String("//"))) path.remove(0, 1);
+        if (!path.startsWith(u'/') || path.contains(QChar(u'\0'))) continue;
+        files.append(path);
+    }
+    return files;
+}
 
 std::optional<QString> MediaImporter::destinationExtension(const QString& source) {
     const QString extension = QFileInfo(source).suffix().toLower();

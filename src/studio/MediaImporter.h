@@ -3,14 +3,18 @@
 #include "platform/Result.h"
 #include "store/ActiveWriters.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QMimeData;
 
 namespace glimmet {
 
@@ -41,6 +45,12 @@ public:
     void start(Run run);
     bool running() const { return m_running; }
 
+    // The URLs a drop carries in its text/uri-list, those that parse.
+    static QList<QUrl> droppedUrls(const QMimeData& data);
+    // The files a drop or the file chooser names: the absolute paths of the local files among the URLs,
+    // in order. A file of another host, a path relative to wherever the app runs and one a NUL would
+    // cut short name no file here.
+    static QStringList localFiles(const QList<QUrl>& urls);
     // ".mp4" for a movie, ".png" for a still, by the lower-cased extension; none for other types.
     static std::optional<QString> destinationExtension(const QString& source);
     // Copies or converts `source` into `destination` through a temporary name beside it; any thread.

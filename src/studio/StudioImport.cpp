@@ -7,9 +7,7 @@ namespace glimmet {
 
 void Studio::importFiles(const QList<QUrl>& files) {
     if (busy() || files.isEmpty()) return;
-    QStringList sources;
-    for (const QUrl& url : files)
-        if (url.isLocalFile()) sources.append(url.toLocalFile());
+    const QStringList sources = MediaImporter::localFiles(files);
     if (!m_importer) m_importer = std::make_shared<MediaImporter>(m_shelf->root(), m_shelf->writers());
 
     // Every file of one import joins one thought: the draft, or the new draft its first file makes.

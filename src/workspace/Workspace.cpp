@@ -330,10 +330,7 @@ bool Workspace::acceptsDrop(const QMimeData* data, const QObject* source) const 
 
 bool Workspace::drop(const QMimeData* data, const QObject* source) {
     if (!acceptsDrop(data, source)) return false;
-    QList<QUrl> urls;
-    for (const QUrl& url : data->urls())
-        if (url.isValid()) urls.append(url);
-    importDropped(urls);
+    importDropped(MediaImporter::droppedUrls(*data));
     return true;
 }
 
@@ -356,11 +353,8 @@ void Workspace::dropEvent(QDropEvent* event) {
 }
 
 void Workspace::importDropped(const QList<QUrl>& urls) {
-    QStringList paths;
-    for (const QUrl& url : urls)
-        if (url.isLocalFile()) paths.append(url.toLocalFile());
     QPointer<Studio> studio(&m_studio);
-    runInBackground([paths] { return firstUnreadable(paths); },
+    runInBackground([paths = MediaImporter::localFiles(urls)] { return firstUnreadable(paths); },
                     [urls, studio](const std::optional<Failure>& failure) {
                         if (!studio) return;
                         // One unreadable file imports nothing of its drop.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QMimeData>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,41 @@ TEST(MediaImporterTypes, AcceptedExtensions) {
         {"a.txt", std::nullopt}, {"png", std::nullopt}, {"a.png.gz", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(MediaImporter::destinationExtension(c.name), c.extension) << c.name;
+}
+
+// A drop's list as another app writes it, one URI a line: only what names an absolute path of this
+// machine is a file to import.
+TEST(MediaImporterTypes, DroppedListsNameOnlyAbsoluteLocalFiles) {
+    struct Case {
+        QByteArray line;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {"file:///home/ada/shot.png", {"/home/ada/shot.png"}},
+        {"file:///home/ada/two%20words%23%3F.png", {"/home/ada/two words#?.png"}},
+        {"file://localhost/home/ada/shot.png", {"/home/ada/shot.png"}},
+        {"file://LOCALHOST/home/ada/shot.png", {"/home/ada/shot.png"}},
+        {"file:////home/ada/shot.png", {"/home/ada/shot.png"}},
+        {"file:/", {"/"}},
+        // Another machine's file, and one relative to wherever the app runs.
+        {"file://elsewhere/home/ada/shot.png", {}},
+        {"file:shot.png", {}},
+        {"file:", {}},
+        // A NUL would cut the name the importer opens short of the one it judged.
+        {"file:///home/ada/shot%00.mp4.png", {}},
+        {"https://example.com/shot.png", {}},
+        {"# a comment line", {}},
+    };
+    for (const Case& c : cases) {
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), c.line + "\r\n");
+        EXPECT_EQ(MediaImporter::localFiles(MediaImporter::droppedUrls(data)), c.files) << c.line.constData();
+    }
+    // Several files keep their order, whatever is left out between them.
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), "file:///b.png\r\nfile:a.png\r\nfile:///a.png\n");
+    EXPECT_EQ(MediaImporter::localFiles(MediaImporter::droppedUrls(data)),
+              (QStringList{QStringLiteral("/b.png"), QStringLiteral("/a.png")}));
 }
 
 TEST_F(MediaImport, PngAndMovieAreCopiedAsTheyAre) {
