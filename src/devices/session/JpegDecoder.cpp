@@ -61,6 +61,9 @@ int JpegDecoder::scansAllowed(QSize size) {
 }
 
 std::optional<QSize> JpegDecoder::size(const QByteArray& jpeg) {
+    // The decoder keeps the tables of the last file it read for the next one, as for a stream of
+    // pictures that leave them out; a file that lacks them must not be read with another's.
+    m_handle.reset(tjInitDecompress());
     if (!m_handle || !looksLikeJpeg(jpeg)) return std::nullopt;
     int width = 0, height = 0, subsampling = 0;
     if (tjDecompressHeader3(m_handle.get(), reinterpret_cast<const unsigned char*>(jpeg.constData()),

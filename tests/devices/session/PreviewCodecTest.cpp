@@ -1,5 +1,6 @@
 #include "devices/session/PreviewCodec.h"
 
+#include "devices/session/JpegDecoder.h"
 #include "store/StillDecoder.h"
 
 #include "support/ManyScanJpeg.h"
@@ -179,6 +180,19 @@ TEST(PreviewCodec, ScansAreBoundedByTheWorkTheyCost) {
     EXPECT_EQ(PreviewCodec::toStill(manyScanJpeg(1290, 2796, 100)), std::nullopt);
     EXPECT_NE(PreviewCodec::toStill(manyScanJpeg(1290, 2796, 40)), std::nullopt);
     EXPECT_EQ(PreviewCodec::toStill(manyScanJpeg(4000, 4000, 60)), std::nullopt);
+}
+
+// A file without quantization tables decodes with none, also after a file that had them.
+TEST(PreviewCodec, ADecoderReadsEachJpegWithItsOwnTables) {
+    const QByteArray whole = jpeg(16, 16);
+    QByteArray bare = whole;
+    for (qsizetype at; (at = bare.indexOf(QByteArray("\xFF\xDB", 2))) >= 0;)
+        bare.remove(at, 2 + qFromBigEndian<quint16>(bare.constData() + at + 2));
+    ASSERT_LT(bare.size(), whole.size());
+    EXPECT_TRUE(JpegDecoder().decode(bare, QSize(16, 16)).isNull());
+    JpegDecoder decoder;
+    ASSERT_FALSE(decoder.decode(whole, QSize(16, 16)).isNull());
+    EXPECT_TRUE(decoder.decode(bare, QSize(16, 16)).isNull());
 }
 
 TEST(PreviewCodec, DamagedJpegStillShowsWhatItHolds) {
