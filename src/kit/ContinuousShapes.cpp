@@ -62,6 +62,8 @@ QPainterPath continuousRoundedRectPath(const QRectF& rect, qreal radius) {
     return path;
 }
 
+qreal continuousCornerExtent(qreal radius) { return std::max<qreal>(radius, 0) * kCornerStart; }
+
 QPainterPath capsulePath(const QRectF& rect) {
     QPainterPath path;
     if (rect.isEmpty()) return path;

@@ -14,9 +14,6 @@ namespace glimmet {
 
 namespace {
 
-constexpr double kShadowOpacity = 0.48;
-constexpr double kShadowRadius = 22;
-constexpr double kShadowOffset = 9;  // downwards
 // Content shows live only when the shell is practically opaque; below that its snapshot is faded instead.
 constexpr double kLiveContentOpacity = 0.995;
 
@@ -24,7 +21,7 @@ QRect outerRect(const QRectF& r) { return r.toAlignedRect(); }
 
 }  // namespace
 
-QColor IslandStageView::tintColor() { return QColor::fromRgbF(0.075f, 0.078f, 0.098f, 0.72f); }
+QColor IslandStageView::tintColor() { return IslandShellBody::tintColor(); }
 
 IslandStageView::IslandStageView(QWidget* rootView, QSizeF initialSize, double initialRadius, bool reduceMotion,
                                  FrameClock* clock, QWidget* parent)
@@ -128,7 +125,10 @@ void IslandStageView::applyFrame(const IslandShellFrame& frame) {
     m_border->setVisible(frame.opacity >= kLiveContentOpacity);
     m_border->setFrame(frame, m_departing);
     updateInputRegion();
-    update();
+    // Only the body's old and new place are drawn again, not the whole canvas around it.
+    const QRect body = IslandShellBody::bounds(shell);
+    update(m_bodyBounds.united(body));
+    m_bodyBounds = body;
 }
 
 void IslandStageView::updateInputRegion() {
@@ -161,25 +161,9 @@ void IslandStageView::paintEvent(QPaintEvent*) {
     const double opacity = m_frame.opacity;
     if (opacity <= 0) return;
 
-    // A soft shadow from the shell's own outline, drawn as widening translucent rings.
-    const int rings = 12;
-    for (int i = rings; i >= 1; --i) {
-        const double grow = kShadowRadius * i / rings;
-        const double weight = kShadowOpacity * kShadowOpacity * opacity * 2.2 / rings * (1 - double(i - 1) / rings);
-        const QRectF r = shell.translated(0, kShadowOffset).adjusted(-grow, -grow, grow, grow);
-        painter.fillPath(continuousRoundedRectPath(r, m_frame.cornerRadius + grow), QColor::fromRgbF(0, 0, 0, weight));
-    }
-
-    const QPainterPath shape = continuousRoundedRectPath(shell, m_frame.cornerRadius);
-    // The shell's own area first clears the shadow beneath it, so the tint is the only thing that shows.
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.fillPath(shape, Qt::black);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    QColor tint = tintColor();
-    tint.setAlphaF(tint.alphaF() * opacity);
-    painter.fillPath(shape, tint);
-
+    m_body.paint(painter, shell, m_frame.cornerRadius, opacity);
     if (opacity < kLiveContentOpacity) {
+        const QPainterPath shape = continuousRoundedRectPath(shell, m_frame.cornerRadius);
         painter.setClipPath(shape);
         painter.setOpacity(opacity);
         if (!m_fadeSnapshot.isNull()) painter.drawPixmap(shell, m_fadeSnapshot, QRectF(m_fadeSnapshot.rect()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/IslandLayout.h"
+#include "shell/IslandShellBody.h"
 #include "shell/IslandShellSprings.h"
 
 #include <QPixmap>
@@ -65,6 +66,8 @@ private:
     std::function<void(double, double)> m_updateBars;
     IslandShellSprings m_springs;
     IslandShellFrame m_frame;
+    IslandShellBody m_body;
+    QRect m_bodyBounds;
     QPixmap m_departing;
     // The content drawn in its place while the whole shell fades in or out.
     QPixmap m_fadeSnapshot;
