@@ -1,25 +1,36 @@
 #!/usr/bin/env bash
 # make-fuzz-corpus.sh: makes the seed corpora under fuzz/*/corpus/ again from real files the tests write.
 # Runs test binaries of the plain build with GLIMMET_KEEP_TEST_FILES set, so their temporary folders
-# stay, then keeps the smallest distinct files of each kind as the seeds of the target that reads them.
+# stay and the bytes they pass over the wire, to the keychain or in a drop are kept as files too
+# (tests/support/KeptSample.h), then keeps the smallest distinct files of each kind as the seeds of
+# the target that reads them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each test binary, with the wrapper it needs after a colon.
 tests=(
     tests/store/store_tests
     tests/platform/platform_tests
+    tests/media/media_tests
+    tests/studio/studio_ops_tests
+    tests/workspace/workspace_tests
+    tests/devices/session/session_tests
+    tests/devices/wireless/wireless_receiver_tests:with-avahi.sh
 )
 names=()
-for t in "${tests[@]}"; do names+=("$(basename "$t")"); done
+for t in "${tests[@]}"; do names+=("$(basename "${t%%:*}")"); done
 TARGETS="${names[*]}" scripts/build.sh plain
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/glimmet-corpus.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/tmp"
-for t in "${tests[@]}"; do
+for entry in "${tests[@]}"; do
+    t=${entry%%:*}
+    wrapper=()
+    [ "$t" != "$entry" ] && wrapper=("tests/support/${entry#*:}")
     echo "== running $t"
     GLIMMET_KEEP_TEST_FILES=1 TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=offscreen GLIMMET_SOURCE_DIR="$PWD" \
-        "build/$t" >"$scratch/$(basename "$t").log" 2>&1 ||
+        "${wrapper[@]}" "build/$t" >"$scratch/$(basename "$t").log" 2>&1 ||
         echo "   (some tests failed; their files are kept all the same; see the log)" >&2
 done
 
@@ -37,18 +48,57 @@ def load(path):
     except Exception:
         return None
 
-def kind_of(path):
+FRAME_HEADER = 5
+IMAGE, PREVIEW_FRAME, REMEMBER = 6, 12, 17
+
+def frame_seeds(data):
+    yield 'fuzz/devices/corpus/session_frame', data
+    if len(data) <= FRAME_HEADER:
+        return
+    kind, payload = data[0], data[FRAME_HEADER:]
+    if kind == IMAGE:
+        yield 'fuzz/devices/corpus/preview', payload
+        if payload.startswith(b'\xff\xd8'):
+            yield 'fuzz/devices/corpus/jpeg', payload
+    elif kind == PREVIEW_FRAME:
+        yield 'fuzz/devices/corpus/preview', payload
+        if payload[8:].startswith(b'\xff\xd8'):
+            yield 'fuzz/devices/corpus/jpeg', payload[8:]
+    elif kind == REMEMBER:
+        yield 'fuzz/devices/corpus/pairing', payload
+
+# The seeds a kept file gives: (corpus folder, bytes) pairs.
+def seeds_of(path):
     name = os.path.basename(path)
+    sample = os.path.basename(os.path.dirname(path))
+    data = open(path, 'rb').read()
+    if os.path.basename(os.path.dirname(os.path.dirname(path))) == 'glimmet-samples':
+        if sample == 'frame':
+            yield from frame_seeds(data)
+        elif sample in ('keychain', 'invitation'):
+            yield 'fuzz/devices/corpus/pairing', data
+        elif sample == 'uri-list':
+            yield 'fuzz/studio/corpus/drop', data
+        return
+    extension = os.path.splitext(name)[1].lower()
     if name == 'Shelf.json':
-        return ['fuzz/store/corpus/manifest']
-    if name == 'Defaults.json':
+        yield 'fuzz/store/corpus/manifest', data
+    elif name == 'Defaults.json':
         # A chord is stored in the same file; the dictionary holds its key.
-        return ['fuzz/store/corpus/defaults', 'fuzz/studio/corpus/chord']
-    if name.endswith('.json'):
+        yield 'fuzz/store/corpus/defaults', data
+        yield 'fuzz/studio/corpus/chord', data
+    elif extension == '.json':
         value = load(path)
         if isinstance(value, dict) and 'marks' in value:
-            return ['fuzz/store/corpus/timeline']
-    return []
+            yield 'fuzz/store/corpus/timeline', data
+    elif extension in ('.mp4', '.mov', '.m4a'):
+        yield 'fuzz/media/corpus/movie_index', data
+    elif extension == '.wav':
+        yield 'fuzz/media/corpus/wav', data
+    elif extension in ('.png', '.jpg', '.jpeg', '.bmp', '.gif'):
+        yield 'fuzz/devices/corpus/preview', data
+        if data.startswith(b'\xff\xd8'):
+            yield 'fuzz/devices/corpus/jpeg', data
 
 def paths(value, at=''):
     if isinstance(value, dict):
@@ -74,8 +124,7 @@ for folder, _, files in os.walk(root):
         path = os.path.join(folder, name)
         if os.path.islink(path) or not os.path.isfile(path):
             continue
-        for kind in kind_of(path):
-            data = open(path, 'rb').read()
+        for kind, data in seeds_of(path):
             if len(data) <= LARGEST_FILE:
                 found.setdefault(kind, {}).setdefault(shape(data), []).append(data)
 

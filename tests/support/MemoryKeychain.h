@@ -2,6 +2,8 @@
 
 #include "platform/Keychain.h"
 
+#include "support/KeptSample.h"
+
 #include <QHash>
 
 #include <mutex>
@@ -13,6 +15,7 @@ public:
         std::lock_guard guard(m_lock);
         if (failing) return Status::failed;
         if (m_items.contains(key(query))) return Status::duplicateItem;
+        keepSample(QStringLiteral("keychain"), data);
         m_items.insert(key(query), data);
         return Status::success;
     }
@@ -20,6 +23,7 @@ public:
         std::lock_guard guard(m_lock);
         if (failing) return Status::failed;
         if (!m_items.contains(key(query))) return Status::itemNotFound;
+        keepSample(QStringLiteral("keychain"), data);
         m_items.insert(key(query), data);
         return Status::success;
     }
@@ -39,6 +43,7 @@ public:
     // Puts raw data in place, as another writer might have.
     void put(const glimmet::KeychainQuery& query, const QByteArray& data) {
         std::lock_guard guard(m_lock);
+        keepSample(QStringLiteral("keychain"), data);
         m_items.insert(key(query), data);
     }
     int size() const {

@@ -3,6 +3,7 @@
 #include "kit/TransitionHost.h"
 #include "store/Manifest.h"
 #include "studio/StudioHarness.h"
+#include "support/KeptSample.h"
 #include "support/SteppedAnimator.h"
 #include "workspace/OriginalUnavailableView.h"
 
@@ -43,6 +44,7 @@ protected:
     bool drop(const QList<QUrl>& urls, const QObject* source = nullptr) {
         QMimeData data;
         data.setUrls(urls);
+        keepSample(QStringLiteral("uri-list"), data.data(QStringLiteral("text/uri-list")));
         return w->drop(&data, source);
     }
 

@@ -8,6 +8,7 @@
 #include "store/ActiveWriters.h"
 
 #include "devices/wireless/AvahiTools.h"
+#include "support/KeptSample.h"
 #include "support/MemoryKeychain.h"
 #include "support/QtWait.h"
 #include "support/TempFolder.h"
@@ -63,7 +64,10 @@ protected:
     // Starts listening and waits for the invitation listener to be advertised.
     bool listenForInvitation() {
         receiver->listen();
-        return waitUntil([&] { return receiver->invitation().has_value(); }, kDaemonWait);
+        if (!waitUntil([&] { return receiver->invitation().has_value(); }, kDaemonWait)) return false;
+        // What the pairing code shows.
+        keepSample(QStringLiteral("invitation"), receiver->invitation()->toJsonBytes());
+        return true;
     }
 
     // Connects the peer with the invitation's code and waits until the companion said ready.

@@ -1,5 +1,7 @@
 #include "companion/CompanionPeer.h"
 
+#include "KeptSample.h"
+
 #include <QBuffer>
 #include <QSslCipher>
 #include <QSslConfiguration>
@@ -69,6 +71,7 @@ void CompanionPeer::connectWithKey(const QHostAddress& host, quint16 port, const
 void CompanionPeer::send(Message kind, const QByteArray& payload) { sendRaw(frameOf(kind, payload)); }
 
 void CompanionPeer::sendRaw(const QByteArray& bytes) {
+    keepSample(QStringLiteral("frame"), bytes);
     if (m_socket) m_socket->write(bytes);
 }
 
@@ -106,6 +109,7 @@ void CompanionPeer::readFrames() {
         if (static_cast<quint64>(m_buffer.size()) < 5 + static_cast<quint64>(length)) break;
         const auto kind = static_cast<Message>(static_cast<quint8>(m_buffer[0]));
         const QByteArray payload = m_buffer.mid(5, length);
+        keepSample(QStringLiteral("frame"), m_buffer.left(5 + length));
         m_buffer.remove(0, 5 + length);
         m_received.append({kind, payload});
         answer(kind, payload);
