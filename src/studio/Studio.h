@@ -133,6 +133,8 @@ public:
     static inline const QString kUnfiledCapturesKey = QStringLiteral("UnfiledCaptures");
     static inline const QString kNothingConnected =
         QStringLiteral("Connect your iPhone over USB or Wi-Fi to add more captures.");
+    // Sidecars from this size on are read off the main thread.
+    static constexpr qint64 kSidecarReadInline = 256 * 1024;
     static inline const QString kSidecarUnreadable = QStringLiteral("Can’t read saved marks.");
     static inline const QString kTakeNotSaved =
         QStringLiteral("Saved the original video, but couldn’t save your narration and marks. Check disk space.");
@@ -476,6 +478,7 @@ private:
 
     // Opening.
     void loadMedia();
+    void showMedia(const QString& file, const Result<ClipTimeline>& timeline);
     void loadStillPicture(const QString& file);
     std::unique_ptr<ClipEditorPort> makeEditor(const QString& file, const ClipTimeline& timeline);
     void prefetchAdjacentStills();
@@ -541,6 +544,7 @@ private:
     QImage m_picture;
     std::shared_ptr<std::atomic_bool> m_pictureLoadTask;
     std::shared_ptr<std::atomic_bool> m_prefetchTask;
+    std::shared_ptr<std::atomic_bool> m_timelineLoadTask;
     std::unique_ptr<Ink> m_still = std::make_unique<Ink>(true);
     std::unique_ptr<ClipEditorPort> m_editor;
     std::vector<std::unique_ptr<ClipEditorPort>> m_retiredEditors;

@@ -175,6 +175,9 @@ void Studio::memoPlaybackEnded(const ScheduledCall* playback) {
 
 void Studio::saveInk() {
     if (m_editor || m_page != Page::editor || m_selected.isNull()) return;
+    // Saving before the sidecar is read would write over the marks it holds; they are saved together
+    // once it is.
+    if (m_timelineLoadTask) return;
     const QString file = currentFile();
     if (file.isEmpty() || extensionOf(file) != QStringLiteral("png")) return;
     ClipTimeline timeline;

@@ -83,6 +83,7 @@ void Studio::selectCapture(int index) {
 void Studio::cancelPictureLoads() {
     cancel(m_pictureLoadTask);
     cancel(m_prefetchTask);
+    cancel(m_timelineLoadTask);
 }
 
 void Studio::loadMedia() {
@@ -95,8 +96,32 @@ void Studio::loadMedia() {
 
     const QString file = currentFile();
     if (file.isEmpty()) return;
+    // A large sidecar is read on a pool thread so the editor keeps turning while it loads; a small one
+    // is read at once, so the marks show with the picture.
+    const auto sidecar = ClipTimeline::sidecarPath(file);
+    if (!sidecar || QFileInfo(*sidecar).size() < kSidecarReadInline) {
+        showMedia(file, ClipTimeline::load(file));
+        return;
+    }
+    setStill({});
+    if (extensionOf(file) == QStringLiteral("png")) loadStillPicture(file);
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    m_timelineLoadTask = cancelled;
+    QPointer<Studio> weak(this);
+    runInBackground([file] { return ClipTimeline::load(file); },
+                    [weak, file, cancelled](Result<ClipTimeline> timeline) {
+                        if (cancelled->load() || !weak || weak->currentFile() != file) return;
+                        weak->m_timelineLoadTask.reset();
+                        // Marks drawn while the sidecar was read go on top of the saved ones.
+                        const QList<ClipTimeline::Mark> drawn = weak->m_still->marks();
+                        if (timeline.ok() && !drawn.isEmpty()) timeline.value().marks.append(drawn);
+                        weak->showMedia(file, timeline);
+                        if (timeline.ok() && !drawn.isEmpty()) weak->saveInk();
+                    });
+}
+
+void Studio::showMedia(const QString& file, const Result<ClipTimeline>& timeline) {
     const QString extension = extensionOf(file);
-    const Result<ClipTimeline> timeline = ClipTimeline::load(file);
     if (!timeline.ok()) {
         setInfo(kSidecarUnreadable);
         setStill({});
@@ -104,7 +129,7 @@ void Studio::loadMedia() {
         prefetchAdjacentStills();
         return;
     }
-    if (extension == QStringLiteral("png")) loadStillPicture(file);
+    if (extension == QStringLiteral("png") && m_picture.isNull() && !m_pictureLoadTask) loadStillPicture(file);
     if (extension != QStringLiteral("mp4") && timeline->voice.isEmpty()) {
         setStill(timeline->marks);
         if (m_picture.isNull() && !m_pictureLoadTask && extension == QStringLiteral("png")) loadStillPicture(file);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+
 using namespace glimmet;
 
 namespace {
@@ -168,4 +172,77 @@ TEST_F(StudioOpening, SelectCaptureIgnoresWhatDoesNotApply) {
     s.setPage(Page::shelf);
     s.selectCapture(1);
     EXPECT_EQ(s.index(), 0);
+}
+
+namespace {
+
+// A sidecar of `taps` one-point marks beside `name`, large enough to be read off the main thread.
+QList<ClipTimeline::Mark> writeTaps(const QString& media, int taps) {
+    ClipTimeline timeline;
+    for (int i = 0; i < taps; ++i)
+        timeline.marks.append(
+            ClipTimeline::Mark{{ClipTimeline::Sample{{(i % 997) / 997.0, (i % 991) / 991.0}, 0}}, {}});
+    EXPECT_TRUE(timeline.save(media).ok());
+    return timeline.marks;
+}
+
+}  // namespace
+
+TEST_F(StudioOpening, LargeSidecarLoadsWhileTheEditorKeepsTurning) {
+    struct Case {
+        const char* name;
+        bool drawWhileLoading;
+        bool openAnotherWhileLoading;
+    };
+    const Case cases[] = {
+        {"marks show once read", false, false},
+        {"marks drawn meanwhile join the saved ones", true, false},
+        {"another file opened meanwhile never shows them", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StillImageCache::shared().removeAll();
+        const QUuid id = thoughtWith({"a.png", "b.png"});
+        const QList<ClipTimeline::Mark> saved = writeTaps(h.file("a.png"), 300000);
+        ASSERT_GE(QFileInfo(h.file("a.json")).size(), Studio::kSidecarReadInline);
+
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 latest = 0;
+        QTimer ticks;
+        ticks.setInterval(10);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            latest = std::max(latest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        ticks.start();
+        s.open(id, false, 0);
+        EXPECT_EQ(s.still().marks().size(), 0) << "read before the open call returned";
+        if (c.drawWhileLoading) {
+            s.still().begin({0.5, 0.5});
+            s.still().finish();
+            s.saveInk();  // must not write over the sidecar still being read
+            EXPECT_EQ(ClipTimeline::load(h.file("a.png"))->marks.size(), saved.size());
+        }
+        if (c.openAnotherWhileLoading) {
+            s.selectCapture(1);
+            spinFor(1500);
+            ticks.stop();
+            EXPECT_EQ(s.still().marks().size(), 0);
+            EXPECT_EQ(s.currentFile(), h.file("b.png"));
+        } else {
+            const qsizetype expected = saved.size() + (c.drawWhileLoading ? 1 : 0);
+            EXPECT_TRUE(waitUntil([&] { return s.still().marks().size() == expected; }, 20000));
+            ticks.stop();
+            EXPECT_EQ(s.still().marks().mid(0, saved.size()), saved);
+            EXPECT_TRUE(waitUntil([&] { return !s.picture().isNull(); }));
+            EXPECT_EQ(ClipTimeline::load(h.file("a.png"))->marks.size(), expected);
+        }
+        // Drawing saves the whole sidecar on this thread, so only the plain loads are timed.
+        if (!c.drawWhileLoading) {
+            EXPECT_LT(latest, 1000) << "the main thread stood still while the sidecar was read";
+        }
+        QFile::remove(h.file("a.json"));
+    }
 }
