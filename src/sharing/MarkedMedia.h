@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+class QImage;
 class QPainter;
 
 namespace glimmet {
@@ -25,6 +26,10 @@ struct MarkedMedia {
     // Strokes every mark visible at `time` over the whole of the painter's device (an image), leaving the
     // painter's state as it found it.
     static void draw(const QList<ClipTimeline::Mark>& marks, double time, QPainter& painter);
+
+    // Strokes the persistent marks (those without an end) over `image`, the same pixels one painter
+    // straight over it would give. False when the image can't be painted on. Any thread.
+    static bool burn(QImage& image, const QList<ClipTimeline::Mark>& marks);
 
     // Writes `destination` as a PNG of the first image of `source` with its persistent marks (those without
     // an end) drawn over it, alpha kept. A source that cannot be read or is too large fails as a corrupt

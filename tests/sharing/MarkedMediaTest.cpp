@@ -3,10 +3,13 @@
 #include "support/MarkPixels.h"
 #include "support/StillMark.h"
 #include "support/TempFolder.h"
+#include "store/MarkStyle.h"
 
 #include <QColorSpace>
 #include <QImage>
 #include <QPainter>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +125,45 @@ TEST(MarkedMedia, AWriteFailurePassesThrough) {
     ASSERT_FALSE(result);
     EXPECT_NE(result.failure(), fileErrors::corruptFile());
     EXPECT_FALSE(QFileInfo::exists(folder.file("missing")));
+}
+
+// The copy is the picture with every persistent mark stroked straight over it by one painter, pixel
+// for pixel: however the burning is arranged, no halo, edge or overlap may come out otherwise.
+TEST(MarkedMedia, TheCopyIsThePictureWithItsMarksStrokedStraightOverIt) {
+    const QList<Mark> marks = {
+        stillMark({{0.3, 0.4}}),                                      // a tap
+        stillMark({{0.32, 0.42}}),                                    // a tap over the first one's ring
+        stillMark({{0, 0}}),                                          // a tap in the corner, mostly outside
+        stillMark({{1, 0.5}}),                                        // a tap on the right edge
+        stillMark({{0.1, 0.9}, {0.9, 0.1}}),                          // a line across the taps
+        stillMark({{0.05, 1}, {0.5, 0.97}, {0.95, 1}}),               // a curve along the bottom edge
+        stillMark({{0.2, 0.2}, {0.4, 0.1}, {0.6, 0.3}, {0.7, 0.2}}),  // a longer stroke
+        stillMark({{0.6, 0.6}, {0.6, 0.6}}),                          // a stroke that never moved: a dot
+        stillMark({{0.5, 0.5}, {0.7, 0.7}}, 3.0),                     // ended: not burned
+    };
+    const QSize sizes[] = {{300, 200}, {640, 480}, {1301, 707}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        TempFolder folder;
+        // A gradient whose alpha falls to the right, so blending shows in every channel.
+        QImage picture(size, QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixelColor(x, y,
+                                      QColor(x % 256, (3 * y) % 256, (x + y) % 256, 255 - (x * 200) / size.width()));
+        ASSERT_TRUE(picture.save(folder.file("shot.png"), "PNG"));
+
+        QImage expected = QImage(folder.file("shot.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&expected);
+            MarkStyle(QRectF(QPointF(), QSizeF(size))).paint(painter, marks, std::numeric_limits<double>::max());
+        }
+        const Result<QByteArray> png = MarkedMedia::encodePicture(folder.file("shot.png"), marks);
+        ASSERT_TRUE(png);
+        const QImage copy = QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(copy.size(), size);
+        EXPECT_EQ(copy, expected.convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 TEST(MarkedMedia, DrawCoversTheWholeImageAndRestoresThePainter) {
