@@ -1,7 +1,9 @@
 #include "editing/InkInput.h"
 
 #include "kit/Animator.h"
+#include "platform/Background.h"
 #include "store/Ink.h"
+#include "store/RasterThread.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,6 +43,7 @@ InkInput::~InkInput() {
     // Never leave the ink drawing; the host hears nothing, as it may be going away itself.
     if (m_started && m_ink) m_ink->finish();
     if (m_ticker && m_animator) m_animator->removeTicker(m_ticker);
+    if (m_paintCancelled) m_paintCancelled->store(true);
 }
 
 void InkInput::setNarrating(bool narrating) {
@@ -102,29 +105,97 @@ void InkInput::paintEvent(QPaintEvent*) {
         }
         shown.push_back(n);
     }
-    const qreal ratio = devicePixelRatioF();
-    const bool same = m_settled && m_settled->size == size() && m_settled->ratio == ratio &&
-                      m_settled->shown == shown &&
-                      std::equal(m_settled->marks.cbegin(), m_settled->marks.cend(), frame.marks.cbegin(),
-                                 frame.marks.cbegin() + live);
-    if (!same) {
-        Settled settled{frame.marks.first(live), std::move(shown), size(), ratio, {}};
-        if (std::any_of(settled.shown.cbegin(), settled.shown.cend(), [](qsizetype n) { return n > 0; })) {
-            settled.picture = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            settled.picture.setDevicePixelRatio(ratio);
-            settled.picture.fill(Qt::transparent);
-            QPainter layer(&settled.picture);
-            InkOverlay before = frame;
-            before.marks = settled.marks;
-            before.activeMarkIndex.reset();
-            before.recentTapIndex.reset();
-            before.paint(layer, size());
-        }
-        m_settled = std::move(settled);
-    }
-    if (!m_settled->picture.isNull()) painter.drawImage(QPointF(), m_settled->picture);
+    Settled wanted{frame.marks.first(live), std::move(shown), size(), devicePixelRatioF(), {}};
+    if (!(m_settled && m_settled->sameAs(wanted)) && !(m_painting && m_painting->sameAs(wanted)))
+        settle(std::move(wanted), frame);
+    if (m_settled && !m_settled->picture.isNull()) painter.drawImage(QPointF(), m_settled->picture);
     frame.first = live;
     frame.paint(painter, size());
+}
+
+bool InkInput::Settled::sameAs(const Settled& other) const {
+    return size == other.size && ratio == other.ratio && shown == other.shown && marks == other.marks;
+}
+
+namespace {
+
+// `overlay`'s marks from its first on, painted over a copy of `base` (a transparent picture when null) in
+// pieces, so that a cancelled paint stops between them; a null picture once cancelled.
+QImage paintSettled(const QImage& base, const InkOverlay& overlay, QSizeF size, qreal ratio,
+                    const std::atomic_bool* cancelled) {
+    constexpr qsizetype kPiece = 1000;
+    QImage picture = base.copy();
+    if (picture.isNull()) {
+        picture = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+    }
+    picture.setDevicePixelRatio(ratio);
+    QPainter layer(&picture);
+    // A settled mark looks the same wherever it stands in the list: no active mark, no bloom.
+    InkOverlay piece = overlay;
+    piece.first = 0;
+    for (qsizetype from = overlay.first; from < overlay.marks.size(); from += kPiece) {
+        if (cancelled && cancelled->load()) return {};
+        piece.marks = overlay.marks.mid(from, kPiece);
+        piece.paint(layer, size);
+    }
+    layer.end();
+    return picture;
+}
+
+}  // namespace
+
+void InkInput::settle(Settled wanted, const InkOverlay& frame) {
+    if (m_paintCancelled) m_paintCancelled->store(true);
+    m_paintCancelled.reset();
+    m_painting.reset();
+    // Marks added after those of the picture on screen go on over a copy of it.
+    qsizetype from = 0;
+    QImage base;
+    if (m_settled && m_settled->size == wanted.size && m_settled->ratio == wanted.ratio) {
+        const qsizetype n = m_settled->marks.size();
+        if (n <= wanted.marks.size() &&
+            std::equal(m_settled->marks.cbegin(), m_settled->marks.cend(), wanted.marks.cbegin()) &&
+            std::equal(m_settled->shown.cbegin(), m_settled->shown.cend(), wanted.shown.cbegin())) {
+            from = n;
+            base = m_settled->picture;
+        }
+    }
+    if (std::none_of(wanted.shown.cbegin() + from, wanted.shown.cend(), [](qsizetype n) { return n > 0; })) {
+        wanted.picture = base;
+        m_settled = std::move(wanted);
+        return;
+    }
+    InkOverlay settled = frame;
+    settled.marks = wanted.marks;
+    settled.activeMarkIndex.reset();
+    settled.recentTapIndex.reset();
+    settled.first = from;
+    if (wanted.marks.size() - from < kPaintInline) {
+        wanted.picture = paintSettled(base, settled, wanted.size, wanted.ratio, nullptr);
+        m_settled = std::move(wanted);
+        return;
+    }
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    m_paintCancelled = cancelled;
+    m_painting = Settled{wanted.marks, wanted.shown, wanted.size, wanted.ratio, {}};
+    QPointer<InkInput> weak(this);
+    const QSizeF size = wanted.size;
+    const qreal ratio = wanted.ratio;
+    runInBackground(
+        [base, settled, size, ratio, cancelled] {
+            QImage picture;
+            paintOnRasterThread([&] { picture = paintSettled(base, settled, size, ratio, cancelled.get()); });
+            return picture;
+        },
+        [weak, cancelled, wanted = std::move(wanted)](QImage picture) mutable {
+            if (cancelled->load() || !weak) return;
+            wanted.picture = std::move(picture);
+            weak->m_settled = std::move(wanted);
+            weak->m_painting.reset();
+            weak->m_paintCancelled.reset();
+            weak->update();
+        });
 }
 
 void InkInput::mousePressEvent(QMouseEvent* event) {

@@ -11,6 +11,8 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,6 +33,9 @@ public:
     static constexpr double kForgetTapAge = 0.24;
     // While narrating, a tap keeps frames coming this much longer, past the moment its mark ends.
     static constexpr double kTapExpirySeconds = 0.54;
+    // From this many marks to paint on, the picture of the settled marks is painted on a pool thread, so
+    // a capture carrying hundreds of thousands of them never holds the editor while they are painted.
+    static constexpr qsizetype kPaintInline = 2000;
 
     // `animator` (not owned) paces the frames and says whether motion is reduced; by default the kit's.
     explicit InkInput(Ink* ink, QWidget* parent = nullptr, Animator* animator = nullptr);
@@ -103,15 +108,22 @@ private:
     QList<TapTask> m_tapTasks;
     int m_ticker = 0;
     // The marks that no longer change, painted once: a frame then paints only the mark being drawn and
-    // the blooming tap, however many marks a capture carries.
+    // the blooming tap, however many marks a capture carries. Marks added after them are painted over a
+    // copy of their picture.
     struct Settled {
         QList<ClipTimeline::Mark> marks;
         std::vector<qsizetype> shown;
         QSize size;
         qreal ratio = 0;
         QImage picture;
+
+        bool sameAs(const Settled& other) const;
     };
+    void settle(Settled wanted, const InkOverlay& frame);
     std::optional<Settled> m_settled;
+    // Being painted on a pool thread; the picture on screen stays until it is done.
+    std::optional<Settled> m_painting;
+    std::shared_ptr<std::atomic_bool> m_paintCancelled;
 
     // Frames are dated on the wall clock from the frame clock's time, anchored at the latest tap, so a
     // bloom runs on the same clock as its tokens.

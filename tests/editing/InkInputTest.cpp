@@ -1,5 +1,6 @@
 #include "editing/InkInput.h"
 #include "store/Ink.h"
+#include "support/QtWait.h"
 #include "support/SteppedAnimator.h"
 
 #include <QApplication>
@@ -288,6 +289,57 @@ TEST(InkInput, SettledMarksShowAsIfPaintedEveryFrame) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.change();
+        EXPECT_LE(largestDifference(screenOf(input), directOf(input)), 2);
+    }
+}
+
+namespace {
+
+// Taps on a grid of `columns`, shifted by `offset`, enough of them to be painted off the main thread.
+QList<ClipTimeline::Mark> manyTaps(int columns, double offset) {
+    QList<ClipTimeline::Mark> marks;
+    for (qsizetype i = 0; i < InkInput::kPaintInline + 300; ++i)
+        marks.append(
+            {{{{offset + double(i % columns) / columns * 0.9, double(i / columns % columns) / columns}, 0}}, {}});
+    return marks;
+}
+
+bool isBlank(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(p[x]) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Thousands of settled marks are painted on a pool thread: the paint that finds them returns without them,
+// they show once painted, and a change meanwhile shows only what the ink holds by then.
+TEST(InkInput, ManySettledMarksArePaintedOffTheMainThread) {
+    struct Case {
+        const char* name;
+        bool changedWhilePainting;
+    };
+    const Case cases[] = {{"painted once", false}, {"other marks while painting", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer layer;
+        InkInput& input = layer.input;
+        layer.ink.setMarks(manyTaps(47, 0.02));
+        EXPECT_TRUE(isBlank(screenOf(input)));
+        if (c.changedWhilePainting) {
+            layer.ink.setMarks(manyTaps(53, 0.05));
+            EXPECT_TRUE(isBlank(screenOf(input)));
+        }
+        ASSERT_TRUE(waitUntil([&] { return !isBlank(screenOf(input)); }, 60000));
+        EXPECT_LE(largestDifference(screenOf(input), directOf(input)), 2);
+
+        // A tap drawn then goes on over the picture at once.
+        press(input, {500, 480});
+        release(input, {500, 480});
+        layer.stepped.run(1);
         EXPECT_LE(largestDifference(screenOf(input), directOf(input)), 2);
     }
 }
