@@ -1,4 +1,5 @@
 #include "app/GlimmetProcess.h"
+#include "store/ClipTimeline.h"
 #include "store/ThoughtShelf.h"
 #include "support/FifoGuard.h"
 
@@ -113,5 +114,64 @@ TEST(GlimmetQuit, HandEditedDefaultsNeitherStopTheStartNorHoldTheQuit) {
         if (fifo) {
             EXPECT_FALSE(fifo->unblocked()) << c.what;
         }
+    }
+}
+
+TEST(GlimmetQuit, AStillWithAHugeSidecarOpensWithoutHoldingTheEditorOrTheQuit) {
+    struct Case {
+        const char* what;
+        bool untilShown;  // SIGTERM once the marks show, else as soon as the capture is opened
+    };
+    const Case cases[] = {
+        {"SIGTERM while the sidecar is read", false},
+        {"SIGTERM once its marks show", true},
+    };
+    constexpr int kTaps = 600'000;
+    for (const Case& c : cases) {
+        GlimmetProcess app;
+        const QString captures = app.capturesFolder();
+        QDir().mkpath(captures);
+        const QString still = captures + QStringLiteral("/huge.png");
+        QImage(1179, 2556, QImage::Format_RGB32).save(still, "PNG");
+        glimmet::ClipTimeline timeline;
+        for (int i = 0; i < kTaps; ++i) timeline.marks.append({{{{(i % 997) / 997.0, (i % 991) / 991.0}, 0}}, {}});
+        ASSERT_TRUE(timeline.save(still).ok());
+        {
+            glimmet::ThoughtShelf shelf(captures, nullptr, glimmet::ThoughtShelf::Opening::whenFirstUsed);
+            shelf.add(still, std::nullopt, glimmet::ThoughtBucket::shelf);
+            shelf.waitForWrites();
+        }
+
+        ASSERT_TRUE(app.start(QStringLiteral(GLIMMET_BINARY_DIR "/tests/app/glimmet_open_capture"))) << c.what;
+        QByteArray said;
+        const auto saidLine = [&](const QByteArray& line) {
+            said += app.process.readAllStandardOutput();
+            return said.startsWith(line) || said.contains("\n" + line);
+        };
+        ASSERT_TRUE(waitUntil([&] { return saidLine("opened"); }, 30000)) << c.what << ": nothing was opened";
+        if (c.untilShown) {
+            ASSERT_TRUE(waitUntil([&] { return saidLine("shown"); }, 60000))
+                << c.what << ": the marks never showed; it said " << said.right(400).constData();
+            EXPECT_TRUE(saidLine("shown 600000")) << c.what;
+            spinFor(1000);  // through the first paint of every mark
+        } else {
+            EXPECT_FALSE(saidLine("shown")) << c.what << ": read before the quit, so this case tests nothing";
+        }
+        const qint64 took = millisecondsToQuit(app);
+        said += app.process.readAllStandardOutput();
+        ASSERT_GE(took, 0) << c.what << ": still running 10 s after SIGTERM";
+        EXPECT_LT(took, 2000) << c.what;
+        EXPECT_EQ(app.process.exitCode(), 0) << c.what;
+
+        // The main thread never stood still for a second, in the open call or after it.
+        qint64 longest = 0;
+        for (const QByteArray& line : said.split('\n'))
+            if (line.startsWith("longest ")) longest = std::max(longest, line.mid(8).toLongLong());
+        EXPECT_LT(longest, 1000) << c.what << ": the editor stood still for " << longest << " ms; it said "
+                                 << said.constData();
+        // Nothing was saved over the marks.
+        const auto kept = glimmet::ClipTimeline::load(still);
+        ASSERT_TRUE(kept.ok()) << c.what;
+        EXPECT_EQ(kept->marks.size(), kTaps) << c.what;
     }
 }
