@@ -123,7 +123,8 @@ namespace {
 // pieces, so that a cancelled paint stops between them; a null picture once cancelled.
 QImage paintSettled(const QImage& base, const InkOverlay& overlay, QSizeF size, qreal ratio,
                     const std::atomic_bool* cancelled) {
-    constexpr qsizetype kPiece = 1000;
+    // Small enough that a paint cancelled as the layer goes ends within a few milliseconds.
+    constexpr qsizetype kPiece = 100;
     QImage picture = base.copy();
     if (picture.isNull()) {
         picture = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
