@@ -11,12 +11,13 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 using namespace glimmet;
 
 int main(int argc, char** argv) {
     return runGlimmet(argc, argv, [](Studio& studio) {
-        auto* clock = new QElapsedTimer;
+        const auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
         auto* ticks = new QTimer(&studio);
         ticks->setInterval(10);
