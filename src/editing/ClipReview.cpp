@@ -11,6 +11,7 @@
 #include "kit/GlimmetColor.h"
 #include "media/ClipPlayer.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -46,9 +47,9 @@ ClipReview::ClipReview(ClipEditor* editor, bool narrating, QWidget* parent)
         for (auto signal : {&ClipEditor::failedChanged, &ClipEditor::sizeChanged, &ClipEditor::showMarksChanged,
                             &ClipEditor::readyChanged, &ClipEditor::narrationChanged, &ClipEditor::playingChanged})
             connect(m_editor, signal, this, &ClipReview::refresh);
-        // The marks follow the playhead.
+        // The marks follow the playhead; without marks the layer has nothing new to show.
         connect(m_editor, &ClipEditor::positionChanged, this, [this] {
-            if (m_inkLayer) m_inkLayer->update();
+            if (m_inkLayer && !m_editor->ink().marks().isEmpty()) m_inkLayer->update();
         });
         if (media::ClipPlayer* player = m_editor->player().picture())
             connect(player, &media::ClipPlayer::frameChanged, this, &ClipReview::takeFrame);
@@ -82,7 +83,18 @@ void ClipReview::takeFrame() {
     media::ClipPlayer* player = m_editor ? m_editor->player().picture() : nullptr;
     if (!player || player->frame().isNull()) return;
     m_picture = player->frame();
-    update();
+    // Only the picture changes: the shadow and the ground around it stay as they are.
+    update(panelRect().toAlignedRect());
+}
+
+// The picture is made at the panel's size in the screen's pixels, so painting it is a copy and not a
+// scale of the whole clip; never above the clip's own size, which the painter scales up.
+QSize ClipReview::pictureSize() const {
+    if (content() != Content::movie) return {};
+    const QSize pixels = (panelRect().size() * devicePixelRatioF()).toSize();
+    const QSize clip = m_editor->size();
+    if (pixels.isEmpty() || pixels.width() >= clip.width() || pixels.height() >= clip.height()) return {};
+    return pixels;
 }
 
 void ClipReview::refresh() {
@@ -129,6 +141,8 @@ void ClipReview::layoutLayers() {
     const QRect fitted = panelRect().toAlignedRect();
     if (m_inkLayer) m_inkLayer->setGeometry(fitted);
     if (m_timeline) m_timeline->setGeometry(fitted);
+    if (media::ClipPlayer* player = m_editor ? m_editor->player().picture() : nullptr)
+        player->setPictureSize(pictureSize());
 }
 
 void ClipReview::resizeEvent(QResizeEvent* event) {
@@ -136,14 +150,15 @@ void ClipReview::resizeEvent(QResizeEvent* event) {
     layoutLayers();
 }
 
-void ClipReview::paintEvent(QPaintEvent*) {
+void ClipReview::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF panel = panelRect();
     if (panel.isEmpty()) return;
     const QPainterPath shape = continuousRoundedRectPath(panel, PanelFrame::kRadius);
-    PanelFrame::paintShadow(painter, panel);
+    // The movie's panel is opaque: black under a picture of its own aspect.
+    m_chrome.paintShadow(painter, panel, event->region(), content() == Content::movie);
 
     painter.save();
     painter.setClipPath(shape);
@@ -152,17 +167,33 @@ void ClipReview::paintEvent(QPaintEvent*) {
             painter.fillPath(shape, QColor(0, 0, 0, int(std::lround(255 * 0.5))));
             ContentUnavailable::paint(painter, panel, kFailureSymbol, kFailure, this);
             break;
-        case Content::movie:
-            painter.fillPath(shape, Qt::black);
-            if (!m_picture.isNull()) painter.drawImage(PanelFrame::aspectFit(panel, m_picture.size()), m_picture);
-            break;
+        case Content::movie: paintPicture(painter, panel, shape); break;
         case Content::progress: m_spinner->paint(painter, panel.center()); break;
     }
     painter.restore();
 
     const PreviewBorder drawn =
         blendBorders(previewBorder(false, false), previewBorder(true, false), m_narratingAmount.value());
-    PanelFrame::paintBorder(painter, panel, drawn.color, drawn.width);
+    m_chrome.paintBorder(painter, panel, event->region(), drawn.color, drawn.width);
+}
+
+}  // namespace glimmet
+
+namespace glimmet {
+
+void ClipReview::paintPicture(QPainter& painter, const QRectF& panel, const QPainterPath& shape) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QRectF fitted = PanelFrame::aspectFit(panel, m_picture.size());
+    // A picture made for these pixels lands on them one to one: no filtering, no ground beneath.
+    const QSizeF oneToOne = QSizeF(m_picture.size()) / ratio;
+    if (!m_picture.isNull() && std::abs(oneToOne.width() - panel.width()) <= 1 / ratio &&
+        std::abs(oneToOne.height() - panel.height()) <= 1 / ratio) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QRectF(panel.topLeft(), oneToOne), m_picture);
+        return;
+    }
+    painter.fillPath(shape, Qt::black);
+    if (!m_picture.isNull()) painter.drawImage(fitted, m_picture);
 }
 
 }  // namespace glimmet

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "editing/PanelFrame.h"
 #include "kit/AnimatedValue.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
+
+class QPainterPath;
 
 namespace glimmet {
 
@@ -45,6 +48,8 @@ public:
     QRectF panelRect() const;
     // The picture shown: the player's, or its last one while the editor composes the clip again.
     const QImage& picture() const { return m_picture; }
+    // The pixels the player makes its pictures at for this panel on its screen; none for the clip's own.
+    QSize pictureSize() const;
     // Present only over the movie while the editor shows marks.
     InkInput* inkLayer() const { return m_inkLayer; }
     RecordingTimeline* timeline() const { return m_timeline; }
@@ -61,6 +66,7 @@ private:
     void refresh();
     void takeFrame();
     void layoutLayers();
+    void paintPicture(QPainter& painter, const QRectF& panel, const QPainterPath& shape);
 
     QPointer<ClipEditor> m_editor;
     bool m_narrating = false;
@@ -69,6 +75,7 @@ private:
     InkInput* m_inkLayer = nullptr;
     RecordingTimeline* m_timeline = nullptr;
     ProgressSpinner* m_spinner;
+    PanelChrome m_chrome;
 };
 
 }  // namespace glimmet

@@ -3,8 +3,10 @@
 #include "kit/ContinuousShapes.h"
 
 #include <QPainter>
+#include <QPaintDevice>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace glimmet {
@@ -33,6 +35,79 @@ void PanelFrame::paintShadow(QPainter& painter, const QRectF& rect) {
             kRadius + spread / 2));
     }
     painter.restore();
+}
+
+namespace {
+
+// The whole pixels inside `rect`.
+QRect inside(const QRectF& rect) {
+    const int left = int(std::ceil(rect.left())), top = int(std::ceil(rect.top()));
+    const int right = int(std::floor(rect.right())), bottom = int(std::floor(rect.bottom()));
+    return right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
+}
+
+// The part of an opaque rounded panel that anything under or at its edge cannot show through: all of
+// it but its corners and a margin along its sides.
+QRegion coveredInside(const QRectF& panel, qreal margin) {
+    const qreal corner = PanelFrame::kRadius;
+    return QRegion(inside(panel.adjusted(corner, margin, -corner, -margin))) +
+           QRegion(inside(panel.adjusted(margin, corner, -margin, -corner)));
+}
+
+}  // namespace
+
+void PanelChrome::draw(QPainter& painter, const Layer& layer, const QRegion& needed) {
+    if (needed.isEmpty()) return;
+    painter.save();
+    painter.setClipRegion(needed, Qt::IntersectClip);
+    painter.drawPixmap(layer.bounds.topLeft(), layer.pixmap);
+    painter.restore();
+}
+
+bool PanelChrome::Layer::fits(const QRectF& at, qreal density, QRgb colour, qreal stroke) const {
+    return !pixmap.isNull() && panel == at && ratio == density && color == colour && width == stroke;
+}
+
+void PanelChrome::Layer::make(const QRect& area, const QRectF& at, qreal density, QRgb colour, qreal stroke,
+                              const std::function<void(QPainter&)>& paint) {
+    bounds = area;
+    panel = at;
+    ratio = density;
+    color = colour;
+    width = stroke;
+    pixmap = QPixmap((QSizeF(bounds.size()) * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter layer(&pixmap);
+    layer.setRenderHint(QPainter::Antialiasing);
+    layer.translate(-bounds.topLeft());
+    paint(layer);
+}
+
+void PanelChrome::paintShadow(QPainter& painter, const QRectF& panel, const QRegion& region, bool opaque) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (!m_shadow.fits(panel, ratio, 0, 0)) {
+        // The rings reach half the shadow's radius beyond the panel, moved down by its offset.
+        const qreal reach = kShadowRadius / 2 + 1;
+        const QRect bounds = panel.translated(0, PanelFrame::kShadowY)
+                                 .adjusted(-reach, -reach, reach, reach)
+                                 .united(panel)
+                                 .toAlignedRect();
+        m_shadow.make(bounds, panel, ratio, 0, 0, [&](QPainter& layer) { PanelFrame::paintShadow(layer, panel); });
+    }
+    QRegion needed = region.intersected(m_shadow.bounds);
+    if (opaque) needed -= coveredInside(panel, 1);
+    draw(painter, m_shadow, needed);
+}
+
+void PanelChrome::paintBorder(QPainter& painter, const QRectF& panel, const QRegion& region, const QColor& color,
+                              qreal width) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (!m_border.fits(panel, ratio, color.rgba(), width))
+        m_border.make(panel.toAlignedRect(), panel, ratio, color.rgba(), width,
+                      [&](QPainter& layer) { PanelFrame::paintBorder(layer, panel, color, width); });
+    // The stroke lies within its width (and a pixel of smoothing) of the edge.
+    draw(painter, m_border, region.intersected(m_border.bounds) - coveredInside(panel, width + 1));
 }
 
 void PanelFrame::paintBorder(QPainter& painter, const QRectF& rect, const QColor& color, qreal width) {

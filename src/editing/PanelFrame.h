@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QRectF>
+#include <QRegion>
 #include <QSize>
+
+#include <functional>
 
 class QPainter;
 
@@ -20,6 +24,36 @@ struct PanelFrame {
     static QRectF aspectFit(const QRectF& room, QSizeF aspect);
     static void paintShadow(QPainter& painter, const QRectF& rect);
     static void paintBorder(QPainter& painter, const QRectF& rect, const QColor& color, qreal width);
+};
+
+// A panel's shadow and border drawn once for its place, density and border, then copied only where a
+// repaint needs them: a picture that changes 30 times a second inside an opaque panel then needs them
+// only at its four corners and along its edge, not blurred and stroked over its whole area each time.
+class PanelChrome {
+public:
+    // The shadow under `panel` within `region`; an opaque panel hides it inside, away from the corners.
+    void paintShadow(QPainter& painter, const QRectF& panel, const QRegion& region, bool opaque);
+    // The border over `panel` within `region`.
+    void paintBorder(QPainter& painter, const QRectF& panel, const QRegion& region, const QColor& color, qreal width);
+
+private:
+    struct Layer {
+        QPixmap pixmap;
+        QRect bounds;
+        QRectF panel;
+        qreal ratio = 0;
+        QRgb color = 0;
+        qreal width = 0;
+
+        bool fits(const QRectF& at, qreal density, QRgb colour, qreal stroke) const;
+        // Draws the layer afresh over `area`, for a panel at `at`.
+        void make(const QRect& area, const QRectF& at, qreal density, QRgb colour, qreal stroke,
+                  const std::function<void(QPainter&)>& paint);
+    };
+    static void draw(QPainter& painter, const Layer& layer, const QRegion& needed);
+
+    Layer m_shadow;
+    Layer m_border;
 };
 
 }  // namespace glimmet

@@ -32,6 +32,8 @@ constexpr qreal kReadoutSpacing = 4;
 constexpr double kShowSeconds = 0.16;
 constexpr double kDimSeconds = 0.085;
 constexpr double kUndimSeconds = 0.21;
+// How far the playhead's knob and its edge reach either side of its centre.
+constexpr qreal kPlayheadReach = 6;
 
 QFont readoutFont(const QPaintDevice* device) { return KitFont::font(12, QFont::DemiBold, device); }
 
@@ -61,9 +63,11 @@ RecordingTimeline::RecordingTimeline(ClipEditor* editor, bool narrating, QWidget
     }
     if (m_editor) {
         for (auto signal : {&ClipEditor::showsTimelineChanged, &ClipEditor::durationChanged,
-                            &ClipEditor::positionChanged, &ClipEditor::playingChanged, &ClipEditor::readyChanged,
-                            &ClipEditor::waveformChanged, &ClipEditor::timelineChanged, &ClipEditor::narrationChanged})
+                            &ClipEditor::playingChanged, &ClipEditor::readyChanged, &ClipEditor::waveformChanged,
+                            &ClipEditor::timelineChanged, &ClipEditor::narrationChanged})
             connect(m_editor, signal, this, &RecordingTimeline::refresh);
+        // 60 times a second while playing: only what the playhead changes.
+        connect(m_editor, &ClipEditor::positionChanged, this, &RecordingTimeline::followPosition);
         connect(&m_editor->ink(), &Ink::activeMarkIndexChanged, this, &RecordingTimeline::refresh);
     }
     m_presence.set(isShown() ? 1 : 0);
@@ -139,12 +143,44 @@ void RecordingTimeline::refresh() {
         KitAccessibility::setValue(m_startHandle, ClipReview::formatClock(m_editor->timeline().trimStart.value_or(0)));
         KitAccessibility::setValue(m_endHandle, ClipReview::formatClock(m_editor->upper()));
     }
+    m_shownPlayhead = shownPlayhead();
     update();
     m_track->update();
     m_startHandle->update();
     m_endHandle->update();
     m_playhead->update();
     m_readout->update();
+}
+
+std::optional<int> RecordingTimeline::shownPlayhead() const {
+    const TimelineGeometry g = trackGeometry();
+    if (!g.playheadVisible()) return std::nullopt;
+    // In the screen's pixels: a move by less draws the same.
+    return int(std::lround((TimelineGeometry::kInset + g.playX) * devicePixelRatioF()));
+}
+
+// The accessible value and the readout change once a second of clip, the playhead with each pixel it
+// moves: so assistive technology hears a few events a second, not one a frame, and only the playhead's
+// strip of the track draws again (the track too when it shows a waveform played up to the playhead).
+void RecordingTimeline::followPosition() {
+    if (!m_editor) return;
+    KitAccessibility::setValue(m_track, ClipReview::formatClock(m_editor->position()));
+    const QString readoutName = readout().join(QLatin1Char(' '));
+    if (m_readout->accessibleName() != readoutName) {
+        m_readout->setAccessibleName(readoutName);
+        m_readout->setGeometry(QRect(m_readout->pos(), m_readout->sizeHint()));
+        m_readout->update();
+    }
+    const std::optional<int> playhead = shownPlayhead();
+    if (playhead == m_shownPlayhead) return;
+    const qreal ratio = devicePixelRatioF();
+    const auto strip = [&](std::optional<int> x) {
+        if (!x) return QRect();
+        return QRectF(*x / ratio - kPlayheadReach, 0, 2 * kPlayheadReach, m_playhead->height()).toAlignedRect();
+    };
+    m_playhead->update(strip(m_shownPlayhead).united(strip(playhead)));
+    m_shownPlayhead = playhead;
+    if (!m_editor->waveform().isEmpty()) m_track->update();
 }
 
 // On screen while shown or fading out; the readout follows.
@@ -173,7 +209,8 @@ void RecordingTimeline::relayout() {
     m_playhead->raise();
     setMask(QRegion(panel.toAlignedRect()));
     // One element for both texts, sized to them.
-    m_readout->setAccessibleName(readout().join(QLatin1Char(' ')));
+    if (const QString name = readout().join(QLatin1Char(' ')); m_readout->accessibleName() != name)
+        m_readout->setAccessibleName(name);
     m_readout->setGeometry(QRect(pos() + QPoint(kReadoutInset, kReadoutInset), m_readout->sizeHint()));
 }
 

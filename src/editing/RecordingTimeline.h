@@ -71,6 +71,9 @@ private:
     friend class TimelineTrack;
 
     void refresh();
+    void followPosition();
+    // Where the playhead is drawn, in device pixels; none while hidden.
+    std::optional<int> shownPlayhead() const;
     void relayout();
     void updatePresence();
     void setDragged(std::optional<double> start, std::optional<double> end);
@@ -87,6 +90,7 @@ private:
     TrimHandle* m_endHandle;
     QWidget* m_playhead;
     TimelineReadout* m_readout;
+    std::optional<int> m_shownPlayhead;
 };
 
 // The waveform track; dragging on it scrubs the clip, playing on afterwards when it was playing.

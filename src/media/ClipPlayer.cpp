@@ -8,6 +8,8 @@
 
 #include <QMetaObject>
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -22,6 +24,9 @@ namespace {
 constexpr int kTickRate = 60;
 constexpr std::size_t kAhead = 12;
 constexpr int kTickMilliseconds = 1000 / kTickRate;
+// Two threads keep a phone-sized picture ahead of real time with room to spare; as many as the machine
+// has cost a third more CPU in handing pictures between them, for pictures that are only waited for.
+constexpr int kDecodeThreads = 2;
 
 class Silence final : public SoundSource {
 public:
@@ -48,16 +53,19 @@ private:
     AudioMix m_mix;
 };
 
-// Converts pictures once, into a few reused images: consecutive ticks that show the same decoded
-// picture share its image, and an image nobody else holds any more takes the next picture (a fresh
-// 12 MB image per picture of a phone screen costs more in page faults than the conversion). The last
-// frame stays referenced, so its buffer cannot be handed to another picture meanwhile.
+// Converts pictures once, into a few reused images, scaled on the way to the size they are shown at
+// (none: the clip's own): consecutive ticks that show the same decoded picture share its image, and an
+// image nobody else holds any more takes the next picture (a fresh 12 MB image per picture of a phone
+// screen costs more in page faults than the conversion). The last frame stays referenced, so its
+// buffer cannot be handed to another picture meanwhile.
 class Pictures {
 public:
-    Result<QImage> image(const VideoFrame& frame) {
+    Result<QImage> image(const VideoFrame& frame, QSize shownAt) {
         if (frame.isNull()) return fileErrors::corruptFile();
-        if (!m_last.isNull() && frame.raw()->data[0] == m_last.raw()->data[0]) return m_pool[m_current];
-        const std::size_t slot = freeSlot(frame.size());
+        const QSize size = shownAt.isEmpty() ? frame.size() : shownAt;
+        if (!m_last.isNull() && frame.raw()->data[0] == m_last.raw()->data[0] && m_pool[m_current].size() == size)
+            return m_pool[m_current];
+        const std::size_t slot = freeSlot(size);
         if (auto converted = m_converter.convertInto(frame, m_pool[slot]); !converted) return converted.failure();
         m_last = frame;
         m_current = slot;
@@ -91,7 +99,7 @@ ClipPlayerItem ClipPlayerItem::of(const Composition& composition) {
     ClipPlayerItem item;
     item.duration = composition.duration();
     item.openFrames = [composition](const CancelToken& cancel) -> Result<std::unique_ptr<FrameSource>> {
-        auto frames = CompositionFrames::open(composition, cancel);
+        auto frames = CompositionFrames::open(composition, cancel, kDecodeThreads);
         if (!frames) return frames.failure();
         return std::unique_ptr<FrameSource>(new CompositionPictures(std::move(frames).value()));
     };
@@ -127,6 +135,7 @@ struct ClipPlayer::Worker {
     bool runEnded = false;
     bool runPrimed = false;
     std::deque<Entry> ahead;
+    QSize shownAt;
 
     void post(std::function<void()> call) {
         if (context && !quit) QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
@@ -152,6 +161,10 @@ struct ClipPlayer::Worker {
         wake.notify_one();
     }
     void stopRun() { setRun(0, {}); }
+    void setShownAt(QSize size) {
+        std::lock_guard guard(lock);
+        shownAt = size;
+    }
     void stop() {
         std::lock_guard guard(lock);
         quit = true;
@@ -182,6 +195,8 @@ struct ClipPlayer::Worker {
 };
 
 void ClipPlayer::Worker::work(const std::shared_ptr<Worker>& w) {
+    // Named for whoever looks at the app's threads; the decoder's own threads take the name too.
+    pthread_setname_np(pthread_self(), "clip pictures");
     auto opening = w->open(w->cancel);
     std::unique_ptr<FrameSource> frames;
     {
@@ -191,10 +206,11 @@ void ClipPlayer::Worker::work(const std::shared_ptr<Worker>& w) {
         w->post(w->opened);
     }
     Pictures pictures;
-    const auto picture = [&](MediaTime time) -> Result<QImage> {
+    // Called with the lock released; the size is read before.
+    const auto picture = [&](MediaTime time, QSize shownAt) -> Result<QImage> {
         auto frame = frames->frameAt(time);
         if (!frame) return frame.failure();
-        return pictures.image(*frame);
+        return pictures.image(*frame, shownAt);
     };
 
     std::unique_lock guard(w->lock);
@@ -205,8 +221,9 @@ void ClipPlayer::Worker::work(const std::shared_ptr<Worker>& w) {
         if (w->seek) {
             const auto [id, time] = *w->seek;
             w->seek.reset();
+            const QSize shownAt = w->shownAt;
             guard.unlock();
-            auto image = picture(time);
+            auto image = picture(time, shownAt);
             guard.lock();
             if (!image) return w->postFailure(image.failure());
             w->post([shown = w->shown, id = id, time = time, image = *image] { shown(id, time, image); });
@@ -220,8 +237,9 @@ void ClipPlayer::Worker::work(const std::shared_ptr<Worker>& w) {
             time = w->duration;
             w->runEnded = true;
         }
+        const QSize shownAt = w->shownAt;
         guard.unlock();
-        auto image = picture(time);
+        auto image = picture(time, shownAt);
         guard.lock();
         if (!image) return w->postFailure(image.failure());
         if (w->run == run && w->nextIndex == index) {
@@ -266,6 +284,7 @@ void ClipPlayer::setItem(ClipPlayerItem item) {
 
     m_worker = std::make_shared<Worker>();
     m_worker->open = m_item.openFrames;
+    m_worker->shownAt = m_pictureSize;
     m_worker->duration = m_item.duration;
     m_worker->context = this;
     m_worker->opened = [this, generation] {
@@ -385,6 +404,16 @@ void ClipPlayer::setMuted(bool muted) {
     if (m_output) m_output->setMuted(muted);
 }
 
+void ClipPlayer::setPictureSize(QSize size) {
+    if (size == m_pictureSize) return;
+    m_pictureSize = size;
+    if (!m_worker) return;
+    m_worker->setShownAt(size);
+    // A standing picture is made again at the new size; a playing one follows with the next pictures.
+    if (m_status == Status::ready && !m_playing && (!m_seekCompletion || m_seekTarget == m_position))
+        m_worker->requestSeek(m_seek, m_position);
+}
+
 void ClipPlayer::setForwardEnd(std::optional<MediaTime> end) { m_forwardEnd = end; }
 
 void ClipPlayer::seek(MediaTime time, std::function<void(bool)> completion) {
@@ -432,9 +461,11 @@ void ClipPlayer::tick() {
 
     const auto taken = m_worker->take(m_run, time);
     if (taken.latest) {
+        // Ticks come twice as often as a 30 fps clip's pictures: only a new picture is news.
+        const bool fresh = taken.latest->image.cacheKey() != m_frame.cacheKey();
         m_frame = taken.latest->image;
         m_frameTime = taken.latest->time;
-        emit frameChanged();
+        if (fresh) emit frameChanged();
         if (m_seekRun == m_run && m_seekCompletion) finishSeek(true);
     }
     const std::int64_t due = (time - m_runFrom).ticks * kTickRate / MediaTime::kTicksPerSecond;

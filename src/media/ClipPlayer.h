@@ -40,8 +40,9 @@ struct ClipPlayerItem {
 // Plays a composed clip: decodes its pictures ahead on a worker and hands them to the owner's
 // thread, plays its narration to PulseAudio and takes that stream's played position as the clock (a
 // monotonic timer where no server answers), seeks exactly with a completion, stops at a forward end
-// and ticks 60 times a second while playing. Our own rather than Qt Multimedia, whose 6.4 audio
-// crashes at exit now and then and which cannot play an edit list with separate voice files.
+// and ticks 60 times a second while playing, telling of a picture only when a new one shows. Our own rather than Qt
+// Multimedia, whose 6.4 audio crashes at exit now and then and which cannot play an edit list with separate voice
+// files.
 class ClipPlayer : public QObject {
     Q_OBJECT
 public:
@@ -72,6 +73,10 @@ public:
     // the picture there is shown, false when a later seek took its place first.
     void seek(MediaTime time, std::function<void(bool finished)> completion = {});
 
+    // The size in pixels pictures are made at from now on, the size they are shown at; none (the
+    // default) keeps the clip's own. A standing picture is made again at once.
+    void setPictureSize(QSize size);
+    QSize pictureSize() const { return m_pictureSize; }
     // The picture shown now, upright, in QImage::Format_RGB32, and its composed time.
     const QImage& frame() const { return m_frame; }
     MediaTime frameTime() const { return m_frameTime; }
@@ -138,6 +143,7 @@ private:
 
     QImage m_frame;
     MediaTime m_frameTime;
+    QSize m_pictureSize;
     QTimer m_ticker;
 };
 

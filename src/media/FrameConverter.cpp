@@ -166,10 +166,12 @@ QImage FrameConverter::paddedImage(QSize size) {
 }
 
 Result<void> FrameConverter::convertInto(const VideoFrame& frame, QImage& image) {
-    if (frame.isNull() || image.size() != frame.size() || image.format() != QImage::Format_RGB32)
+    if (frame.isNull() || image.isNull() || image.format() != QImage::Format_RGB32)
         return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t convert a frame"));
-    // BGR0 is QImage's RGB32 (0xffRRGGBB) in memory on this little-endian machine.
-    SwsContext* context = scaler(frame, frame.size(), AV_PIX_FMT_BGR0);
+    // BGR0 is QImage's RGB32 (0xffRRGGBB) in memory on this little-endian machine. Shrinking averages
+    // bilinearly, as toImage() of a region does.
+    const bool shrinks = image.width() < frame.width() || image.height() < frame.height();
+    SwsContext* context = scaler(frame, image.size(), AV_PIX_FMT_BGR0, shrinks ? SWS_BILINEAR : SWS_BICUBIC);
     if (!context) return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t convert a frame"));
     uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};

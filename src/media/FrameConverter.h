@@ -32,8 +32,8 @@ public:
     // A QImage::Format_RGB32 picture whose rows and end leave the scaler room to write a little past
     // a row, so pictures can be converted straight into it.
     static QImage paddedImage(QSize size);
-    // The whole frame into `image`, made by paddedImage() at the frame's size and shared with nobody;
-    // no memory is allocated, so a player can convert every picture into a few reused images.
+    // The whole frame into `image`, made by paddedImage() and shared with nobody, scaled to the image's
+    // size; no memory is allocated, so a player can convert every picture into a few reused images.
     Result<void> convertInto(const VideoFrame& frame, QImage& image);
     // A picture as a frame of its own size in AV_PIX_FMT_BGR0, QImage::Format_RGB32's memory order;
     // other formats are converted first (an alpha channel shows over black).

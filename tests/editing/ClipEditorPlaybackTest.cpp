@@ -38,7 +38,11 @@ TEST(ClipEditorPlaybackTest, PlaysTheNarratedClipAndStopsAtTheTrimEnd) {
     EXPECT_DOUBLE_EQ(editor.position(), 0.5);
     media::ClipPlayer* player = editor.player().picture();
     ASSERT_TRUE(player);
-    ASSERT_TRUE(waitUntil([&] { return player->status() == media::ClipPlayer::Status::ready; }));
+    // The stream to the server connects on its own time, often after the pictures open.
+    ASSERT_TRUE(waitUntil([&] {
+        return player->status() == media::ClipPlayer::Status::ready &&
+               player->clock() == media::ClipPlayer::Clock::audio;
+    }));
 
     editor.toggle();
     EXPECT_TRUE(editor.playing());

@@ -258,6 +258,32 @@ TEST_F(ClipReviewTest, TheNarratingBorderEasesOutUnlessMotionIsReduced) {
     EXPECT_EQ(review.narratingAmount(), 0);
 }
 
+// The player makes its pictures at the panel's pixels when the panel shows the clip smaller, so the
+// paint copies them; a panel as large as the clip takes the clip's own pictures, which the paint scales.
+TEST_F(ClipReviewTest, PicturesAreMadeAtThePanelsPixels) {
+    SteppedAnimator animator(true);
+    ReviewEditor r;
+    ClipReview review(r.editor.get(), false);
+    review.resize(80, 120);
+    review.show();
+    ASSERT_TRUE(r.load());
+    const QSize pixels = (review.panelRect().size() * review.devicePixelRatioF()).toSize();
+    ASSERT_LT(pixels.width(), 120);
+    EXPECT_EQ(review.pictureSize(), pixels);
+    EXPECT_EQ(r.editor->player().picture()->pictureSize(), pixels);
+    ASSERT_TRUE(waitUntil([&] { return review.picture().size() == pixels; }));
+    const QImage small = renderView(review, review.size());
+    // The rounded panel: the picture's colour inside, the ground at the very corner.
+    const QPointF inside = review.panelRect().center() * 2;
+    EXPECT_NE(small.pixelColor(inside.toPoint()), QColor(28, 28, 32));
+    EXPECT_EQ(small.pixelColor((review.panelRect().topLeft() * 2).toPoint()), QColor(28, 28, 32));
+    EXPECT_TRUE(savePicture(small, "review-small-panel"));
+
+    review.resize(420, 700);
+    EXPECT_EQ(review.pictureSize(), QSize());
+    ASSERT_TRUE(waitUntil([&] { return review.picture().size() == QSize(120, 260); }));
+}
+
 TEST_F(ClipReviewTest, Renders) {
     SteppedAnimator animator(true);
     double clock = 100;

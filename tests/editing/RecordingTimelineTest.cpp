@@ -303,3 +303,23 @@ TEST_F(RecordingTimelineTest, OnlyThePanelTakesThePointer) {
     EXPECT_EQ(r.editor->ink().marks().size(), 1);
     EXPECT_DOUBLE_EQ(r.editor->position(), 2);
 }
+
+// The position moves 60 times a second while playing, and only the playhead, the readout and the
+// track's value follow it: each still shows the playing position once it stops.
+TEST_F(RecordingTimelineTest, ThePlayheadReadoutAndValueFollowPlayback) {
+    ClipEditor& editor = *r.editor;
+    editor.seek(0.5);
+    ASSERT_TRUE(waitUntil([&] { return editor.ready(); }));
+    QStringList readouts;
+    QObject::connect(&editor, &ClipEditor::positionChanged, strip, [&] {
+        const QString name = strip->readoutView()->accessibleName();
+        if (readouts.isEmpty() || readouts.last() != name) readouts << name;
+    });
+    editor.toggle();
+    ASSERT_TRUE(waitUntil([&] { return editor.position() >= 2.2 || !editor.playing(); }));
+    editor.pause();
+    EXPECT_EQ(readouts, QStringList({"0:00 / 0:04", "0:01 / 0:04", "0:02 / 0:04"}));
+    EXPECT_EQ(KitAccessibility::value(strip->track()), ClipReview::formatClock(editor.position()));
+    EXPECT_EQ(strip->readoutView()->accessibleName(), strip->readout().join(u' '));
+    EXPECT_EQ(strip->readoutView()->size(), strip->readoutView()->sizeHint());
+}

@@ -189,6 +189,64 @@ TEST_F(ClipPlayerTest, EachSeekShowsTheReadersPictureAtThatTime) {
     player.pause();
 }
 
+// A view shows pictures at its own size: the player makes them so, standing and playing, each the
+// reader's picture scaled; and it tells of a picture only when a new one shows, not on every tick.
+TEST_F(ClipPlayerTest, PicturesComeAtTheSizeTheyAreShownAndOnlyWhenNew) {
+    const Composition composition = clip();
+    ClipPlayer player;
+    player.setPictureSize({48, 32});
+    player.setItem(ClipPlayerItem::of(composition));
+    ASSERT_TRUE(loaded(player));
+    EXPECT_EQ(player.frame().size(), QSize(48, 32));
+    const auto scaledReader = [&](MediaTime time) {
+        return readerPicture(composition, time).scaled(48, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    // Two scalers differ at sharp edges and a little in colour, not in what the picture shows: a small
+    // mean difference, where another picture of the clip differs by several times as much.
+    const auto difference = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size()) return 255.0;
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            }
+        return sum / (3.0 * a.width() * a.height());
+    };
+    // Averaged over blocks of 4 × 4 pixels, where the edges blur out.
+    const auto coarse = [](const QImage& image) {
+        return image.scaled(12, 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const auto near = [&](const QImage& a, const QImage& b) {
+        return a.size() == b.size() && difference(coarse(a), coarse(b)) < 8;
+    };
+    EXPECT_GT(difference(coarse(scaledReader(MediaTime{})), coarse(scaledReader(at(1.5)))), 16.0)
+        << "the check tells pictures apart";
+    EXPECT_TRUE(near(player.frame(), scaledReader(MediaTime{})));
+
+    // A standing picture is made again at once at a new size; none goes back to the clip's own.
+    player.setPictureSize({24, 16});
+    ASSERT_TRUE(waitUntil([&] { return player.frame().size() == QSize(24, 16); }));
+    player.setPictureSize({});
+    ASSERT_TRUE(waitUntil([&] { return player.frame().size() == QSize(96, 64); }));
+    EXPECT_EQ(player.frame(), readerPicture(composition, MediaTime{}));
+
+    player.setPictureSize({48, 32});
+    ASSERT_TRUE(waitUntil([&] { return player.frame().size() == QSize(48, 32); }));
+    std::vector<qint64> shown;
+    int ticks = 0;
+    QObject::connect(&player, &ClipPlayer::frameChanged, [&] { shown.push_back(player.frame().cacheKey()); });
+    QObject::connect(&player, &ClipPlayer::ticked, [&] { ++ticks; });
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return player.currentTime() >= at(1); }));
+    player.pause();
+    EXPECT_EQ(player.frame().size(), QSize(48, 32));
+    EXPECT_TRUE(near(player.frame(), scaledReader(player.frameTime())));
+    ASSERT_GT(shown.size(), 1u);
+    for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]) << "picture " << i;
+    EXPECT_LT(int(shown.size()), ticks) << "the 30 fps clip shows a picture every other tick";
+}
+
 TEST_F(ClipPlayerTest, StopsWithinAFrameOfTheForwardEnd) {
     const struct {
         double from;
