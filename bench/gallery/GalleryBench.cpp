@@ -156,6 +156,8 @@ void BM_GalleryScrollOver2000Thoughts(benchmark::State& state) {
     frame.setDevicePixelRatio(density);
 
     FrameTimes scrolling, standing;
+    // Where a scrolled frame's wall time goes: the loop's events, the scroll (cards made and placed), the paint.
+    std::vector<double> events, scrolls, paints;
     qint64 largestCache = 0;
     int largestCardCount = 0;
     int largestCardWidgets = 0;
@@ -173,11 +175,18 @@ void BM_GalleryScrollOver2000Thoughts(benchmark::State& state) {
             // The whole frame as the app's loop runs it: cards that left are deleted, what was posted
             // (layout, updates) is handled, then the scroll and the paint.
             scrolling.time([&] {
+                QElapsedTimer phase;
+                phase.start();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 QCoreApplication::processEvents();
+                events.push_back(double(phase.nsecsElapsed()) / 1e6);
+                phase.restart();
                 bar->setValue(y);
+                scrolls.push_back(double(phase.nsecsElapsed()) / 1e6);
+                phase.restart();
                 frame.fill(Qt::black);
                 view.render(&frame, {}, {}, QWidget::DrawChildren);
+                paints.push_back(double(phase.nsecsElapsed()) / 1e6);
             });
             largestCache = std::max(largestCache, ThumbnailCache::shared().totalCost());
             largestCardCount = std::max(largestCardCount, int(view.cards().size()));
@@ -194,6 +203,9 @@ void BM_GalleryScrollOver2000Thoughts(benchmark::State& state) {
     state.counters["frames"] = double(scrolling.wall.size());
     report(state, "cpu", scrolling.cpu);
     report(state, "wall", scrolling.wall);
+    state.counters["events_wall_p95_ms"] = percentile(events, 95);
+    state.counters["scroll_wall_p95_ms"] = percentile(scrolls, 95);
+    state.counters["paint_wall_p95_ms"] = percentile(paints, 95);
     state.counters["standing_cpu_p95_ms"] = percentile(standing.cpu, 95);
     state.counters["standing_wall_p95_ms"] = percentile(standing.wall, 95);
     state.counters["ratio_cpu_p95"] = percentile(scrolling.cpu, 95) / std::max(1e-6, percentile(standing.cpu, 95));

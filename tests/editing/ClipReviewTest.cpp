@@ -278,6 +278,17 @@ TEST_F(ClipReviewTest, PicturesAreMadeAtThePanelsPixels) {
     EXPECT_NE(small.pixelColor(inside.toPoint()), QColor(28, 28, 32));
     EXPECT_EQ(small.pixelColor((review.panelRect().topLeft() * 2).toPoint()), QColor(28, 28, 32));
     EXPECT_TRUE(savePicture(small, "review-small-panel"));
+    // At the screen's own density the picture lands pixel for pixel, its corners rounded off.
+    QImage exact(review.size(), QImage::Format_ARGB32_Premultiplied);
+    exact.fill(QColor(28, 28, 32));
+    review.render(&exact, {}, {}, QWidget::DrawChildren);
+    EXPECT_TRUE(savePicture(exact, "review-small-panel-exact"));
+    const QPoint origin = review.panelRect().topLeft().toPoint();
+    for (const QPoint at : {QPoint(pixels.width() / 2, 4), QPoint(3, 40), QPoint(pixels.width() - 4, 44)})
+        EXPECT_EQ(exact.pixel(origin + at), review.picture().pixel(at)) << at.x() << "," << at.y();
+    EXPECT_EQ(exact.pixelColor(origin), QColor(28, 28, 32)) << "the corner is cut";
+    const QPoint nearCorner(3, 3);
+    EXPECT_NE(exact.pixel(origin + nearCorner), review.picture().pixel(nearCorner)) << "the edge is drawn";
 
     review.resize(420, 700);
     EXPECT_EQ(review.pictureSize(), QSize());
