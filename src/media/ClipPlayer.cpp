@@ -24,9 +24,6 @@ namespace {
 constexpr int kTickRate = 60;
 constexpr std::size_t kAhead = 12;
 constexpr int kTickMilliseconds = 1000 / kTickRate;
-// Two threads keep a phone-sized picture ahead of real time with room to spare; as many as the machine
-// has cost a third more CPU in handing pictures between them, for pictures that are only waited for.
-constexpr int kDecodeThreads = 2;
 
 class Silence final : public SoundSource {
 public:
@@ -99,7 +96,7 @@ ClipPlayerItem ClipPlayerItem::of(const Composition& composition) {
     ClipPlayerItem item;
     item.duration = composition.duration();
     item.openFrames = [composition](const CancelToken& cancel) -> Result<std::unique_ptr<FrameSource>> {
-        auto frames = CompositionFrames::open(composition, cancel, kDecodeThreads);
+        auto frames = CompositionFrames::open(composition, cancel);
         if (!frames) return frames.failure();
         return std::unique_ptr<FrameSource>(new CompositionPictures(std::move(frames).value()));
     };
