@@ -1,6 +1,7 @@
 #include "shell/GlimmetSettingsView.h"
 
 #include "kit/Animation.h"
+#include "kit/ContinuousShapes.h"
 #include "kit/GlimmetColor.h"
 #include "settings/AboutGlimmetCard.h"
 #include "settings/ConnectionsSettingsPane.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVariantAnimation>
 
 namespace glimmet {
@@ -56,6 +59,34 @@ QIcon tileIcon(SettingsSection section, qreal devicePixelRatio) {
     return icon;
 }
 
+// A sidebar row: the selected one on a rounded rectangle in the accent, whatever the desktop's highlight is.
+class SidebarRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const SettingsScheme scheme = settingsScheme(option.palette);
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool hovered = option.state & QStyle::State_MouseOver;
+        const QRectF row = QRectF(option.rect).adjusted(8, 0, -8, 0);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (selected)
+            painter->fillPath(continuousRoundedRectPath(row, 8), GlimmetColor::amber());
+        else if (hovered)
+            painter->fillPath(continuousRoundedRectPath(row, 8), withOpacity(SettingsStyle::primary(scheme), 0.06));
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        const QRectF tile(row.left() + 6, row.center().y() - kTile / 2.0, kTile, kTile);
+        icon.paint(painter, tile.toRect());
+        painter->setFont(index.data(Qt::FontRole).value<QFont>());
+        painter->setPen(selected ? GlimmetColor::amberInk() : SettingsStyle::primary(scheme));
+        const QRectF text = row.adjusted(6 + kTile + 9, 0, -6, 0);
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+};
+
 int sectionRow(SettingsSection section) {
     return int(std::find(std::begin(kSections), std::end(kSections), section) - std::begin(kSections));
 }
@@ -76,6 +107,10 @@ GlimmetSettingsView::GlimmetSettingsView(Studio& studio, SettingsSection section
     m_sidebar->setIconSize(QSize(kTile, kTile));
     m_sidebar->setSpacing(2);
     m_sidebar->setFrameShape(QFrame::NoFrame);
+    m_sidebar->setItemDelegate(new SidebarRowDelegate(m_sidebar));
+    m_sidebar->setMouseTracking(true);
+    m_sidebar->viewport()->setAutoFillBackground(false);
+    m_sidebar->setAutoFillBackground(false);
     QFont rowFont = SettingsStyle::body(QFont::Medium);
     for (SettingsSection s : kSections) {
         auto* item = new QListWidgetItem(tileIcon(s, devicePixelRatioF()), settingsSectionTitle(s));

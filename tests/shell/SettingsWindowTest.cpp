@@ -9,6 +9,9 @@
 #include "settings/StorageSettingsPane.h"
 #include "shell/GlimmetSettingsView.h"
 #include "studio/StudioHarness.h"
+#include "support/SettingsPalettes.h"
+
+#include "kit/GlimmetColor.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -175,4 +178,35 @@ TEST(SettingsWindow, RendersTheSidebarTilesAndTheAboutCard) {
     EXPECT_EQ(window.view()->sidebar()->count(), 4);
     EXPECT_GE(window.view()->sidebar()->parentWidget()->width(), 184);
     EXPECT_LE(window.view()->sidebar()->parentWidget()->width(), 230);
+}
+
+// The selected section sits on the accent in light and dark alike, never on the desktop's own highlight.
+TEST(SettingsWindow, TheSidebarSelectionIsTheAccent) {
+    for (SettingsScheme scheme : {SettingsScheme::light, SettingsScheme::dark}) {
+        SCOPED_TRACE(scheme == SettingsScheme::dark ? "dark" : "light");
+        StudioHarness h;
+        GlimmetSettingsView view(*h.studio, SettingsSection::storage, {});
+        view.setPalette(settingsTestPalette(scheme));
+        view.setAutoFillBackground(true);
+        view.resize(820, 620);
+        view.show();
+        spinFor(200);
+        const QImage image = view.grab().toImage();
+        const QString folder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/shell/renders");
+        QDir().mkpath(folder);
+        image.save(folder +
+                   QStringLiteral("/settings-window-%1.png").arg(scheme == SettingsScheme::dark ? "dark" : "light"));
+        QListWidget* sidebar = view.sidebar();
+        const auto colourAt = [&](int row) {
+            const QRect item = sidebar->visualItemRect(sidebar->item(row));
+            const QPoint at = sidebar->viewport()->mapTo(&view, QPoint(item.right() - 14, item.center().y()));
+            return image.pixelColor(at * image.devicePixelRatio());
+        };
+        const QColor accent = GlimmetColor::amber();
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+        };
+        EXPECT_TRUE(near(colourAt(2), accent)) << colourAt(2).name().toStdString();
+        EXPECT_FALSE(near(colourAt(0), accent));
+    }
 }
