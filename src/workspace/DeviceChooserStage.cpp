@@ -11,19 +11,22 @@
 #include "workspace/StageText.h"
 #include "workspace/Workspace.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace glimmet {
 
 namespace {
 
-constexpr qreal kPadX = 12, kGap = 10, kIconFrame = 22, kIcon = 16, kRadius = 12, kLineGap = 1;
+constexpr qreal kRowPadX = 12, kGap = 10, kIconFrame = 22, kIcon = 16, kRadius = 12, kLineGap = 1;
 // The island counts 52 points for each row; with the 8 between rows that leaves a row 44 tall, its two
 // lines centred in it.
 constexpr int kRowSpacing = 8, kRowHeight = 52 - kRowSpacing;
+constexpr int kPadX = 14, kPadTop = 10, kPadBottom = 10;
 
 class ChooserRowButton final : public GlassButtonBase {
 public:
@@ -40,9 +43,9 @@ public:
     QSize sizeHint() const override {
         const QFontMetricsF name(m_nameFont), detail(m_detailFont);
         const QSizeF key = Keycap::size(m_row.key, this);
-        const qreal width = kPadX + kIconFrame + kGap +
+        const qreal width = kRowPadX + kIconFrame + kGap +
                             std::max(name.horizontalAdvance(m_row.name), detail.horizontalAdvance(m_row.detail)) +
-                            kGap + 8 + key.width() + kPadX;
+                            kGap + 8 + key.width() + kRowPadX;
         return QSize(int(std::ceil(width)), kRowHeight);
     }
 
@@ -50,7 +53,7 @@ protected:
     void paintLabel(QPainter& painter, const QRectF& bounds) override {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(continuousRoundedRectPath(bounds, kRadius), QColor(255, 255, 255, int(255 * 0.07)));
-        const QRectF inner = bounds.adjusted(kPadX, 0, -kPadX, 0);
+        const QRectF inner = bounds.adjusted(kRowPadX, 0, -kRowPadX, 0);
         const QColor tint = m_row.usb ? GlimmetColor::green() : GlimmetColor::amber();
         GlimmetIcon::paint(
             painter, QRectF(inner.left() + (kIconFrame - kIcon) / 2, inner.center().y() - kIcon / 2, kIcon, kIcon),
@@ -89,7 +92,28 @@ DeviceChooserStage::DeviceChooserStage(Workspace& workspace, QWidget* parent)
     connect(&workspace, &Workspace::changed, this, &DeviceChooserStage::refresh);
     connect(&studio.usb(), &UsbScreens::stateChanged, this, &DeviceChooserStage::refresh);
     connect(&studio.devBoost(), &DudodezevAzuze::devicesChanged, this, &DeviceChooserStage::refresh);
+    m_scroll->viewport()->installEventFilter(this);
     refresh();
+}
+
+bool DeviceChooserStage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) fitBottomPadding();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The island's height counts each row with its gap and the stage's paddings, but not the title's own line,
+// so with a few devices the content would stand a few points taller than the stage and scroll by them. The
+// room below the last row gives way first: up to its 10 points as far as the stage has room, all of them
+// once the rows overflow anyway and scroll.
+void DeviceChooserStage::fitBottomPadding() {
+    QWidget* body = m_scroll->widget();
+    QLayout* stack = body ? body->layout() : nullptr;
+    if (!stack) return;
+    const QMargins margins = stack->contentsMargins();
+    const int content = stack->sizeHint().height() - margins.bottom();
+    const int room = m_scroll->viewport()->height() - content;
+    const int bottom = room >= 0 ? std::min(room, kPadBottom) : kPadBottom;
+    if (bottom != margins.bottom()) stack->setContentsMargins(kPadX, kPadTop, kPadX, bottom);
 }
 
 QList<QWidget*> DeviceChooserStage::rowButtons() const {
@@ -111,7 +135,7 @@ void DeviceChooserStage::refresh() {
     auto* body = new QWidget;
     body->setAttribute(Qt::WA_TranslucentBackground);
     auto* stack = new QVBoxLayout(body);
-    stack->setContentsMargins(14, 10, 14, 10);
+    stack->setContentsMargins(kPadX, kPadTop, kPadX, kPadBottom);
     stack->setSpacing(kRowSpacing);
     auto* title = new StageText(content.title, KitFont::font(12, QFont::Medium), secondaryTextColor());
     title->setAlignment(Qt::AlignLeft);
@@ -124,6 +148,7 @@ void DeviceChooserStage::refresh() {
     }
     stack->addStretch(1);
     m_scroll->replaceBody(body);
+    fitBottomPadding();
 }
 
 void DeviceChooserStage::choose(const ChooserRow& row) {

@@ -22,8 +22,12 @@ public:
     // The row buttons in list order.
     QList<QWidget*> rowButtons() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
+    void fitBottomPadding();
     void choose(const ChooserRow& row);
 
     Workspace& m_workspace;

@@ -167,6 +167,9 @@ TEST(DeviceChooserStage, ThirtyDevicesScroll) {
     test::renderWorkspace(workspace);
     EXPECT_EQ(stage->rowButtons().size(), 30);
     EXPECT_GT(stage->scrollArea()->verticalScrollBar()->maximum(), 0);
+    // Scrolled to its end, the last row keeps its 10 points of room above the bottom bar.
+    QWidget* last = stage->rowButtons().last();
+    EXPECT_EQ(stage->scrollArea()->widget()->height() - (last->y() + last->height()), 10);
 }
 
 TEST(DeviceChooserStage, Pictures) {
@@ -210,8 +213,13 @@ TEST(DeviceChooserStage, FewDevicesShowWholeWithoutScrolling) {
         Workspace workspace(*h.studio);
         auto* stage = qobject_cast<DeviceChooserStage*>(workspace.stage());
         ASSERT_TRUE(stage);
+        test::renderWorkspace(workspace);
+        // The area lays out again and shows or hides its bar on later turns of the event loop, before a frame.
+        QCoreApplication::processEvents();
         EXPECT_TRUE(test::renderWorkspace(workspace).save(kFolder + QStringLiteral("/chooser-%1.png").arg(count)));
         EXPECT_EQ(stage->scrollArea()->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(stage->scrollArea()->verticalScrollBar()->maximum(), 0) << "a scroll range below the last row";
+        EXPECT_FALSE(stage->scrollArea()->verticalScrollBar()->isVisibleTo(stage));
         QWidget* viewport = stage->scrollArea()->viewport();
         for (QWidget* row : stage->rowButtons()) {
             const QRect inViewport(row->mapTo(viewport, QPoint(0, 0)), row->size());
