@@ -53,11 +53,8 @@ AboutGlimmetCard::AboutGlimmetCard(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->addWidget(new SettingsText(QStringLiteral("Glimmet"), SettingsStyle::headline()));
-    auto* version = new QLabel(versionText());
-    version->setFont(SettingsStyle::caption());
-    QPalette secondary = version->palette();
-    secondary.setColor(QPalette::WindowText, SettingsStyle::secondary(settingsScheme(palette())));
-    version->setPalette(secondary);
+    // Its tone follows the palette the card inherits later, in the light and the dark alike.
+    auto* version = new SettingsText(versionText(), SettingsStyle::caption(), SettingsText::Tone::secondary);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(version);
     auto* privacy = new SettingsLinkButton(QStringLiteral("Privacy Policy"));

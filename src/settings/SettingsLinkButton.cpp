@@ -9,6 +9,7 @@ namespace glimmet {
 
 SettingsLinkButton::SettingsLinkButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
     setText(title);
+    setFont(SettingsStyle::body());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -5,6 +5,7 @@
 #include "kit/Animation.h"
 #include "kit/Animator.h"
 #include "kit/GlimmetColor.h"
+#include "kit/KitFont.h"
 #include "kit/KitText.h"
 #include "settings/SettingsStyle.h"
 
@@ -75,6 +76,8 @@ QString storageFilesText(std::int64_t files) {
 }
 
 StorageChart::StorageChart(QWidget* parent) : QWidget(parent), m_slices(storageSlices(m_summary)) {
+    // The legend rows take it over; the desktop's own font would set the chart apart from the pane.
+    setFont(SettingsStyle::body());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
@@ -208,14 +211,11 @@ void StorageRing::paintEvent(QPaintEvent*) {
         painter.drawPath(path);
     }
 
-    QFont valueFont = font();
-    valueFont.setPointSizeF(18);
-    valueFont.setBold(true);
+    QFont valueFont = KitFont::font(18, QFont::Bold, this);
     const QString value = valueText();
     const qreal width = monospacedDigitsWidth(valueFont, value);
-    if (width > 100) valueFont.setPointSizeF(std::max(18 * 0.65, 18 * 100 / width));
-    QFont countFont = font();
-    countFont.setPointSizeF(font().pointSizeF() - 1);
+    if (width > 100) valueFont = KitFont::font(std::max(18 * 0.65, 18 * 100 / width), QFont::Bold, this);
+    const QFont countFont = SettingsStyle::callout();
     const QFontMetricsF valueMetrics(valueFont);
     const QFontMetricsF countMetrics(countFont);
     const qreal height = valueMetrics.height() + 3 + countMetrics.height();

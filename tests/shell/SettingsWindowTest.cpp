@@ -7,6 +7,7 @@
 #include "settings/ShortcutRecorder.h"
 #include "settings/ShortcutsSettingsPane.h"
 #include "settings/StorageSettingsPane.h"
+#include "settings/SettingsStyle.h"
 #include "shell/GlimmetSettingsView.h"
 #include "studio/StudioHarness.h"
 #include "support/SettingsPalettes.h"
@@ -208,5 +209,11 @@ TEST(SettingsWindow, TheSidebarSelectionIsTheAccent) {
         };
         EXPECT_TRUE(near(colourAt(2), accent)) << colourAt(2).name().toStdString();
         EXPECT_FALSE(near(colourAt(0), accent));
+        // The about card's version line below it is in the scheme's secondary tone too.
+        const QList<QLabel*> labels = view.findChildren<QLabel*>();
+        const auto version = std::find_if(labels.begin(), labels.end(),
+                                          [](QLabel* l) { return l->text().startsWith(QStringLiteral("Version ")); });
+        ASSERT_NE(version, labels.end());
+        EXPECT_EQ((*version)->palette().color(QPalette::WindowText), SettingsStyle::secondary(scheme));
     }
 }
