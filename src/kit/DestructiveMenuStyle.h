@@ -7,19 +7,24 @@ class QMenu;
 
 namespace glimmet {
 
-// A menu look that draws the rows of destructive commands (moving to the Trash, deleting, discarding)
-// in red, and every other row as the desktop's own menu draws it. A row is destructive by a mark on
-// its action, so the same mark serves the menu's look and whatever else reads the action.
+// The menu look of the island: a dark panel with light rows, the highlight in the accent, and the rows of
+// destructive commands (moving to the Trash, deleting, discarding) in red. A row is destructive by a mark on
+// its action, so the same mark serves the menu's look and whatever else reads the action. The panel is drawn
+// here rather than left to the desktop's style, which would put a light popup over the dark island.
 class DestructiveMenuStyle final : public QProxyStyle {
     Q_OBJECT
 public:
     DestructiveMenuStyle();
 
-    // Gives `menu` this look; the menu owns it.
+    // Gives `menu` this look and its dark palette; the menu owns the look.
     static void install(QMenu* menu);
     static void markDestructive(QAction* action, bool destructive = true);
     static bool isDestructive(const QAction* action);
+    // The colours of popups over the island: menus and tooltips.
+    static QPalette darkPalette();
 
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
 };

@@ -1,6 +1,7 @@
 #include "kit/GlassIconMenu.h"
 
 #include "kit/ContinuousShapes.h"
+#include "kit/DestructiveMenuStyle.h"
 #include "kit/GlassSurface.h"
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
@@ -26,6 +27,7 @@ GlassIconMenu::GlassIconMenu(const QString& title, GlimmetGlyph glyph, qreal siz
       m_ownMenu(new QMenu(this)),
       m_menu(m_ownMenu) {
     setAccessibleName(m_title);
+    DestructiveMenuStyle::install(m_ownMenu);
     connect(this, &QAbstractButton::clicked, this, &GlassIconMenu::popUp);
 }
 

@@ -4,6 +4,8 @@
 
 #include "kit/Animator.h"
 #include "kit/ContinuousShapes.h"
+#include "kit/DestructiveMenuStyle.h"
+#include "kit/GlassBackdrop.h"
 #include "kit/GlimmetColor.h"
 #include "kit/GlimmetIcon.h"
 #include "kit/KitAccessibility.h"
@@ -232,6 +234,7 @@ QStringList CaptureStackDock::menuTitles(int) const {
 
 void CaptureStackDock::showMenu(int offset, const QPoint& globalPosition) {
     QMenu menu(this);
+    DestructiveMenuStyle::install(&menu);
     QPointer<CaptureStackDock> self(this);
     for (const QString& title : menuTitles(offset)) {
         if (title.isEmpty()) {
@@ -328,6 +331,7 @@ void CaptureStackDock::paintEvent(QPaintEvent*) {
             .adjusted(-kLeading, -kVertical,
                       m_add->isHidden() ? kTrailingAlone : kAddSpacing + dockRules::kTileWidth + kTrailing, kVertical);
     const QPainterPath shape = continuousRoundedRectPath(bar, kBarRadius);
+    glassBackdrop::paint(painter, *this, shape);
     painter.fillPath(shape, withOpacity(Qt::white, 0.06));
     painter.setPen(QPen(withOpacity(Qt::white, 0.1), 0.75));
     painter.drawPath(continuousRoundedRectPath(bar.adjusted(0.375, 0.375, -0.375, -0.375), kBarRadius));

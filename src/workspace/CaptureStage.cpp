@@ -2,6 +2,7 @@
 
 #include "editing/NarrationMarkControls.h"
 #include "kit/Animation.h"
+#include "kit/DestructiveMenuStyle.h"
 #include "store/ThoughtShelf.h"
 #include "studio/Studio.h"
 #include "workspace/LiveStage.h"
@@ -120,6 +121,7 @@ QMenu* CaptureStage::makeContextMenu(QWidget* parent) const {
     const QList<TakeMarkMenuItem> items = menuItems();
     if (items.isEmpty()) return nullptr;
     auto* menu = new QMenu(parent);
+    DestructiveMenuStyle::install(menu);
     QPointer<Studio> studio(&m_workspace.studio());
     for (const TakeMarkMenuItem& item : items) {
         QAction* action = menu->addAction(item.title);

@@ -62,7 +62,12 @@ void MoreMenu::fill(QMenu* menu, const QList<MoreMenuRow>& rows) {
         switch (row.kind) {
             case MoreMenuRow::Kind::separator: menu->addSeparator(); break;
             case MoreMenuRow::Kind::text: menu->addAction(title)->setEnabled(false); break;
-            case MoreMenuRow::Kind::submenu: fill(menu->addMenu(title), row.rows); break;
+            case MoreMenuRow::Kind::submenu: {
+                QMenu* submenu = menu->addMenu(title);
+                DestructiveMenuStyle::install(submenu);
+                fill(submenu, row.rows);
+                break;
+            }
             case MoreMenuRow::Kind::item: {
                 // The key column shows the keys as this app writes them.
                 QAction* action = menu->addAction(row.key.isEmpty() ? title : title + u'\t' + row.key);

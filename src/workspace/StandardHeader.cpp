@@ -1,5 +1,6 @@
 #include "workspace/StandardHeader.h"
 
+#include "kit/DestructiveMenuStyle.h"
 #include "kit/GlassActionButton.h"
 #include "kit/GlassGroup.h"
 #include "kit/GlassIconButton.h"
@@ -88,6 +89,7 @@ public:
           m_text(title.text),
           m_menu(new QMenu(this)) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        DestructiveMenuStyle::install(m_menu);
         setAccessibleName(title.text);
         setToolTip(headerRules::kLiveSourceHelp);
         setEnabled(title.enabled);

@@ -1,7 +1,9 @@
 #include "workspace/StatusBanners.h"
 
 #include "kit/Animator.h"
+#include "kit/ContinuousShapes.h"
 #include "kit/GlassActionButton.h"
+#include "kit/GlassBackdrop.h"
 #include "kit/GlassIconButton.h"
 #include "kit/GlassSurface.h"
 #include "kit/GlimmetColor.h"
@@ -75,6 +77,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        glassBackdrop::paint(painter, *this, surfaceShapePath(rect(), std::nullopt));
         GlassSurface::paint(painter, rect(), glassColors(std::nullopt), std::nullopt);
         const QRectF inner = QRectF(rect()).adjusted(13, 7, -13, -7);
         GlimmetIcon::paint(painter, QRectF(inner.left(), inner.center().y() - 6.75, 13.5, 13.5), GlimmetGlyph::check,
@@ -136,6 +139,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        glassBackdrop::paint(painter, *this, surfaceShapePath(rect(), 14));
         GlassSurface::paint(painter, rect(), glassColors(std::nullopt), 14);
     }
 };

@@ -1,5 +1,7 @@
 #include "workspace/Workspace.h"
 
+#include "kit/DarkToolTips.h"
+
 #include "devices/preview/LivePreview.h"
 #include "editing/ClipEditor.h"
 #include "editing/ClipPlaybackLoader.h"
@@ -104,6 +106,7 @@ Workspace::Workspace(Studio& studio, QWidget* parent)
       m_lastPhase(studio.phone().phase()) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
+    DarkToolTips::markDark(this);
     m_wasSpeaking = studio.editor() && studio.editor()->speaking();
 
     m_stageHost = new TransitionHost;

@@ -5,8 +5,12 @@
 #include "workspace/StatusIssue.h"
 
 #include "kit/GlassActionButton.h"
+#include "kit/GlassBackdrop.h"
+#include "devices/preview/VideoSample.h"
+#include "kit/KitFont.h"
 #include "kit/GlassIconButton.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -322,4 +326,139 @@ TEST(StatusBanners, ANewerToastReshapesTheCapsule) {
             EXPECT_LT(midway, after);
         }
     }
+}
+
+namespace {
+
+// How much fine detail `over` has that `alone` has not, in `area`: the mean second difference between
+// neighbouring pixels of their difference in lightness, over the part of the glass where `alone` is flat
+// (away from the banner's own text and buttons, whose edges blend into whatever lies behind). A blurred
+// backdrop adds almost none; lines of text showing through add a lot.
+double addedDetail(const QImage& over, const QImage& alone, const QRect& area) {
+    const auto lightness = [](const QImage& image, int x, int y) { return image.pixelColor(x, y).lightness(); };
+    const auto difference = [&](int x, int y) { return double(lightness(over, x, y) - lightness(alone, x, y)); };
+    const auto flatAlone = [&](int x, int y) {
+        const int centre = lightness(alone, x, y);
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (std::abs(lightness(alone, x + dx, y + dy) - centre) > 6) return false;
+        return true;
+    };
+    double sum = 0;
+    int count = 0;
+    for (int y = area.top() + 3; y <= area.bottom() - 3; ++y)
+        for (int x = area.left() + 3; x <= area.right() - 3; ++x) {
+            if (!flatAlone(x, y)) continue;
+            const double here = 2 * difference(x, y);
+            sum += std::abs(difference(x - 1, y) + difference(x + 1, y) - here) +
+                   std::abs(difference(x, y - 1) + difference(x, y + 1) - here);
+            ++count;
+        }
+    return count ? sum / count : 0;
+}
+
+}  // namespace
+
+// A phone screen of text lines, black on white, as the live stage would show it.
+QImage textScreen() {
+    QImage screen(1179, 2556, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    QPainter painter(&screen);
+    painter.setFont(KitFont::font(64, QFont::Bold));
+    painter.setPen(Qt::black);
+    for (int y = 120; y < screen.height(); y += 110)
+        painter.drawText(60, y, QStringLiteral("Settings · General · About this iPhone"));
+    return screen;
+}
+
+// The banners float on glass over whatever stage is on show; the stage's own lines must not run into their
+// text. Each banner's text region over the stage is compared with the same banner over nothing, with the
+// blurred backdrop and, to show the stage's lines do lie under it, with the plain translucent fill.
+TEST(StatusBanners, BannerTextStaysReadableOverEveryStage) {
+    // Over lines the plain fill scores 4.5 to 58 here and the blurred backdrop at most 0.84: 2 lies between
+    // with room either side.
+    constexpr double kMostDetail = 2;
+    const auto usbPhone = [](StudioHarness& h) {
+        h.usb->previewing = true;
+        h.usb->attach({UsbDevice{QStringLiteral("usb-1"), QStringLiteral("Ada’s iPhone")}});
+        h.usb->picture.sampleSink().enqueue(VideoSample{textScreen(), 0, true});
+        h.usb->picture.markDirectStreamActive(QSize(1179, 2556));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(StudioHarness&)> arrange;
+        // Whether the stage has lines under the issue row and under the toast.
+        bool linesUnderIssue;
+        bool linesUnderToast;
+    };
+    const Case cases[] = {
+        {"pairing", [](StudioHarness&) {}, false, false},
+        {"pairing-code",
+         [](StudioHarness& h) {
+             h.phone->listen();
+             h.studio->setRevealCode(true);
+         },
+         true, false},
+        {"live", usbPhone, true, true},
+        {"shortcuts", [](StudioHarness& h) { h.studio->setShortcuts(true); }, true, false},
+        {"choose-device",
+         [](StudioHarness& h) {
+             h.usb->attach({UsbDevice{QStringLiteral("a"), QStringLiteral("Ada’s iPhone")},
+                            UsbDevice{QStringLiteral("b"), QStringLiteral("Grace’s iPad")}});
+             h.studio->setChoosingDeviceForMovie(true);
+         },
+         true, true},
+        {"shelf",
+         [](StudioHarness& h) {
+             h.shelf().add(h.png(QStringLiteral("a.png")), std::nullopt, ThoughtBucket::shelf);
+             h.studio->browse(Page::shelf);
+         },
+         false, false},
+        {"editor",
+         [](StudioHarness& h) {
+             const QUuid id =
+                 h.shelf().add(h.png(QStringLiteral("wide.png"), {2556, 1179}), std::nullopt, ThoughtBucket::draft);
+             h.studio->open(id, true, 0);
+             waitUntil([&] { return !h.studio->picture().isNull(); });
+         },
+         false, false},
+    };
+    for (const Case& c : cases)
+        for (const bool issue : {true, false})
+            for (const bool blur : {true, false}) {
+                const QString name =
+                    QStringLiteral("%1-over-%2-%3")
+                        .arg(issue ? "issue" : "toast", QLatin1String(c.name), blur ? "blurred" : "plain");
+                SCOPED_TRACE(name.toStdString());
+                glassBackdrop::setEnabled(blur);
+                BannerScene scene;
+                c.arrange(scene.h);
+                scene.animator.run(2);
+                if (issue)
+                    scene.studio().setInfo(QStringLiteral(
+                        "Couldn’t import “Screen Recording 2026-12-27 at 10.41.22.mov”: Glimmet can’t read this kind "
+                        "of movie. Scan with Glimmet on iPhone and take it again."));
+                else
+                    scene.studio().showToast(QStringLiteral("Saved to Shelf · Z Undo"));
+                scene.animator.run(40);
+                const QImage over = scene.render();
+                StatusBanners* banners = scene.banners();
+                QWidget* banner = issue ? banners->issueBanner() : banners->toastBanner();
+                ASSERT_TRUE(banner);
+                // The stage and bars under the banners, gone: the same banner over the island's bare tint.
+                QWidget* vessel = banners->parentWidget();
+                for (QWidget* sibling : vessel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (sibling != banners) sibling->hide();
+                const QImage alone = scene.renderAsIs();
+                const QRect inBanner = banner->rect().adjusted(14, 6, -14, -6);
+                const QRect area(banner->mapTo(scene.workspace.get(), inBanner.topLeft()) * 2, inBanner.size() * 2);
+                test::IslandScene::save(over.copy(area.adjusted(-40, -40, 40, 40)), QStringLiteral("banner-") + name);
+                const double detail = addedDetail(over, alone, area);
+                if (blur) {
+                    EXPECT_LT(detail, kMostDetail);
+                } else if (issue ? c.linesUnderIssue : c.linesUnderToast) {
+                    EXPECT_GT(detail, kMostDetail) << "the stage has no lines under the banner";
+                }
+            }
+    glassBackdrop::setEnabled(true);
 }
