@@ -77,7 +77,9 @@ void renderUnder(QPainter& target, const QWidget& glass, const QRect& area) {
     for (size_t level = 0; level + 1 < path.size(); ++level) {
         const QWidget* ancestor = path[level];
         const QWidget* next = path[level + 1];
-        draw(*ancestor, QWidget::DrawWindowBackground);
+        // Of the ancestors only the window draws itself here: the others are containers whose own painting
+        // may be what is asking for this backdrop (a stack taking snapshots of its parts).
+        if (level == 0) draw(*ancestor, QWidget::DrawWindowBackground);
         for (QObject* child : ancestor->children()) {
             if (child == next) break;
             auto* view = qobject_cast<QWidget*>(child);
