@@ -247,8 +247,10 @@ void CaptureStackDock::showMenu(int offset, const QPoint& globalPosition) {
         else if (title == QStringLiteral("Copy Whole Thought"))
             connect(action, &QAction::triggered, this,
                     [this] { m_studio.shareAndCollapse(std::nullopt, true, false); });
-        else
+        else {
+            DestructiveMenuStyle::markDestructive(action);
             connect(action, &QAction::triggered, this, [this, offset] { m_studio.removeCapture(offset); });
+        }
     }
     menu.exec(globalPosition);
 }

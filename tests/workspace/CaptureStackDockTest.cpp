@@ -1,6 +1,7 @@
 #include "workspace/CaptureStackDock.h"
 
 #include "gallery/Thumbnail.h"
+#include "kit/DestructiveMenuStyle.h"
 #include "kit/KitFont.h"
 #include "kit/TransitionEffect.h"
 #include "studio/StudioHarness.h"
@@ -10,6 +11,10 @@
 #include "workspace/WorkspacePicture.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -337,4 +342,23 @@ TEST_F(DockTest, UnderReduceMotionThePointerOnlyBrightensTheBorder) {
     dock.tileEntered(1);
     EXPECT_TRUE(dock.tile(1)->deleteBadge()->isVisible());
     EXPECT_EQ(dock.tile(1)->contentRect().size(), QSizeF(46, 54));
+}
+
+// Deleting is the one destructive row of the dock's menu, drawn red as the card's and the More menu's are.
+TEST_F(DockTest, TheMenuMarksDeletingAsDestructive) {
+    CaptureStackDock dock(*h.studio, thoughtOf(2));
+    dock.resize(400, 68);
+    dock.show();
+    QStringList destructive, plain;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                (DestructiveMenuStyle::isDestructive(action) ? destructive : plain) << action->text();
+        menu->close();
+    });
+    dock.showMenu(0, QPoint(0, 0));
+    EXPECT_EQ(destructive, QStringList{"Delete Capture"});
+    EXPECT_EQ(plain, (QStringList{"Copy This Capture", "Copy Whole Thought"}));
 }
