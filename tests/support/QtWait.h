@@ -3,8 +3,19 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <functional>
+
+// Sleeps in the event loop until something happens, and at least every 2 ms, so a condition set by
+// another thread without an event is still seen soon; a busy loop here would take a core from the
+// work the test waits for.
+inline void waitForEvents() {
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.start(2);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 // Runs the event loop until the condition holds or the time is up; returns the condition.
 // The default is generous: only a wait that fails runs to the end, and a sanitized build on a busy
@@ -13,7 +24,7 @@ inline bool waitUntil(const std::function<bool()>& condition, int milliseconds =
     QDeadlineTimer deadline(milliseconds);
     while (!condition()) {
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        waitForEvents();
     }
     return true;
 }
@@ -25,5 +36,5 @@ inline constexpr int kDaemonWait = 90000;
 // Runs the event loop for the given time.
 inline void spinFor(int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!deadline.hasExpired()) waitForEvents();
 }
