@@ -6,7 +6,9 @@
 #include "platform/ExitDeadline.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -14,8 +16,9 @@ namespace glimmet {
 
 namespace {
 
-// Quitting ends within 2 s of the request whatever a job is stuck in.
-constexpr std::chrono::milliseconds kTeardownLimit(1500);
+// Quitting ends within 2 s of the request whatever a job is stuck in: the clock starts when the quit
+// does, so slow quit steps leave teardown less time rather than adding to it.
+constexpr std::chrono::milliseconds kQuitLimit(1500);
 
 }  // namespace
 
@@ -38,13 +41,17 @@ int runGlimmet(int argc, char** argv, const std::function<void(Studio&)>& launch
     QApplication::setOrganizationDomain(QStringLiteral("kestrow.dev"));
     QApplication::setDesktopFileName(QLatin1String(kBundleIdentifier));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Connected before the app's own quit steps, so it runs first.
+    QElapsedTimer sinceQuit;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&sinceQuit] { sinceQuit.start(); });
 
     GlimmetApp glimmet;
     glimmet.launch();
     if (launched) launched(glimmet.studio());
     const int status = QApplication::exec();
     // The quit steps have run (the last manifest write has landed): what is left is teardown.
-    endProcessWithin(kTeardownLimit, status);
+    const std::chrono::milliseconds spent(sinceQuit.isValid() ? sinceQuit.elapsed() : 0);
+    endProcessWithin(std::max(kQuitLimit - spent, std::chrono::milliseconds(0)), status);
     return status;
 }
 
