@@ -1,10 +1,7 @@
 #include "shell/IslandShellBody.h"
 
 #include "kit/ContinuousShapes.h"
-
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
+#include "store/RasterThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,22 +46,6 @@ int modelPixel(int at, int length, int modelLength, int corner) {
     if (modelLength == length || at < corner) return at;
     if (at >= length - corner) return at - (length - modelLength);
     return corner;
-}
-
-// Qt splits a large fill into parts for the threads of its global pool and waits for all of them, unless it
-// fills on one of those threads. The model's fourteen fills are small: one hand-off for all of them costs
-// the main thread less than several for each.
-void renderInGlobalPool(const std::function<void()>& render) {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (pool->contains(QThread::currentThread())) return render();
-    QSemaphore done;
-    if (!pool->tryStart([&] {
-            render();
-            done.release();
-        })) {
-        return render();
-    }
-    done.acquire();
 }
 
 }  // namespace
@@ -135,7 +116,8 @@ std::optional<QImage> IslandShellBody::compose(const Key& key) const {
     QImage model(modelWidth, modelHeight, QImage::Format_ARGB32_Premultiplied);
     model.fill(Qt::transparent);
     const QRectF shell = modelShell(modelWidth, modelHeight);
-    renderInGlobalPool([&] {
+    // One hand-off for the model's fourteen small fills costs the main thread less than Qt's several for each.
+    paintOnRasterThread([&] {
         QPainter painter(&model);
         draw(painter, shell, key.cornerRadius, key.opacity);
     });

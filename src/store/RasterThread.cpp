@@ -16,13 +16,14 @@ void paintOnRasterThread(const std::function<void()>& paint) {
     }
     // Shared: the pool thread may still be inside release() as this one returns.
     const auto done = std::make_shared<QSemaphore>();
-    // The priority the engine gives its own batches.
-    pool->start(
-        [&paint, done] {
+    // With no thread free (the pool busy or stuck) the painting is done here rather than waited for.
+    if (!pool->tryStart([&paint, done] {
             paint();
             done->release();
-        },
-        1);
+        })) {
+        paint();
+        return;
+    }
     done->acquire();
 }
 
