@@ -13,50 +13,66 @@ namespace {
 constexpr char kDestructive[] = "glimmetDestructive";
 
 const QColor kPanel(38, 38, 42);
+const QColor kLightPanel(250, 250, 251);
 }  // namespace
 
 DestructiveMenuStyle::DestructiveMenuStyle() = default;
 
-void DestructiveMenuStyle::install(QMenu* menu) {
+void DestructiveMenuStyle::install(QMenu* menu) { install(menu, darkPalette()); }
+
+void DestructiveMenuStyle::install(QMenu* menu, const QPalette& palette) {
     auto* style = new DestructiveMenuStyle;
     style->setParent(menu);
     menu->setStyle(style);
-    menu->setPalette(darkPalette());
+    menu->setPalette(palette);
 }
 
-QPalette DestructiveMenuStyle::darkPalette() {
+namespace {
+
+// A panel of `panel` with rows in `ink`.
+QPalette menuPalette(const QColor& panel, const QColor& ink) {
     QPalette palette;
-    const QColor text = withOpacity(Qt::white, 0.92);
-    const QColor greyed = withOpacity(Qt::white, 0.35);
+    const QColor text = withOpacity(ink, 0.92);
+    const QColor greyed = withOpacity(ink, 0.35);
+    const bool dark = panel.lightnessF() < 0.5;
+    const auto raised = [&](int by) { return dark ? panel.lighter(by) : panel.darker(by); };
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const bool disabled = group == QPalette::Disabled;
-        palette.setColor(group, QPalette::Window, kPanel);
-        palette.setColor(group, QPalette::Base, kPanel);
-        palette.setColor(group, QPalette::Button, kPanel.lighter(130));
-        palette.setColor(group, QPalette::Light, kPanel.lighter(160));
-        palette.setColor(group, QPalette::Midlight, kPanel.lighter(140));
-        palette.setColor(group, QPalette::Mid, kPanel.lighter(120));
-        palette.setColor(group, QPalette::Dark, kPanel.darker(140));
+        palette.setColor(group, QPalette::Window, panel);
+        palette.setColor(group, QPalette::Base, panel);
+        palette.setColor(group, QPalette::Button, raised(130));
+        palette.setColor(group, QPalette::Light, raised(160));
+        palette.setColor(group, QPalette::Midlight, raised(140));
+        palette.setColor(group, QPalette::Mid, raised(120));
+        palette.setColor(group, QPalette::Dark, panel.darker(140));
         palette.setColor(group, QPalette::Shadow, Qt::black);
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             palette.setColor(group, role, disabled ? greyed : text);
         palette.setColor(group, QPalette::Highlight, GlimmetColor::amber());
         palette.setColor(group, QPalette::HighlightedText, GlimmetColor::amberInk());
-        palette.setColor(group, QPalette::ToolTipBase, kPanel);
+        palette.setColor(group, QPalette::ToolTipBase, panel);
         palette.setColor(group, QPalette::ToolTipText, text);
         palette.setColor(group, QPalette::PlaceholderText, greyed);
     }
     return palette;
 }
 
+}  // namespace
+
+QPalette DestructiveMenuStyle::darkPalette() { return menuPalette(kPanel, Qt::white); }
+
+QPalette DestructiveMenuStyle::lightPalette() { return menuPalette(kLightPanel, Qt::black); }
+
 void DestructiveMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                          const QWidget* widget) const {
     if (element != PE_PanelMenu && element != PE_FrameMenu)
         return QProxyStyle::drawPrimitive(element, option, painter, widget);
-    // A flat dark panel with a light hairline, whatever the desktop's style would draw.
+    // A flat panel with a hairline of its ink, whatever the desktop's style would draw.
     painter->save();
-    if (element == PE_PanelMenu) painter->fillRect(option->rect, kPanel);
-    painter->setPen(withOpacity(Qt::white, 0.16));
+    if (element == PE_PanelMenu) painter->fillRect(option->rect, option->palette.color(QPalette::Window));
+    QColor hairline = option->palette.color(QPalette::WindowText);
+    hairline.setAlphaF(0.16f);
+    painter->setPen(hairline);
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
     painter->restore();

@@ -18,10 +18,13 @@ public:
 
     // Gives `menu` this look and its dark palette; the menu owns the look.
     static void install(QMenu* menu);
+    // The same look on another panel: Settings follows the desktop's light or dark appearance.
+    static void install(QMenu* menu, const QPalette& palette);
     static void markDestructive(QAction* action, bool destructive = true);
     static bool isDestructive(const QAction* action);
     // The colours of popups over the island: menus and tooltips.
     static QPalette darkPalette();
+    static QPalette lightPalette();
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override;

@@ -1,6 +1,7 @@
 #include "settings/SettingsPicker.h"
 
 #include "kit/ActionButtonLook.h"
+#include "kit/DestructiveMenuStyle.h"
 #include "kit/KitFont.h"
 #include "settings/SettingsButton.h"
 #include "settings/SettingsStyle.h"
@@ -56,6 +57,9 @@ void SettingsPicker::showPopup() {
     if (m_menu || count() == 0) return;
     m_menu = new QMenu(this);
     m_menu->setAttribute(Qt::WA_DeleteOnClose);
+    DestructiveMenuStyle::install(m_menu, settingsScheme(palette()) == SettingsScheme::dark
+                                              ? DestructiveMenuStyle::darkPalette()
+                                              : DestructiveMenuStyle::lightPalette());
     auto* group = new QActionGroup(m_menu);
     for (int i = 0; i < count(); ++i) {
         QAction* action = m_menu->addAction(QString(itemText(i)).replace(u'&', QStringLiteral("&&")));

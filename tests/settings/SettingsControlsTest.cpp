@@ -4,6 +4,7 @@
 #include "settings/SettingsPicker.h"
 #include "settings/StorageSettingsPane.h"
 
+#include "kit/DestructiveMenuStyle.h"
 #include "kit/KitFont.h"
 #include "studio/StudioHarness.h"
 #include "support/SettingsPalettes.h"
@@ -103,6 +104,37 @@ TEST(SettingsControls, ThePickerChoosesFromAMenu) {
     EXPECT_EQ(picker->currentIndex(), other);
     picker->hidePopup();
     EXPECT_TRUE(waitUntil([&] { return !picker->menu(); }));
+}
+
+// The picker's menu is drawn in the app's menu look on a panel of the window's appearance, not the
+// desktop's stock popup.
+TEST(SettingsControls, ThePickersMenuFollowsTheWindowsAppearance) {
+    for (SettingsScheme scheme : {SettingsScheme::light, SettingsScheme::dark}) {
+        const bool dark = scheme == SettingsScheme::dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        StudioHarness h;
+        StorageSettingsPane pane(*h.studio, [](const QString&) { return false; });
+        shown(pane, scheme, {620, 900}, QStringLiteral("controls-picker-%1").arg(dark ? "dark" : "light"));
+        ASSERT_TRUE(waitUntil([&] { return !pane.loading(); }));
+        auto* picker = qobject_cast<SettingsPicker*>(pane.retentionPicker());
+        ASSERT_TRUE(picker);
+        picker->showPopup();
+        ASSERT_TRUE(picker->menu());
+        EXPECT_TRUE(qobject_cast<DestructiveMenuStyle*>(picker->menu()->style()));
+        const QImage menu = picker->menu()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        menu.save(QStringLiteral(GLIMMET_BINARY_DIR "/tests/settings/renders/picker-menu-%1.png")
+                      .arg(dark ? "dark" : "light"));
+        int darkPixels = 0;
+        for (int y = 0; y < menu.height(); ++y)
+            for (int x = 0; x < menu.width(); ++x) darkPixels += menu.pixelColor(x, y).lightness() < 128;
+        const double darkShare = double(darkPixels) / (menu.width() * menu.height());
+        if (dark)
+            EXPECT_GT(darkShare, 0.8);
+        else
+            EXPECT_LT(darkShare, 0.2);
+        picker->hidePopup();
+        EXPECT_TRUE(waitUntil([&] { return !picker->menu(); }));
+    }
 }
 
 // The pane scrolls only when its content is taller than the window, on a slim bar without arrows.
