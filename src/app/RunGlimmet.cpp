@@ -16,9 +16,10 @@ namespace glimmet {
 
 namespace {
 
-// Quitting ends within 2 s of the request whatever a job is stuck in: the clock starts when the quit
-// does, so slow quit steps leave teardown less time rather than adding to it.
-constexpr std::chrono::milliseconds kQuitLimit(1500);
+// Quitting ends within 2 s of the request whatever a job is stuck in, with room for a signal that reaches a
+// busy main thread late. The clock starts when the quit does, so slow quit steps leave teardown less time
+// rather than adding to it.
+constexpr std::chrono::milliseconds kQuitLimit(1000);
 
 }  // namespace
 
