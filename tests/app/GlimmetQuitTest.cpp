@@ -2,6 +2,7 @@
 #include "store/ClipTimeline.h"
 #include "store/ThoughtShelf.h"
 #include "support/FifoGuard.h"
+#include "support/Sanitized.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -16,6 +17,10 @@
 // ending would quit it.
 
 namespace {
+
+// The app's own limit is the same in every build; a sanitized process on a busy machine is slower to get
+// the signal to its main thread and to give back its memory, so the check there has more room.
+constexpr qint64 kQuitWithin = kSanitized ? 5000 : 2000;
 
 // Sends SIGTERM and gives the time the app took to end, or -1 when it was still there after 10 s.
 qint64 millisecondsToQuit(GlimmetProcess& app) {
@@ -55,7 +60,7 @@ TEST(GlimmetQuit, SigtermEndsTheAppWithinTwoSecondsWhateverAJobIsStuckInAndFinis
         spinFor(200);  // into the open that never returns
         const qint64 took = millisecondsToQuit(app);
         ASSERT_GE(took, 0) << kind << ": still running 10 s after SIGTERM";
-        EXPECT_LT(took, 2000) << kind;
+        EXPECT_LT(took, kQuitWithin) << kind;
         EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit) << kind;
         EXPECT_EQ(app.process.exitCode(), 0) << kind;
 
@@ -103,7 +108,7 @@ TEST(GlimmetQuit, HandEditedDefaultsNeitherStopTheStartNorHoldTheQuit) {
         spinFor(500);
         const qint64 took = millisecondsToQuit(app);
         ASSERT_GE(took, 0) << c.what << ": still running 10 s after SIGTERM";
-        EXPECT_LT(took, 2000) << c.what;
+        EXPECT_LT(took, kQuitWithin) << c.what;
         EXPECT_EQ(app.process.exitCode(), 0) << c.what;
         // The app went on with the default shortcut and saved it in a whole file of its own.
         QFile saved(path);
@@ -148,7 +153,8 @@ TEST(GlimmetQuit, AStillWithAHugeSidecarOpensWithoutHoldingTheEditorOrTheQuit) {
             said += app.process.readAllStandardOutput();
             return said.startsWith(line) || said.contains("\n" + line);
         };
-        ASSERT_TRUE(waitUntil([&] { return saidLine("opened"); }, 30000)) << c.what << ": nothing was opened";
+        ASSERT_TRUE(waitUntil([&] { return saidLine("opened"); }, kSanitized ? 120000 : 30000))
+            << c.what << ": nothing was opened";
         if (c.untilShown) {
             ASSERT_TRUE(waitUntil([&] { return saidLine("shown"); }, 60000))
                 << c.what << ": the marks never showed; it said " << said.right(400).constData();
@@ -160,7 +166,7 @@ TEST(GlimmetQuit, AStillWithAHugeSidecarOpensWithoutHoldingTheEditorOrTheQuit) {
         const qint64 took = millisecondsToQuit(app);
         said += app.process.readAllStandardOutput();
         ASSERT_GE(took, 0) << c.what << ": still running 10 s after SIGTERM";
-        EXPECT_LT(took, 2000) << c.what;
+        EXPECT_LT(took, kQuitWithin) << c.what;
         EXPECT_EQ(app.process.exitCode(), 0) << c.what;
 
         // The main thread never stood still for a second, in the open call or after it.

@@ -4,6 +4,7 @@
 #include "platform/FileErrors.h"
 #include "support/AudioProbe.h"
 #include "support/FfmpegRun.h"
+#include "support/Sanitized.h"
 #include "support/QtWait.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
@@ -22,19 +23,6 @@ using namespace glimmet;
 using namespace glimmet::media;
 
 namespace {
-
-// GCC says so with a macro, Clang only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 MediaTime at(double seconds) { return *MediaTime::fromSeconds(seconds, 60000); }
 
