@@ -12,6 +12,11 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define GLIMMET_ROW_SHUFFLE 1
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -26,7 +31,7 @@ constexpr int kMaxStrips = 8;
 constexpr int kMinStripRows = 128;
 constexpr int kUpFilter = 2;
 // Rows filtered and compressed at a time by runs: small enough to stay in the cache.
-constexpr int kRunRows = 32;
+constexpr int kRunRows = 64;
 
 QThreadPool& encoderPool() {
     static QThreadPool* pool = [] {
@@ -65,6 +70,29 @@ inline quint32 bytewiseDifference(quint32 a, quint32 b) {
     return ((a | 0x80808080u) - (b & 0x7f7f7f7fu)) ^ ((a ^ ~b) & 0x80808080u);
 }
 
+#ifdef GLIMMET_ROW_SHUFFLE
+// The first pixels of an RGB row, four at a time: the bytes less those above (a byte at a time, which
+// is the same difference taken before or after reordering), B, G, R, A turned into R, G, B. Each store
+// writes sixteen bytes for twelve, so it stops while the next pixels' bytes are still to come; returns
+// how many pixels it did.
+__attribute__((target("ssse3"))) int filterRgbShuffled(const quint32* in, const quint32* up, int width,
+                                                       unsigned char* to) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; 3 * x + 16 <= 3 * width; x += 4) {
+        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        if (up) pixels = _mm_sub_epi8(pixels, _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * x), _mm_shuffle_epi8(pixels, order));
+    }
+    return x;
+}
+
+bool canShuffle() {
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+#endif
+
 // Rows `first` to `end` filtered with "up" into `out`, each after its filter byte: RGB from Qt's
 // 0xffRRGGBB, or RGBA as RGBA8888 already is, less the pixel above it (none above the first row).
 void filterRows(const QImage& image, bool alpha, int first, int end, unsigned char* out) {
@@ -85,7 +113,11 @@ void filterRows(const QImage& image, bool alpha, int first, int end, unsigned ch
         }
         // 0xffRRGGBB turned about is R, G, B, 0xff in memory: four bytes written, the fourth
         // overwritten by the next pixel's red, the last pixel's three written alone.
-        for (int x = 0; x + 1 < width; ++x) {
+        int x = 0;
+#ifdef GLIMMET_ROW_SHUFFLE
+        if (canShuffle()) x = filterRgbShuffled(in, up, width, to);
+#endif
+        for (; x + 1 < width; ++x) {
             const quint32 d = qbswap(up ? bytewiseDifference(in[x], up[x]) : in[x]) >> 8;
             std::memcpy(to + 3 * x, &d, 4);
         }

@@ -74,6 +74,10 @@ TEST(PngEncoder, EveryPixelComesBackThroughTwoDecoders) {
         {"one column, many strips", noise(1, 3000, QImage::Format_RGB32), false},
         {"a phone screen", noise(1290, 2796, QImage::Format_RGB32), false},
         {"odd sizes", noise(333, 1021, QImage::Format_RGB32), false},
+        // Rows filtered four pixels at a time, the rest one by one: none, one and two groups.
+        {"five pixels wide", noise(5, 40, QImage::Format_RGB32), false},
+        {"six pixels wide", noise(6, 40, QImage::Format_RGB32), false},
+        {"eleven pixels wide", noise(11, 40, QImage::Format_RGB32), false},
         {"transparency", noise(257, 700, QImage::Format_ARGB32), true},
         {"grey", noise(64, 300, QImage::Format_Grayscale8), false},
         {"a drawn page", page(1200, 2316, QImage::Format_RGB32), false},
