@@ -6,16 +6,27 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 namespace glimmet::media {
 
 SwsContext* FrameConverter::scaler(const VideoFrame& frame, QSize size, AVPixelFormat format, int flags) {
-    // sws_getCachedContext frees the context it is given when it cannot reuse it.
-    m_scaler.reset(sws_getCachedContext(m_scaler.release(), frame.width(), frame.height(), frame.format(), size.width(),
-                                        size.height(), format, flags, nullptr, nullptr, nullptr));
-    return m_scaler.get();
+    constexpr size_t kKept = 4;
+    const Geometry geometry{frame.width(), frame.height(), frame.format(), size.width(), size.height(), format, flags};
+    const auto kept = std::find_if(m_scalers.begin(), m_scalers.end(),
+                                   [&geometry](const Scaler& scaler) { return scaler.geometry == geometry; });
+    if (kept != m_scalers.end()) {
+        std::rotate(m_scalers.begin(), kept, kept + 1);
+        return m_scalers.front().context.get();
+    }
+    SwsPtr made(sws_getCachedContext(nullptr, frame.width(), frame.height(), frame.format(), size.width(),
+                                     size.height(), format, flags, nullptr, nullptr, nullptr));
+    if (!made) return nullptr;
+    if (m_scalers.size() == kKept) m_scalers.pop_back();
+    m_scalers.insert(m_scalers.begin(), Scaler{geometry, std::move(made)});
+    return m_scalers.front().context.get();
 }
 
 Result<VideoFrame> FrameConverter::convert(const VideoFrame& frame, QSize size, AVPixelFormat format) {
@@ -41,7 +52,8 @@ Result<VideoFrame> FrameConverter::convert(const VideoFrame& frame, QSize size, 
 }
 
 SwsContext* FrameConverter::threadedScaler(const VideoFrame& frame, QSize size, AVPixelFormat format) {
-    const Geometry geometry{frame.width(), frame.height(), frame.format(), size.width(), size.height(), format};
+    const Geometry geometry{frame.width(), frame.height(), frame.format(), size.width(),
+                            size.height(), format,         SWS_BICUBIC};
     if (m_threaded && geometry == m_threadedGeometry) return m_threaded.get();
     m_threaded.reset(sws_alloc_context());
     m_threadedGeometry = {};
@@ -122,7 +134,7 @@ Result<QImage> FrameConverter::toImage(const VideoFrame& frame, const QRect& reg
     const VideoFrame cut = VideoFrame::referencing(part.get(), frame.timeMicroseconds());
     QImage image = paddedImage(size);
     if (image.isNull()) return mediaFailure(AVERROR(ENOMEM), what);
-    SwsContext* context = scaler(cut, size, AV_PIX_FMT_BGR0, SWS_BILINEAR);
+    SwsContext* context = scaler(cut, size, AV_PIX_FMT_BGR0, SWS_AREA);
     if (!context) return mediaFailure(AVERROR(EINVAL), what);
     uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
@@ -169,7 +181,7 @@ Result<void> FrameConverter::convertInto(const VideoFrame& frame, QImage& image)
     if (frame.isNull() || image.isNull() || image.format() != QImage::Format_RGB32)
         return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t convert a frame"));
     // BGR0 is QImage's RGB32 (0xffRRGGBB) in memory on this little-endian machine. Shrinking averages
-    // bilinearly, as toImage() of a region does.
+    // bilinearly.
     const bool shrinks = image.width() < frame.width() || image.height() < frame.height();
     SwsContext* context = scaler(frame, image.size(), AV_PIX_FMT_BGR0, shrinks ? SWS_BILINEAR : SWS_BICUBIC);
     if (!context) return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t convert a frame"));

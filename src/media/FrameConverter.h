@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <vector>
+
 namespace glimmet::media {
 
 // Scales and converts pictures. Keeps its scaler between calls with the same geometry; one per thread.
@@ -26,8 +28,8 @@ public:
     // The whole frame as a picture of its own pixel size, in QImage::Format_RGB888 or Format_RGB32.
     Result<QImage> toImage(const VideoFrame& frame, QImage::Format format = QImage::Format_RGB888);
     // The part `region` of the frame (which must lie inside it) scaled to `size`, as a
-    // QImage::Format_RGB32 picture; only that part is read. Shrinking averages bilinearly, which
-    // for pictures shown smaller looks the same as bicubic at half the work.
+    // QImage::Format_RGB32 picture; only that part is read. Shrinking averages the pixels each one
+    // covers, which for pictures shown smaller looks the same as bicubic or bilinear at less work.
     Result<QImage> toImage(const VideoFrame& frame, const QRect& region, QSize size);
     // A QImage::Format_RGB32 picture whose rows and end leave the scaler room to write a little past
     // a row, so pictures can be converted straight into it.
@@ -45,13 +47,21 @@ private:
     // A scaler for pooledCopy() that shares its work among the threads.
     SwsContext* threadedScaler(const VideoFrame& frame, QSize size, AVPixelFormat format);
 
-    int m_threads = 1;
-    SwsPtr m_scaler;
-    SwsPtr m_threaded;
     struct Geometry {
-        int width = 0, height = 0, format = -1, outWidth = 0, outHeight = 0, outFormat = -1;
+        int width = 0, height = 0, format = -1, outWidth = 0, outHeight = 0, outFormat = -1, flags = 0;
         bool operator==(const Geometry&) const = default;
-    } m_threadedGeometry;
+    };
+    struct Scaler {
+        Geometry geometry;
+        SwsPtr context;
+    };
+
+    int m_threads = 1;
+    // The last few geometries' scalers, the latest first: parts cut from frames come a pixel larger or
+    // smaller as they fall across pixels, and building a scaler costs about as much as using it.
+    std::vector<Scaler> m_scalers;
+    SwsPtr m_threaded;
+    Geometry m_threadedGeometry;
 };
 
 }  // namespace glimmet::media

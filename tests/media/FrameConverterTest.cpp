@@ -132,3 +132,31 @@ TEST(FrameConverterTest, PooledCopiesHoldThePictureAsConvertMakesIt) {
     FrameConverter converter;
     EXPECT_FALSE(converter.pooledCopy(VideoFrame{}, pool));
 }
+
+// One converter asked for parts of several sizes in turn, more of them than it keeps scalers for,
+// and for the same ones again: each picture is the one a converter of its own makes.
+TEST(FrameConverterTest, PartsOfManySizesInTurnComeOutAsEachAlone) {
+    const VideoFrame yuv = firstFrame(QStringLiteral("testsrc2=size=320x640:rate=30"));
+    ASSERT_EQ(yuv.format(), AV_PIX_FMT_YUV420P);
+    const struct {
+        QRect region;
+        QSize size;
+    } parts[] = {
+        {{0, 0, 320, 640}, {80, 160}},  {{31, 77, 193, 109}, {76, 43}},   {{32, 77, 192, 109}, {76, 43}},
+        {{31, 78, 193, 108}, {76, 43}}, {{31, 77, 193, 109}, {193, 109}}, {{5, 600, 100, 40}, {50, 20}},
+        {{0, 0, 320, 640}, {80, 160}},  {{31, 77, 193, 109}, {76, 43}},   {{0, 0, 320, 640}, {81, 160}},
+    };
+    FrameConverter shared;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& part : parts) {
+            SCOPED_TRACE(testing::Message()
+                         << round << ": " << part.region.x() << "," << part.region.y() << " " << part.region.width()
+                         << "x" << part.region.height() << " to " << part.size.width() << "x" << part.size.height());
+            auto alone = FrameConverter().toImage(yuv, part.region, part.size);
+            auto turn = shared.toImage(yuv, part.region, part.size);
+            ASSERT_TRUE(alone && turn);
+            EXPECT_EQ(turn->size(), part.size);
+            EXPECT_EQ(*turn, *alone);
+        }
+    }
+}
