@@ -190,7 +190,8 @@ private:
 
     Result<void> beginPage() {
         if (m_current >= m_pages.size()) return {};
-        Result<DetailSheet> made = DetailSheet::make(int(m_pages[m_current].stop - m_pages[m_current].start), true);
+        Result<DetailSheet> made =
+            DetailSheet::make(int(m_pages[m_current].stop - m_pages[m_current].start), true, std::move(m_spare));
         if (!made) return made.failure();
         m_sheet = std::move(made.value());
         const auto held = m_held.find(m_current);
@@ -206,6 +207,7 @@ private:
     Result<void> savePagesDone() {
         while (m_current < m_pages.size() && m_remaining[size_t(m_current)] == 0) {
             if (const Result<void> saved = m_sheet->save(m_pages[m_current].path); !saved) return saved;
+            m_spare = std::move(*m_sheet).release();
             m_sheet.reset();
             ++m_current;
             if (const Result<void> begun = beginPage(); !begun) return begun;
@@ -227,6 +229,7 @@ private:
     size_t m_first = 0;
     qsizetype m_current = 0;
     std::optional<DetailSheet> m_sheet;
+    QImage m_spare;  // the last page's bitmap, for the next
     std::map<qsizetype, std::vector<Piece>> m_held;
     std::unique_ptr<media::CompositionFrames> m_frames;
     media::FrameConverter m_sizer, m_wholes, m_closeUps, m_neighbours;

@@ -62,14 +62,17 @@ QColor DetailSheet::emphasisColor() { return QColor::fromRgbF(1, 0.58f, 0.22f, 1
 
 QColor DetailSheet::bodyColor() { return grey(0.85); }
 
-Result<DetailSheet> DetailSheet::make(int rows, bool motion) {
+Result<DetailSheet> DetailSheet::make(int rows, bool motion, QImage spare) {
     DetailSheet sheet;
     sheet.m_rowHeight = motion ? kMotionRowHeight : kStillRowHeight;
     sheet.m_height = rows * sheet.m_rowHeight;
     if (rows <= 0) return fileErrors::writeUnknown();
     // Filled opaque before anything is drawn, the page never needs alpha; without it the PNG has three
     // channels to compress instead of four.
-    sheet.m_page = QImage(kWidth, sheet.m_height, QImage::Format_RGB32);
+    if (spare.size() == QSize(kWidth, sheet.m_height) && spare.format() == QImage::Format_RGB32)
+        sheet.m_page = std::move(spare);
+    else
+        sheet.m_page = QImage(kWidth, sheet.m_height, QImage::Format_RGB32);
     if (sheet.m_page.isNull()) return fileErrors::writeUnknown();
     sheet.m_page.fill(grey(0.09));
     return sheet;

@@ -11,6 +11,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <utility>
+
 namespace glimmet {
 
 // One PNG page of the details handed to a coding agent: up to three rows, each with a caption, the
@@ -33,8 +35,9 @@ public:
     static QColor bodyColor();
 
     // A blank page of `rows` rows (1 to 3 in practice); fails as an unknown write failure when the
-    // bitmap can't be made.
-    static Result<DetailSheet> make(int rows, bool motion);
+    // bitmap can't be made. `spare`, the bitmap of a page done with (release()), is drawn on again when
+    // it has the size, sparing a new one's memory.
+    static Result<DetailSheet> make(int rows, bool motion, QImage spare = {});
 
     int height() const { return m_height; }
     int rowHeight() const { return m_rowHeight; }
@@ -43,6 +46,8 @@ public:
     // The box a row's whole picture is fitted into.
     static QSizeF pictureBox(bool motion) { return {320, double((motion ? kMotionRowHeight : kStillRowHeight) - 92)}; }
     const QImage& page() const { return m_page; }
+    // The page's bitmap, leaving the sheet empty.
+    QImage release() && { return std::move(m_page); }
 
     // One row: `image` is the picture without ink, `crop` the close-up in its pixels. Fails as a corrupt
     // file when `crop` lies outside the picture, after the caption, the picture and its mark are drawn.
