@@ -160,17 +160,22 @@ void ClipReview::paintEvent(QPaintEvent* event) {
     // The movie's panel is opaque: black under a picture of its own aspect.
     m_chrome.paintShadow(painter, panel, event->region(), content() == Content::movie);
 
-    painter.save();
-    painter.setClipPath(shape);
     switch (content()) {
         case Content::failed:
+            painter.save();
+            painter.setClipPath(shape);
             painter.fillPath(shape, QColor(0, 0, 0, int(std::lround(255 * 0.5))));
             ContentUnavailable::paint(painter, panel, kFailureSymbol, kFailure, this);
+            painter.restore();
             break;
         case Content::movie: paintPicture(painter, panel, shape); break;
-        case Content::progress: m_spinner->paint(painter, panel.center()); break;
+        case Content::progress:
+            painter.save();
+            painter.setClipPath(shape);
+            m_spinner->paint(painter, panel.center());
+            painter.restore();
+            break;
     }
-    painter.restore();
 
     const PreviewBorder drawn =
         blendBorders(previewBorder(false, false), previewBorder(true, false), m_narratingAmount.value());
@@ -189,11 +194,16 @@ void ClipReview::paintPicture(QPainter& painter, const QRectF& panel, const QPai
     if (!m_picture.isNull() && std::abs(oneToOne.width() - panel.width()) <= 1 / ratio &&
         std::abs(oneToOne.height() - panel.height()) <= 1 / ratio) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(QRectF(panel.topLeft(), oneToOne), m_picture);
+        // Thirty times a second: a copy inside, the rounded clip only at the edge.
+        PanelFrame::drawClipped(painter, panel, shape,
+                                [&] { painter.drawImage(QRectF(panel.topLeft(), oneToOne), m_picture); });
         return;
     }
+    painter.save();
+    painter.setClipPath(shape);
     painter.fillPath(shape, Qt::black);
     if (!m_picture.isNull()) painter.drawImage(fitted, m_picture);
+    painter.restore();
 }
 
 }  // namespace glimmet

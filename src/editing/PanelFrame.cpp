@@ -3,6 +3,7 @@
 #include "kit/ContinuousShapes.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPaintDevice>
 
 #include <algorithm>
@@ -57,11 +58,17 @@ QRegion coveredInside(const QRectF& panel, qreal margin) {
 }  // namespace
 
 void PanelChrome::draw(QPainter& painter, const Layer& layer, const QRegion& needed) {
-    if (needed.isEmpty()) return;
-    painter.save();
-    painter.setClipRegion(needed, Qt::IntersectClip);
-    painter.drawPixmap(layer.bounds.topLeft(), layer.pixmap);
-    painter.restore();
+    // A rectangle at a time and, on whole pixels, unfiltered: Qt copies such a picture straight, where under
+    // a clip of many rectangles or with smoothing on it blends span by span and hands every batch of rows
+    // to its thread pool, waiting for it, which costs more than the few pixels drawn.
+    const bool whole = std::floor(layer.ratio) == layer.ratio;
+    for (const QRect& part : needed) {
+        painter.save();
+        if (whole) painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setClipRect(part, Qt::IntersectClip);
+        painter.drawPixmap(layer.bounds.topLeft(), layer.pixmap);
+        painter.restore();
+    }
 }
 
 bool PanelChrome::Layer::fits(const QRectF& at, qreal density, QRgb colour, qreal stroke) const {
@@ -82,6 +89,29 @@ void PanelChrome::Layer::make(const QRect& area, const QRectF& at, qreal density
     layer.setRenderHint(QPainter::Antialiasing);
     layer.translate(-bounds.topLeft());
     paint(layer);
+}
+
+QRegion PanelFrame::interior(const QRectF& panel) {
+    const qreal bend = continuousCornerExtent(kRadius);
+    return QRegion(inside(panel.adjusted(0, bend, 0, -bend))) + QRegion(inside(panel.adjusted(bend, 0, -bend, 0)));
+}
+
+void PanelFrame::drawClipped(QPainter& painter, const QRectF& panel, const QPainterPath& shape,
+                             const std::function<void()>& draw) {
+    const QRegion whole = interior(panel);
+    for (const QRect& part : whole) {
+        painter.save();
+        painter.setClipRect(part, Qt::IntersectClip);
+        draw();
+        painter.restore();
+    }
+    const QRegion edge = QRegion(panel.toAlignedRect()) - whole;
+    if (edge.isEmpty()) return;
+    painter.save();
+    painter.setClipPath(shape, Qt::IntersectClip);
+    painter.setClipRegion(edge, Qt::IntersectClip);
+    draw();
+    painter.restore();
 }
 
 void PanelChrome::paintShadow(QPainter& painter, const QRectF& panel, const QRegion& region, bool opaque) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QPainter;
+class QPainterPath;
 
 namespace glimmet {
 
@@ -22,6 +23,13 @@ struct PanelFrame {
 
     // The largest rectangle of `aspect` centred in `room`; `room` itself without a usable aspect.
     static QRectF aspectFit(const QRectF& room, QSizeF aspect);
+    // The whole pixels of a panel at `panel` that its rounded shape covers entirely.
+    static QRegion interior(const QRectF& panel);
+    // Runs `draw` clipped to the panel's rounded shape `shape`, with the same pixels as under that clip
+    // alone: inside its interior a rectangle at a time, which Qt copies straight, and the shape's clip only
+    // for the rest.
+    static void drawClipped(QPainter& painter, const QRectF& panel, const QPainterPath& shape,
+                            const std::function<void()>& draw);
     static void paintShadow(QPainter& painter, const QRectF& rect);
     static void paintBorder(QPainter& painter, const QRectF& rect, const QColor& color, qreal width);
 };

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace glimmet;
 using namespace glimmet::media;
 
@@ -157,6 +160,70 @@ TEST(FrameConverterTest, PartsOfManySizesInTurnComeOutAsEachAlone) {
             ASSERT_TRUE(alone && turn);
             EXPECT_EQ(turn->size(), part.size);
             EXPECT_EQ(*turn, *alone);
+        }
+    }
+}
+
+// One converter kept for many pictures makes its scaler once per geometry; a scaler kept for another
+// geometry, format or filter must never be used.
+TEST(FrameConverterTest, ConvertersUsedInTurnsMakeWhatFreshOnesMake) {
+    const VideoFrame tall = firstFrame(QStringLiteral("testsrc2=size=590x1278:rate=30"));
+    const VideoFrame wide = firstFrame(QStringLiteral("testsrc2=size=320x240:rate=30,format=yuv444p"));
+    ASSERT_FALSE(tall.isNull());
+    ASSERT_FALSE(wide.isNull());
+    struct Case {
+        const char* name;
+        std::function<QByteArray(FrameConverter&)> make;
+    };
+    const auto bytes = [](const QImage& image) {
+        return QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    };
+    const auto into = [&](const VideoFrame& frame, QSize size) {
+        return [&bytes, &frame, size](FrameConverter& converter) {
+            QImage image = FrameConverter::paddedImage(size);
+            if (!converter.convertInto(frame, image)) return QByteArray();
+            // The padding is the scaler's to scribble on.
+            return bytes(image.copy());
+        };
+    };
+    const Case cases[] = {
+        {"shrunk into an image", into(tall, {165, 357})},
+        {"shrunk from another source", into(wide, {165, 357})},
+        {"at its own size", into(tall, {590, 1278})},
+        {"grown", into(wide, {641, 481})},
+        {"a region shrunk",
+         [&](FrameConverter& converter) {
+             auto image = converter.toImage(tall, QRect(10, 20, 300, 400), {150, 200});
+             return image ? bytes(image->copy()) : QByteArray();
+         }},
+        {"as RGB888",
+         [&](FrameConverter& converter) {
+             auto image = converter.toImage(wide);
+             return image ? bytes(*image) : QByteArray();
+         }},
+        {"as RGB32",
+         [&](FrameConverter& converter) {
+             auto image = converter.toImage(wide, QImage::Format_RGB32);
+             return image ? bytes(*image) : QByteArray();
+         }},
+        {"to planar YUV",
+         [&](FrameConverter& converter) {
+             auto frame = converter.convert(tall, {296, 640}, AV_PIX_FMT_YUV420P);
+             return frame ? planeBytes(frame->raw(), 3, 1) : QByteArray();
+         }},
+    };
+    std::vector<QByteArray> fresh;
+    for (const Case& c : cases) {
+        FrameConverter converter;
+        fresh.push_back(c.make(converter));
+        ASSERT_FALSE(fresh.back().isEmpty()) << c.name;
+    }
+    FrameConverter shared;
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_EQ(cases[i].make(shared), fresh[i]) << cases[i].name << ", round " << round + 1;
+            // The same again at once, from the scaler kept.
+            EXPECT_EQ(cases[i].make(shared), fresh[i]) << cases[i].name << " again, round " << round + 1;
         }
     }
 }
