@@ -3,6 +3,7 @@
 // over the same seconds of its run, alternated, and how long a screen reader's walk of the panel's
 // accessibility tree over AT-SPI takes while it plays and while it stands.
 //   tests/support/with-xvfb.sh tests/support/with-pulse.sh build/bench/editing/review_playback_bench [rounds]
+#include "../sharing/ProcessUse.h"
 #include "editing/ClipEditor.h"
 #include "editing/ClipPlaybackLoader.h"
 #include "editing/ClipReview.h"
@@ -26,9 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,8 +36,6 @@
 #include <map>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 using namespace glimmet;
 
@@ -62,7 +59,6 @@ double cpuSeconds(pid_t pid) {
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
-// The event loop as the app runs it, sleeping between events, for `seconds`.
 // Each thread's CPU so far, by thread id, with its name.
 std::map<QString, std::pair<QString, double>> threadSeconds() {
     std::map<QString, std::pair<QString, double>> threads;
@@ -94,6 +90,7 @@ QString busiestThreads(const std::map<QString, std::pair<QString, double>>& befo
     return parts.join(QStringLiteral(", "));
 }
 
+// The event loop as the app runs it, sleeping between events, for `seconds`.
 void runEvents(double seconds) {
     QEventLoop loop;
     QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
@@ -102,20 +99,9 @@ void runEvents(double seconds) {
 
 // The reference: ffmpeg decoding the same file at its own pace, its CPU over the same seconds of its run.
 double ffmpegRound(const QString& movie) {
-    std::vector<QByteArray> bytes = {
-        "ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-threads", "1", "-i", QFile::encodeName(movie),
-        "-f",     "null",     "-"};
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes) argv.push_back(b.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
+    const pid_t pid = startProcess(
+        {"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-threads", "1", "-i", movie, "-f", "null", "-"});
+    if (pid < 0) return -1;
     runEvents(kSkipSeconds);
     const double before = cpuSeconds(pid);
     runEvents(kWindowSeconds);

@@ -24,8 +24,8 @@ struct ProcessUse {
     bool ok = false;  // started and exited with 0
 };
 
-// Runs a program (found on PATH) to its end with no input, its output thrown away.
-inline ProcessUse runProcess(const QStringList& arguments) {
+// Starts a program (found on PATH) with no input, its output thrown away; its process id, or -1.
+inline pid_t startProcess(const QStringList& arguments) {
     std::vector<QByteArray> bytes;
     for (const QString& argument : arguments) bytes.push_back(argument.toLocal8Bit());
     std::vector<char*> argv;
@@ -37,13 +37,19 @@ inline ProcessUse runProcess(const QStringList& arguments) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ProcessUse use;
-    QElapsedTimer timer;
-    timer.start();
     pid_t pid = -1;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return use;
+    return spawned == 0 ? pid : -1;
+}
+
+// Runs a program (found on PATH) to its end with no input, its output thrown away.
+inline ProcessUse runProcess(const QStringList& arguments) {
+    ProcessUse use;
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = startProcess(arguments);
+    if (pid < 0) return use;
     int status = 0;
     rusage usage{};
     while (::wait4(pid, &status, 0, &usage) < 0) {
