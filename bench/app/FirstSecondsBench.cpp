@@ -40,7 +40,21 @@ constexpr double kFileAt = 1.2;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-// Times every event the main thread delivers at the top of the loop.
+// What the first seconds are busy with, by when a step starts: the launch up to the first press, the
+// presses and their animations, filing a capture, and the sweep running on after.
+enum Phase { launchPhase, keysPhase, filingPhase, afterPhase, phaseCount };
+constexpr const char* kPhaseNames[phaseCount] = {"launch", "keys", "filing", "after"};
+constexpr double kFilingSeconds = 0.5;
+
+Phase phaseAt(double seconds) {
+    if (seconds < kPresses[0]) return launchPhase;
+    if (seconds < kFileAt) return keysPhase;
+    if (seconds < kFileAt + kFilingSeconds) return filingPhase;
+    return afterPhase;
+}
+
+// Times every event the main thread delivers at the top of the loop. With GLIMMET_BENCH_STEPS set,
+// every step over a frame is listed on stderr with when it began.
 class TimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -66,15 +80,23 @@ public:
             return done;
         }
         if (!openBefore && m_open()) storeOpened = ms;
+        const double at = std::chrono::duration<double>(start - m_loop).count();
+        double& phaseLongest = longestIn[phaseAt(at)];
+        phaseLongest = std::max(phaseLongest, ms);
         if (ms > longest) {
             longest = ms;
             longestWhat = QStringLiteral("%1 to %2").arg(type).arg(QLatin1String(kind));
         }
-        if (ms > 16.0) ++overFrame;
+        if (ms > 16.0) {
+            ++overFrame;
+            if (m_listSteps) std::fprintf(stderr, "  step at %.3f s: %.2f ms, event %d to %s\n", at, ms, type, kind);
+        }
         return done;
     }
 
     void record(bool on, std::function<bool()> attached, std::function<bool()> open) {
+        m_loop = Clock::now();
+        m_listSteps = qEnvironmentVariableIsSet("GLIMMET_BENCH_STEPS");
         m_recording = on;
         m_attached = std::move(attached);
         m_open = std::move(open);
@@ -85,8 +107,11 @@ public:
     double longest = 0;
     QString longestWhat;
     int overFrame = 0;
+    double longestIn[phaseCount] = {};
 
 private:
+    Clock::time_point m_loop;
+    bool m_listSteps = false;
     int m_depth = 0;
     bool m_recording = false;
     std::function<bool()> m_attached;
@@ -149,9 +174,12 @@ int runChild(int argc, char** argv, const QString& capture) {
     app.record(false, {}, {});
     presser.join();
     glimmet.studio().shelf().waitForWrites();
-    std::printf("child setup %.1f island %.2f opened %.2f longest %.2f over16 %d key %.2f file %.2f what %s\n", setup,
-                app.islandBuild, app.storeOpened, app.longest, app.overFrame,
-                *std::max_element(keyLatency.begin(), keyLatency.end()), filing, qPrintable(app.longestWhat));
+    std::printf(
+        "child setup %.1f island %.2f opened %.2f longest %.2f over16 %d key %.2f file %.2f phases %.2f %.2f %.2f "
+        "%.2f what %s\n",
+        setup, app.islandBuild, app.storeOpened, app.longest, app.overFrame,
+        *std::max_element(keyLatency.begin(), keyLatency.end()), filing, app.longestIn[launchPhase],
+        app.longestIn[keysPhase], app.longestIn[filingPhase], app.longestIn[afterPhase], qPrintable(app.longestWhat));
     return 0;
 }
 
@@ -213,6 +241,7 @@ void resetStore(const Store& store, const QByteArray& png) {
 
 struct Run {
     double setup = 0, island = 0, opened = 0, longest = 0, key = 0, file = 0, over = 0;
+    double phase[phaseCount] = {};
 };
 
 Run runOnce(const QString& self, const Store& store) {
@@ -234,15 +263,20 @@ Run runOnce(const QString& self, const Store& store) {
     const int at = out.indexOf("child ");
     if (at < 0 ||
         std::sscanf(out.constData() + at,
-                    "child setup %lf island %lf opened %lf longest %lf over16 %lf key %lf file %lf what %255[^\n]",
-                    &run.setup, &run.island, &run.opened, &run.longest, &run.over, &run.key, &run.file, what) < 7) {
+                    "child setup %lf island %lf opened %lf longest %lf over16 %lf key %lf file %lf phases %lf %lf %lf "
+                    "%lf what %255[^\n]",
+                    &run.setup, &run.island, &run.opened, &run.longest, &run.over, &run.key, &run.file,
+                    &run.phase[launchPhase], &run.phase[keysPhase], &run.phase[filingPhase], &run.phase[afterPhase],
+                    what) < 11) {
         std::fprintf(stderr, "first_seconds_bench: the app run gave no figures:\n%s\n", out.constData());
         std::exit(1);
     }
     std::printf(
         "  %6d thoughts: longest step %7.2f ms (event %s), steps over 16 ms %2.0f, key acts in %6.2f ms, "
-        "filing a capture %6.2f ms, taking in the opened store %6.2f ms; island built in %6.2f ms, set-up %6.1f ms\n",
-        store.thoughts, run.longest, what, run.over, run.key, run.file, run.opened, run.island, run.setup);
+        "filing a capture %6.2f ms, taking in the opened store %6.2f ms; island built in %6.2f ms, set-up %6.1f ms\n"
+        "                  longest step by phase: launch %6.2f, keys %6.2f, filing %6.2f, after %6.2f ms\n",
+        store.thoughts, run.longest, what, run.over, run.key, run.file, run.opened, run.island, run.setup,
+        run.phase[launchPhase], run.phase[keysPhase], run.phase[filingPhase], run.phase[afterPhase]);
     std::fflush(stdout);
     return run;
 }
@@ -280,34 +314,40 @@ int main(int argc, char** argv) {
             runs[store.thoughts].push_back(runOnce(self, store));
         }
     }
-    const auto medianOf = [&](int thoughts, double Run::*field) {
+    const auto medianBy = [&](int thoughts, const std::function<double(const Run&)>& field) {
         std::vector<double> values;
-        for (const Run& run : runs[thoughts]) values.push_back(run.*field);
+        for (const Run& run : runs[thoughts]) values.push_back(field(run));
         return median(values);
+    };
+    const auto medianOf = [&](int thoughts, double Run::*field) {
+        return medianBy(thoughts, [field](const Run& run) { return run.*field; });
     };
     const double emptyKey = medianOf(0, &Run::key);
     const double emptyStep = medianOf(0, &Run::longest);
     const double emptyIsland = medianOf(0, &Run::island);
-    std::printf(
-        "medians of %d rounds; empty store: longest step %.2f ms, steps over 16 ms %.0f, key acts in %.2f ms, "
-        "island built in %.2f ms\n",
-        rounds, emptyStep, medianOf(0, &Run::over), emptyKey, emptyIsland);
+    std::printf("medians of %d rounds\n", rounds);
     bool met = true;
-    for (int thoughts : {10000, 30000}) {
+    for (int thoughts : {0, 10000, 30000}) {
         const double step = medianOf(thoughts, &Run::longest);
         const double key = medianOf(thoughts, &Run::key);
         const double island = medianOf(thoughts, &Run::island);
-        // The store adds no step a frame long, and the key acts within a 60 Hz frame of the empty store.
-        const bool ok = step <= emptyStep + 16.0 && key <= emptyKey + 16.0 && island <= emptyIsland + 16.0;
-        met = met && ok;
+        double phase[phaseCount];
+        for (int p = 0; p < phaseCount; ++p)
+            phase[p] = medianBy(thoughts, [p](const Run& run) { return run.phase[p]; });
+        // No step a 60 Hz frame long, and the key acts within a frame of the empty store.
+        const bool ok = step <= 16.0 && key <= emptyKey + 16.0;
+        if (thoughts > 0) met = met && ok;
         std::printf(
             "%5d thoughts: longest step %.2f ms (ratio to empty %.2f), steps over 16 ms %.0f, key acts in %.2f "
             "ms (ratio to empty %.2f), island built in %.2f ms (ratio to empty %.2f), filing %.2f ms, taking in the "
-            "opened store %.2f ms; goal "
-            "(nothing a frame past the empty store): %s\n",
+            "opened store %.2f ms\n"
+            "               longest step by phase: launch %.2f, keys %.2f, filing %.2f, after %.2f ms%s\n",
             thoughts, step, step / emptyStep, medianOf(thoughts, &Run::over), key, key / emptyKey, island,
-            island / emptyIsland, medianOf(thoughts, &Run::file), medianOf(thoughts, &Run::opened),
-            ok ? "met" : "not met");
+            island / emptyIsland, medianOf(thoughts, &Run::file), medianOf(thoughts, &Run::opened), phase[launchPhase],
+            phase[keysPhase], phase[filingPhase], phase[afterPhase],
+            thoughts == 0 ? ""
+            : ok          ? "; goal (no step over 16 ms, the key as fast as empty): met"
+                          : "; goal (no step over 16 ms, the key as fast as empty): not met");
     }
     return met ? 0 : 1;
 }
