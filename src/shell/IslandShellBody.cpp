@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -38,14 +37,6 @@ bool straightAt(const std::vector<Outline>& all, int middle, bool horizontal) {
         const double end = horizontal ? o.rect.right() : o.rect.bottom();
         return start + bend <= middle && end - bend >= middle + 1;
     });
-}
-
-// Where pixel `at` of an extent of `length` is taken from in a model of `modelLength`: the corners as they
-// are, the stretch between them from the model's middle.
-int modelPixel(int at, int length, int modelLength, int corner) {
-    if (modelLength == length || at < corner) return at;
-    if (at >= length - corner) return at - (length - modelLength);
-    return corner;
 }
 
 }  // namespace
@@ -87,55 +78,66 @@ void IslandShellBody::paint(QPainter& painter, const QRectF& shell, double corne
     if (!wholePixels || painter.opacity() != 1 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return draw(painter, shell, cornerRadius, opacity);
     const QRect area = bounds(shell);
-    const Key key{shell.translated(-area.topLeft()), area.size(), cornerRadius, opacity};
-    if (!(key == m_key) || m_image.isNull()) {
-        std::optional<QImage> image = compose(key);
-        if (!image) return draw(painter, shell, cornerRadius, opacity);
-        m_key = key;
-        m_image = std::move(*image);
+    const std::optional<Key> key = modelKey(shell.translated(-area.topLeft()), area.size(), cornerRadius, opacity);
+    if (!key) return draw(painter, shell, cornerRadius, opacity);
+    if (!(*key == m_key) || m_model.isNull()) {
+        m_key = *key;
+        m_model = compose(*key);
     }
-    painter.drawImage(area.topLeft(), m_image);
+    // The canvas is transparent beneath the body, so its pixels are copied rather than blended; the
+    // stretch between the corners is one pixel of the model drawn wide, never a picture of the whole.
+    const int corner = key->corner;
+    const auto pieces = [corner](int length, int modelLength) {
+        struct Piece {
+            int at, length, from, fromLength;
+        };
+        if (modelLength == length) return std::vector<Piece>{{0, length, 0, length}};
+        return std::vector<Piece>{{0, corner, 0, corner},
+                                  {corner, length - 2 * corner, corner, 1},
+                                  {length - corner, corner, corner + 1, corner}};
+    };
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const auto& row : pieces(area.height(), m_model.height())) {
+        for (const auto& column : pieces(area.width(), m_model.width())) {
+            const QRect to(area.left() + column.at, area.top() + row.at, column.length, row.length);
+            const QRect from(column.from, row.from, column.fromLength, row.fromLength);
+            if (from.size() == to.size())
+                painter.drawImage(to.topLeft(), m_model, from);
+            else
+                painter.drawImage(to, m_model, from);
+        }
+    }
+    painter.restore();
 }
 
-std::optional<QImage> IslandShellBody::compose(const Key& key) const {
-    const int width = key.size.width(), height = key.size.height();
-    const int corner = int(std::ceil(continuousCornerExtent(key.cornerRadius + kShadowRadius))) + 2;
+std::optional<IslandShellBody::Key> IslandShellBody::modelKey(const QRectF& shell, QSize size, double cornerRadius,
+                                                              double opacity) {
+    const int width = size.width(), height = size.height();
+    const int corner = int(std::ceil(continuousCornerExtent(cornerRadius + kShadowRadius))) + 2;
     const int span = 2 * corner + 1;
     // An axis is cut to the corners and one middle pixel where the outlines leave a straight stretch there.
     const auto modelShell = [&](int modelWidth, int modelHeight) {
-        return QRectF(key.shell.topLeft(),
-                      QSizeF(key.shell.width() - (width - modelWidth), key.shell.height() - (height - modelHeight)));
+        return QRectF(shell.topLeft(),
+                      QSizeF(shell.width() - (width - modelWidth), shell.height() - (height - modelHeight)));
     };
     int modelWidth = width, modelHeight = height;
-    if (width > span && straightAt(outlines(modelShell(span, height), key.cornerRadius), corner, true))
-        modelWidth = span;
-    if (height > span && straightAt(outlines(modelShell(modelWidth, span), key.cornerRadius), corner, false))
+    if (width > span && straightAt(outlines(modelShell(span, height), cornerRadius), corner, true)) modelWidth = span;
+    if (height > span && straightAt(outlines(modelShell(modelWidth, span), cornerRadius), corner, false))
         modelHeight = span;
     if (modelWidth == width && modelHeight == height) return std::nullopt;
+    return Key{modelShell(modelWidth, modelHeight), QSize(modelWidth, modelHeight), corner, cornerRadius, opacity};
+}
 
-    QImage model(modelWidth, modelHeight, QImage::Format_ARGB32_Premultiplied);
+QImage IslandShellBody::compose(const Key& key) {
+    QImage model(key.size, QImage::Format_ARGB32_Premultiplied);
     model.fill(Qt::transparent);
-    const QRectF shell = modelShell(modelWidth, modelHeight);
     // One hand-off for the model's fourteen small fills costs the main thread less than Qt's several for each.
     paintOnRasterThread([&] {
         QPainter painter(&model);
-        draw(painter, shell, key.cornerRadius, key.opacity);
+        draw(painter, key.shell, key.cornerRadius, key.opacity);
     });
-
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < height; ++y) {
-        const auto* from =
-            reinterpret_cast<const QRgb*>(model.constScanLine(modelPixel(y, height, modelHeight, corner)));
-        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-        if (modelWidth == width) {
-            std::memcpy(to, from, size_t(width) * sizeof(QRgb));
-            continue;
-        }
-        std::memcpy(to, from, size_t(corner) * sizeof(QRgb));
-        std::fill(to + corner, to + width - corner, from[corner]);
-        std::memcpy(to + width - corner, from + corner + 1, size_t(corner) * sizeof(QRgb));
-    }
-    return image;
+    return model;
 }
 
 }  // namespace glimmet

@@ -12,7 +12,8 @@ namespace glimmet {
 // the shell's own area cleared of it, and the tint. The shadow's twelve rings and the shell fill the
 // whole outline each, on every frame of a spring: here they are drawn once into a model no larger than
 // the corners need, and the straight edges between the corners are stretched from the model's middle row
-// and column, so a frame is one image laid on the canvas. The same pixels as drawing it straight.
+// and column; a spring that only resizes the shell draws the same model again. The same pixels as drawing
+// it straight.
 class IslandShellBody {
 public:
     static constexpr double kShadowOpacity = 0.48;
@@ -31,18 +32,22 @@ public:
     void paint(QPainter& painter, const QRectF& shell, double cornerRadius, double opacity);
 
 private:
+    // The model: the body of a shell cut to its corners and one pixel between them on each straight axis.
     struct Key {
-        QRectF shell;  // relative to its bounds
+        QRectF shell;  // within the model
         QSize size;
+        int corner = 0;
         double cornerRadius = 0;
         double opacity = 0;
         bool operator==(const Key&) const = default;
     };
 
-    std::optional<QImage> compose(const Key& key) const;
+    // No model when neither axis has a straight stretch to cut.
+    static std::optional<Key> modelKey(const QRectF& shell, QSize size, double cornerRadius, double opacity);
+    static QImage compose(const Key& key);
 
     Key m_key;
-    QImage m_image;
+    QImage m_model;
 };
 
 }  // namespace glimmet

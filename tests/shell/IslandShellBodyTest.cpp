@@ -39,8 +39,9 @@ Difference compare(const QImage& a, const QImage& b) {
 
 }  // namespace
 
-// The composed body is the very picture the rings and fills make: at rest, mid-spring at sub-pixel places,
-// fading, as the pill (too low for its corners to part), tiny, and through painters that move or scale.
+// The composed body is the very picture the rings and fills make: at rest, resized over the model it
+// already holds, mid-spring at sub-pixel places, fading, as the pill (too low for its corners to part), tiny, and
+// through painters that move or scale.
 TEST(IslandShellBody, PaintsTheSamePixelsAsDrawingStraight) {
     struct Case {
         const char* what;
@@ -51,6 +52,8 @@ TEST(IslandShellBody, PaintsTheSamePixelsAsDrawingStraight) {
     };
     const Case cases[] = {
         {"at rest", QRectF(344, 486, 356, 386), 26, 1, {}},
+        {"taller, its model kept", QRectF(344, 486, 356, 420), 26, 1, {}},
+        {"wider, its model kept", QRectF(330, 486, 384, 420), 26, 1, {}},
         {"odd width", QRectF(343.5, 486, 357, 386), 26, 1, {}},
         {"mid-spring", QRectF(344.37, 492.81, 355.26, 379.38), 26.4, 0.93, {}},
         {"fading in", QRectF(351.9, 531.02, 340.2, 341.7), 26, 0.06, {}},
