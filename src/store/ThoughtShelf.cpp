@@ -3,6 +3,7 @@
 #include "platform/RegularFile.h"
 #include "platform/SafeName.h"
 #include "store/CaptureNames.h"
+#include "store/ListUnsharing.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,6 +181,7 @@ void ThoughtShelf::persist() {
     m_hasPendingPersist = false;
     // The list is shared with the writer, not copied; the next change copies it on write.
     m_manifest->write(m_thoughts);
+    unshareOffThread(this, m_thoughts);
 }
 
 void ThoughtShelf::scheduleDebouncedPersist() {

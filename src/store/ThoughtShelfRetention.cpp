@@ -1,5 +1,6 @@
 // Retention: stale drafts to the trash, shared thoughts after the retention period, trashed ones after a day.
 #include "store/ThoughtShelf.h"
+#include "store/ListUnsharing.h"
 
 #include "store/StoreTasks.h"
 
@@ -108,6 +109,7 @@ void ThoughtShelf::purgeExpiredInBackground(CaptureRetention olderThan, Date now
             endBackgroundSweep(listed);
             if (done) done(result);
         });
+    unshareOffThread(this, m_thoughts);
 }
 
 }  // namespace glimmet

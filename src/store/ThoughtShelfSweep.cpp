@@ -1,5 +1,6 @@
 // The expired-file sweep: brings the Captures folder back in line with the thought list.
 #include "store/ThoughtShelf.h"
+#include "store/ListUnsharing.h"
 
 #include "platform/SafeName.h"
 #include "platform/Uuid.h"
@@ -171,6 +172,7 @@ void ThoughtShelf::protectFromRunningSweeps() {
     if (m_runningSweeps.empty()) return;
     const QList<Thought> pending = pendingTrashThoughts();
     for (const auto& listed : m_runningSweeps) listed->publish(m_thoughts, pending);
+    unshareOffThread(this, m_thoughts);
 }
 
 }  // namespace glimmet
