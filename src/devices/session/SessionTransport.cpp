@@ -8,6 +8,8 @@
 #include <QSslSocket>
 #include <QThread>
 
+#include <algorithm>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -23,6 +25,8 @@ constexpr qint64 payloadReserveStep = 1024 * 1024;
 // A streamed payload goes on in pieces of at least this much (the last may be smaller), so its
 // consumer is called once per useful write rather than once per TLS record.
 constexpr qint64 streamPieceBytes = 256 * 1024;
+// Buffers of pieces a stream still holds, looked at again for the next piece.
+constexpr size_t maxLentPieces = 4;
 // How long a graceful close may take before the socket is dropped.
 constexpr int closeGraceMs = 2000;
 }  // namespace
@@ -262,9 +266,24 @@ bool SessionTransport::streamPiece() {
     const SessionLink::PayloadStream stream = last ? std::exchange(m_stream, {}) : m_stream;
     if (last) m_reading = Reading::header;
     stream(m_piece, last);
-    // Keeps its memory for the next piece, unless the stream kept the bytes.
-    m_piece.truncate(0);
+    nextPieceBuffer();
     return true;
+}
+
+void SessionTransport::nextPieceBuffer() {
+    // A stream may keep a piece while it stores it on a thread of its own; its buffer comes back into use
+    // once the stream lets go, so pieces are not read into fresh memory each time.
+    if (!m_piece.isDetached()) {
+        m_lentPieces.push_back(std::exchange(m_piece, QByteArray()));
+        if (m_lentPieces.size() > maxLentPieces) m_lentPieces.pop_front();
+        const auto returned = std::find_if(m_lentPieces.begin(), m_lentPieces.end(),
+                                           [](const QByteArray& piece) { return piece.isDetached(); });
+        if (returned != m_lentPieces.end()) {
+            m_piece = std::move(*returned);
+            m_lentPieces.erase(returned);
+        }
+    }
+    m_piece.truncate(0);
 }
 
 void SessionTransport::deliver(Message kind, QByteArray payload) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,7 @@ private:
     void readFrames();
     // The stream's next piece, once enough has come or the payload is complete; false when waiting.
     bool streamPiece();
+    void nextPieceBuffer();
     void deliver(Message kind, QByteArray payload);
     void failBeforeReady();
     void shutDownSocket();
@@ -94,6 +96,7 @@ private:
     SessionLink::PayloadStream m_stream;
     qint64 m_streamLeft = 0;
     QByteArray m_piece;
+    std::deque<QByteArray> m_lentPieces;
     // Set while frames are read: a send from a message's handler flushes the socket, which may signal
     // readyRead from inside that handler.
     bool m_readingFrames = false;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,9 @@ QThreadPool& movieQueue() {
     }();
     return *pool;
 }
+
+// Pieces handed to the writer and not yet taken by it.
+constexpr size_t kPendingPieces = 2;
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -61,6 +65,14 @@ MovieSink::MovieSink(Options options)
 }
 
 MovieSink::~MovieSink() {
+    if (m_writer.joinable()) {
+        {
+            std::lock_guard guard(m_lock);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_writer.join();
+    }
     // Every queued operation holds the sink, so nothing runs on the queue any more.
     if (!m_finished) closeAndRemovePartial();
 }
@@ -77,8 +89,10 @@ void MovieSink::runOnQueue(std::function<void()> work) { movieQueue().start(std:
 void MovieSink::write(const QByteArray& piece, bool lastOfPart, const SessionSender& sender) {
     std::optional<qint64> progress;
     {
-        std::lock_guard guard(m_lock);
-        if (!store(piece) || !lastOfPart) return;
+        std::unique_lock guard(m_lock);
+        if (!accept(piece, guard) || !lastOfPart) return;
+        waitForWriter(guard);
+        if (!usable()) return;
         const auto now = std::chrono::steady_clock::now();
         if (!m_lastProgressReport || now - *m_lastProgressReport >= kProgressSpacing) {
             m_lastProgressReport = now;
@@ -89,37 +103,79 @@ void MovieSink::write(const QByteArray& piece, bool lastOfPart, const SessionSen
     if (progress && m_onProgress) m_onProgress(*progress);
 }
 
-bool MovieSink::store(const QByteArray& piece) {
-    if (m_failed || m_finished || m_cancelled) return false;
-    if (m_totalBytes + piece.size() > m_maxBytes) {
-        fail(reasonTooLarge());
+bool MovieSink::accept(const QByteArray& piece, std::unique_lock<std::mutex>& guard) {
+    if (!usable()) return false;
+    if (m_acceptedBytes + piece.size() > m_maxBytes) {
+        fail(reasonTooLarge(), guard);
         return false;
     }
-    if (m_fd < 0) {
-        // A file left under this name is not ours to append to.
-        m_fd = ::open(QFile::encodeName(m_partialPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (m_fd < 0) {
-            fail(reasonWriteFailed());
-            return false;
-        }
-    }
-    if (!writeAll(m_fd, piece.constData(), piece.size())) {
-        fail(reasonWriteFailed());
-        return false;
-    }
-    m_totalBytes += piece.size();
+    if (piece.isEmpty()) return true;
+    // Bounds what waits in memory when the disk is slower than the network.
+    m_changed.wait(guard, [this] { return m_pending.size() < kPendingPieces || !usable(); });
+    if (!usable()) return false;
+    m_pending.push_back(piece);
+    m_acceptedBytes += piece.size();
+    if (!m_writer.joinable()) m_writer = std::thread([this] { writeQueued(); });
+    m_changed.notify_all();
     return true;
 }
 
-void MovieSink::fail(const QString& reason) {
+void MovieSink::waitForWriter(std::unique_lock<std::mutex>& guard) {
+    m_changed.wait(guard, [this] { return m_pending.empty() && !m_writing; });
+}
+
+void MovieSink::writeQueued() {
+    pthread_setname_np(pthread_self(), "movie-writer");
+    std::unique_lock guard(m_lock);
+    for (;;) {
+        m_changed.wait(guard, [this] { return m_stopping || !m_pending.empty(); });
+        if (m_stopping) return;
+        if (!usable()) {
+            m_pending.clear();
+            m_changed.notify_all();
+            continue;
+        }
+        if (m_fd < 0) {
+            // A file left under this name is not ours to append to.
+            m_fd = ::open(QFile::encodeName(m_partialPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (m_fd < 0) {
+                fail(reasonWriteFailed(), guard);
+                continue;
+            }
+        }
+        const QByteArray piece = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_writing = true;
+        m_changed.notify_all();
+        // The file stays open while m_writing is set: failing and cancelling wait for it.
+        const int fd = m_fd;
+        guard.unlock();
+        const bool written = writeAll(fd, piece.constData(), piece.size());
+        guard.lock();
+        m_writing = false;
+        m_changed.notify_all();
+        if (!usable()) continue;
+        if (!written) {
+            fail(reasonWriteFailed(), guard);
+            continue;
+        }
+        m_totalBytes += piece.size();
+    }
+}
+
+void MovieSink::fail(const QString& reason, std::unique_lock<std::mutex>& guard) {
     m_failed = true;
+    m_changed.wait(guard, [this] { return !m_writing; });
+    m_pending.clear();
     closeAndRemovePartial();
     if (m_onError) m_onError(reason);
+    m_changed.notify_all();
 }
 
 void MovieSink::finish(std::function<void(Result<qint64>)> done) {
     enqueue([done = std::move(done)](MovieSink& sink) {
-        std::lock_guard guard(sink.m_lock);
+        std::unique_lock guard(sink.m_lock);
+        sink.waitForWriter(guard);
         if (sink.m_failed || sink.m_finished) {
             done(Failure{kErrorDomain, fileWriteUnknown, QStringLiteral("The file couldn’t be saved.")});
             return;
@@ -160,7 +216,8 @@ void MovieSink::finish(std::function<void(Result<qint64>)> done) {
 void MovieSink::cancel() {
     m_cancelled = true;
     enqueue([](MovieSink& sink) {
-        std::lock_guard guard(sink.m_lock);
+        std::unique_lock guard(sink.m_lock);
+        sink.waitForWriter(guard);
         if (sink.m_finished) return;
         sink.m_failed = true;
         sink.closeAndRemovePartial();

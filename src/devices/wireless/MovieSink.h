@@ -9,19 +9,23 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace glimmet {
 
 // Receives one recorded movie part by part into "<destination>.partial" and moves it to its destination
-// when it is complete. Parts are written on the caller's thread, the link's network thread, piece by
-// piece while the rest is still arriving, and acknowledged from there as soon as the last piece is
-// stored: the companion waits for each acknowledgement, so no queue or thread hop may stand between
-// the two. Finishing and cancelling run on one background queue and return at once. While the sink
-// lives, both of its file names are held in the store's active writers so no sweep removes them.
+// when it is complete. A part's pieces are stored by the sink's own writer thread while the caller, the
+// link's network thread, decrypts the next ones; the part's last write returns once every byte of it is
+// stored and acknowledges it from the caller's thread: the companion waits for each acknowledgement, so
+// no queue or event loop stands between the two. Finishing and cancelling run on one background queue
+// and return at once. While the sink lives, both of its file names are held in the store's active
+// writers so no sweep removes them.
 class MovieSink : public std::enable_shared_from_this<MovieSink> {
 public:
     static constexpr qint64 kMaxBytes = 2147483648;  // 2 GiB
@@ -32,7 +36,7 @@ public:
     struct Options {
         QString destination;
         qint64 maxBytes = kMaxBytes;
-        // Both are called on the thread that writes the part.
+        // onProgress is called on the caller's thread, onError there or on the sink's writer thread.
         std::function<void(qint64 totalBytes)> onProgress;
         std::function<void(const QString& reason)> onError;
         std::shared_ptr<ActiveWriters> writers;
@@ -46,8 +50,8 @@ public:
     const QString& destination() const { return m_destination; }
     const QString& partialPath() const { return m_partialPath; }
 
-    // Appends a piece of a part as it arrives, before returning; after a part's last piece is stored,
-    // asks the companion for the next part through the sender.
+    // Appends a piece of a part as it arrives; a part's last piece returns once the whole part is stored,
+    // and then asks the companion for the next part through the sender.
     void write(const QByteArray& piece, bool lastOfPart, const SessionSender& sender);
     // Closes the file and moves it into place behind every queued part; gives the movie's size, which is 0
     // (and nothing moved) when no part came. `done` runs on the sink's queue.
@@ -66,9 +70,13 @@ public:
 private:
     explicit MovieSink(Options options);
     void enqueue(std::function<void(MovieSink&)> work);
-    // With m_lock held; false when the piece was not stored.
-    bool store(const QByteArray& piece);
-    void fail(const QString& reason);
+    // With m_lock held; hands the piece to the writer, false when it will not be stored.
+    bool accept(const QByteArray& piece, std::unique_lock<std::mutex>& guard);
+    void writeQueued();
+    bool usable() const { return !m_failed && !m_finished && !m_cancelled; }
+    // With m_lock held: waits until the writer has stored or dropped every piece handed to it.
+    void waitForWriter(std::unique_lock<std::mutex>& guard);
+    void fail(const QString& reason, std::unique_lock<std::mutex>& guard);
     void closeAndRemovePartial();
 
     const QString m_destination;
@@ -80,10 +88,17 @@ private:
     ActiveWriters::Lease m_destinationLease;
 
     std::atomic<bool> m_cancelled = false;
-    // Guards what follows: parts are written on the network thread, the finish and the cancel run on the
-    // sink's queue.
+    // Guards what follows: pieces arrive on the network thread, are stored on the writer thread, the
+    // finish and the cancel run on the sink's queue.
     std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::thread m_writer;
+    std::deque<QByteArray> m_pending;
+    bool m_writing = false;
+    bool m_stopping = false;
     int m_fd = -1;
+    // Handed to the writer, stored or not yet.
+    qint64 m_acceptedBytes = 0;
     qint64 m_totalBytes = 0;
     std::optional<std::chrono::steady_clock::time_point> m_lastProgressReport;
     bool m_failed = false;

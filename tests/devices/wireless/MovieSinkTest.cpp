@@ -224,3 +224,70 @@ TEST(MovieSink, HoldsBothNamesAgainstTheSweepWhileItLives) {
     // The queue lets go of the sink just after its last operation reports.
     EXPECT_TRUE(waitUntil([&] { return writers->snapshot().isEmpty(); }));
 }
+
+TEST(MovieSink, APartsPiecesAreAllInTheFileInOrderWhenItsLastPieceReturns) {
+    // Pieces are stored behind the caller's back; the part's last write must not return (and so not
+    // acknowledge) before every one of them is in the file.
+    struct Case {
+        const char* name;
+        QList<int> pieces;
+    };
+    const QList<Case> cases = {
+        {"one piece", {1 << 20}},
+        {"four equal pieces", {256 * 1024, 256 * 1024, 256 * 1024, 256 * 1024}},
+        {"uneven pieces with an empty one", {1, 4096, 300000, 0, 7, 1 << 20, 65536, 3, 2 << 20, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        Reports reports;
+        auto sink = MovieSink::create(reports.options(folder.file("A.mp4")));
+        QByteArray stored;
+        for (int part = 0; part < 2; ++part) {
+            for (int i = 0; i < c.pieces.size(); ++i) {
+                const QByteArray piece = pattern(c.pieces[i], static_cast<char>(part * 31 + i));
+                stored += piece;
+                sink->write(piece, i == c.pieces.size() - 1, {});
+            }
+            EXPECT_EQ(folder.read("A.mp4.partial"), stored);
+        }
+        reports.finish(*sink);
+        ASSERT_TRUE(reports.finished->ok());
+        EXPECT_EQ(reports.finished->value(), stored.size());
+        EXPECT_EQ(folder.read("A.mp4"), stored);
+        EXPECT_TRUE(reports.errorsNow().isEmpty());
+    }
+}
+
+TEST(MovieSink, PiecesStillBeingStoredWhenThePartFailsLeaveNoFile) {
+    // A cap passed, or a cancel, while earlier pieces of the part are still being written.
+    struct Case {
+        const char* name;
+        bool cancel;
+        QStringList errors;
+    };
+    const QList<Case> cases = {
+        {"over the cap", false, {QStringLiteral("Unexpected recording size.")}},
+        {"cancelled", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        Reports reports;
+        auto sink = MovieSink::create(reports.options(folder.file("A.mp4"), 24 << 20));
+        for (int i = 0; i < 5; ++i) sink->write(pattern(4 << 20, static_cast<char>(i)), false, {});
+        if (c.cancel) sink->cancel();
+        sink->write(pattern(5 << 20, 9), false, {});
+        sink->write(pattern(3, 10), true, {});
+        drainMovieQueue();
+        EXPECT_EQ(reports.errorsNow(), c.errors);
+        EXPECT_FALSE(folder.exists("A.mp4.partial"));
+        {
+            QMutexLocker lock(&reports.mutex);
+            EXPECT_TRUE(reports.progress.isEmpty());
+        }
+        reports.finish(*sink);
+        EXPECT_FALSE(reports.finished->ok());
+        EXPECT_FALSE(folder.exists("A.mp4"));
+    }
+}
