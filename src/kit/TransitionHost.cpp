@@ -26,22 +26,30 @@ QWidget* TransitionHost::setContent(QWidget* content, const ContentTransition& a
     QWidget* previous = m_content;
     if (content == previous) return nullptr;
 
+    // A part that arrives or leaves at once is never painted as a snapshot, so none is taken of it.
     if (previous) {
-        Snapshot departing{snapshotOf(previous), std::make_unique<TransitionPresence>(true, leaving, nullptr), {}};
+        auto presence = std::make_unique<TransitionPresence>(true, leaving, nullptr);
+        presence->setShown(false, driving);
+        if (presence->isVisible()) {
+            connect(presence.get(), &TransitionPresence::changed, this, &TransitionHost::settle);
+            m_snapshots.push_back(Snapshot{snapshotOf(previous), std::move(presence), {}});
+        }
         previous->hide();
-        connect(departing.presence.get(), &TransitionPresence::changed, this, &TransitionHost::settle);
-        m_snapshots.push_back(std::move(departing));
-        m_snapshots.back().presence->setShown(false, driving);
     }
 
     m_content = content;
     if (content) {
         content->setParent(this);
-        Snapshot incoming{snapshotOf(content), std::make_unique<TransitionPresence>(false, arriving, nullptr), content};
-        content->hide();
-        connect(incoming.presence.get(), &TransitionPresence::changed, this, &TransitionHost::settle);
-        m_snapshots.push_back(std::move(incoming));
-        m_snapshots.back().presence->setShown(true, driving);
+        auto presence = std::make_unique<TransitionPresence>(false, arriving, nullptr);
+        presence->setShown(true, driving);
+        if (presence->progress() >= 1) {
+            content->setGeometry(rect());
+            content->show();
+        } else {
+            connect(presence.get(), &TransitionPresence::changed, this, &TransitionHost::settle);
+            m_snapshots.push_back(Snapshot{snapshotOf(content), std::move(presence), content});
+            content->hide();
+        }
     }
     settle();
     updateGeometry();
