@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/SecretServiceKeychain.h"
 #include "shell/DesktopMotion.h"
+#include "shell/FirstFrame.h"
 #include "shell/IslandWindow.h"
 #include "shell/QtAlerts.h"
 #include "shell/QtIslandShell.h"
@@ -22,13 +23,13 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 #include <csignal>
 
 namespace glimmet {
 
 GlimmetApp::GlimmetApp() : m_defaults(JsonFileUserDefaults::standardPath()), m_signalWatcher({SIGINT, SIGTERM}) {
-    QApplication::setWindowIcon(QIcon::fromTheme(QLatin1String(kBundleIdentifier), AppIconArt::icon()));
     // Opening at login starts whichever copy of the app the user ran last: the installed one or a build.
     (void)m_loginItem.followRunningExecutable();
     m_settings = std::make_unique<AppSettings>(m_defaults, m_loginItem);
@@ -87,6 +88,16 @@ GlimmetApp::~GlimmetApp() {
     m_studio.reset();
 }
 
-void GlimmetApp::launch() { m_appShell->launch(); }
+void GlimmetApp::launch() {
+    m_appShell->launch();
+    // Queued behind the launch, so the island is up by then. Its first frame shows neither the window icon
+    // (a theme lookup and eight painted sizes) nor the tray: both follow it.
+    QTimer::singleShot(0, m_appShell.get(), [this] {
+        afterFirstFrame(m_shell->window(), [this] {
+            QApplication::setWindowIcon(QIcon::fromTheme(QLatin1String(kBundleIdentifier), AppIconArt::icon()));
+            m_appShell->showTray();
+        });
+    });
+}
 
 }  // namespace glimmet

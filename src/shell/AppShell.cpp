@@ -60,14 +60,6 @@ QIcon trayIcon(bool recording) {
 AppShell::AppShell(Studio& studio, QObject* parent) : QObject(parent), m_studio(studio), m_menu(new QMenu) {
     connect(m_menu.get(), &QMenu::aboutToShow, this, &AppShell::rebuildMenu);
     rebuildMenu();
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new QSystemTrayIcon(this);
-        m_tray->setContextMenu(m_menu.get());
-        updateIcon();
-        m_tray->show();
-        connect(&m_studio, &Studio::sourcesChanged, this, &AppShell::updateIcon);
-        connect(&m_studio, &Studio::voiceChanged, this, &AppShell::updateIcon);
-    }
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
@@ -85,6 +77,16 @@ AppShell::~AppShell() { qApp->removeEventFilter(this); }
 
 void AppShell::launch() {
     QTimer::singleShot(0, this, [this] { m_studio.ensureIslandPanel(); });
+}
+
+void AppShell::showTray() {
+    if (m_tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setContextMenu(m_menu.get());
+    updateIcon();
+    m_tray->show();
+    connect(&m_studio, &Studio::sourcesChanged, this, &AppShell::updateIcon);
+    connect(&m_studio, &Studio::voiceChanged, this, &AppShell::updateIcon);
 }
 
 TrayMenuState AppShell::stateOf(const Studio& studio) {

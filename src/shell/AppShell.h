@@ -32,6 +32,8 @@ public:
 
     // Once the event loop runs: builds the island and attaches it, with all of the first attach's work.
     void launch();
+    // The tray icon, where the desktop has a tray; the app puts it up once the island's first frame is out.
+    void showTray();
 
     static TrayMenuState stateOf(const Studio& studio);
     // Fills the menu from the controller's state.

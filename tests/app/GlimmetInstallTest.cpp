@@ -127,10 +127,17 @@ TEST_F(GlimmetInstallTest, TheDesktopEntryStartsTheInstalledApp) {
     EXPECT_EQ(QFileInfo(executable).canonicalFilePath(),
               QFileInfo(at(QStringLiteral("bin/glimmet"))).canonicalFilePath());
 
-    // The task switcher matches the window to the entry by its class and finds the icon.
-    const QString props = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window}).output;
+    // The task switcher matches the window to the entry by its class and finds the icon, which the window
+    // gets once its first frame is out.
+    QString props;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            props = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window}).output;
+            return props.contains(QStringLiteral("_NET_WM_ICON(CARDINAL)"));
+        },
+        20000))
+        << props.toStdString();
     EXPECT_TRUE(props.contains(QStringLiteral("WM_CLASS(STRING) = \"glimmet\", \"Glimmet\""))) << props.toStdString();
-    EXPECT_TRUE(props.contains(QStringLiteral("_NET_WM_ICON(CARDINAL)"))) << props.toStdString();
     EXPECT_TRUE(props.contains(QStringLiteral("_GTK_APPLICATION_ID(UTF8_STRING) = \"dev.kestrow.glimmet\"")))
         << props.toStdString();
     EXPECT_TRUE(props.contains(QStringLiteral("_KDE_NET_WM_DESKTOP_FILE(UTF8_STRING) = \"dev.kestrow.glimmet\"")))
