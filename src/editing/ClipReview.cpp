@@ -195,8 +195,7 @@ void ClipReview::paintPicture(QPainter& painter, const QRectF& panel, const QPai
         std::abs(oneToOne.height() - panel.height()) <= 1 / ratio) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         // Thirty times a second: a copy inside, the rounded clip only at the edge.
-        PanelFrame::drawClipped(painter, panel, shape,
-                                [&] { painter.drawImage(QRectF(panel.topLeft(), oneToOne), m_picture); });
+        PanelFrame::drawClipped(painter, panel, shape, m_picture, panel.topLeft());
         return;
     }
     painter.save();

@@ -96,21 +96,29 @@ QRegion PanelFrame::interior(const QRectF& panel) {
     return QRegion(inside(panel.adjusted(0, bend, 0, -bend))) + QRegion(inside(panel.adjusted(bend, 0, -bend, 0)));
 }
 
-void PanelFrame::drawClipped(QPainter& painter, const QRectF& panel, const QPainterPath& shape,
-                             const std::function<void()>& draw) {
+void PanelFrame::drawClipped(QPainter& painter, const QRectF& panel, const QPainterPath& shape, const QImage& picture,
+                             const QPointF& at) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QRectF target(at, QSizeF(picture.size()) / ratio);
     const QRegion whole = interior(panel);
     for (const QRect& part : whole) {
         painter.save();
         painter.setClipRect(part, Qt::IntersectClip);
-        draw();
+        painter.drawImage(target, picture);
         painter.restore();
     }
+    // The edge piece by piece under the shape's clip alone: intersecting that clip with the edge's
+    // rectangles costs more than drawing them.
     const QRegion edge = QRegion(panel.toAlignedRect()) - whole;
     if (edge.isEmpty()) return;
     painter.save();
     painter.setClipPath(shape, Qt::IntersectClip);
-    painter.setClipRegion(edge, Qt::IntersectClip);
-    draw();
+    for (const QRect& part : edge) {
+        const QRectF piece = QRectF(part) & target;
+        if (piece.isEmpty()) continue;
+        const QPointF from = (piece.topLeft() - at) * ratio;
+        painter.drawImage(piece, picture, QRectF(from, piece.size() * ratio));
+    }
     painter.restore();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QRectF>
 #include <QRegion>
@@ -25,11 +26,11 @@ struct PanelFrame {
     static QRectF aspectFit(const QRectF& room, QSizeF aspect);
     // The whole pixels of a panel at `panel` that its rounded shape covers entirely.
     static QRegion interior(const QRectF& panel);
-    // Runs `draw` clipped to the panel's rounded shape `shape`, with the same pixels as under that clip
-    // alone: inside its interior a rectangle at a time, which Qt copies straight, and the shape's clip only
-    // for the rest.
-    static void drawClipped(QPainter& painter, const QRectF& panel, const QPainterPath& shape,
-                            const std::function<void()>& draw);
+    // `picture`, made at the painter's pixels, drawn with its corner at `at` clipped to the panel's rounded
+    // shape `shape`, with the same pixels as under that clip alone: inside the interior a rectangle at a
+    // time, which Qt copies straight, and only the parts at the edge through the shape's clip.
+    static void drawClipped(QPainter& painter, const QRectF& panel, const QPainterPath& shape, const QImage& picture,
+                            const QPointF& at);
     static void paintShadow(QPainter& painter, const QRectF& rect);
     static void paintBorder(QPainter& painter, const QRectF& rect, const QColor& color, qreal width);
 };

@@ -52,7 +52,7 @@ TEST(PanelFrameTest, ClippedDrawingPaintsWhatTheShapesClipPaints) {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
             if (split) {
-                PanelFrame::drawClipped(painter, p.rect, shape, [&] { painter.drawImage(target, picture); });
+                PanelFrame::drawClipped(painter, p.rect, shape, picture, target.topLeft());
             } else {
                 painter.setClipPath(shape);
                 painter.drawImage(target, picture);
