@@ -69,8 +69,15 @@ struct Piece {
     DetailSheet::Shown shown;  // a neighbour's has only its close-up
 };
 
-QSize pixelsFor(QSizeF size) {
-    return {std::max(1, int(std::ceil(size.width() - 1e-6))), std::max(1, int(std::ceil(size.height() - 1e-6)))};
+// The pixels a part of `region`'s size is made at to be shown in `box`: its fitted size rounded up,
+// and when it shrinks to an even width, which the scaler makes several times faster than an odd one.
+// The boxes are of even widths, so the picture stays inside its box, at most a pixel wider.
+QSize pixelsFor(QSizeF region, QSizeF box) {
+    const QSizeF fitted = DetailSheet::fitted(region, box);
+    QSize pixels(std::max(1, int(std::ceil(fitted.width() - 1e-6))),
+                 std::max(1, int(std::ceil(fitted.height() - 1e-6))));
+    if (pixels.width() % 2 && pixels.width() < region.width()) pixels.rwidth() += 1;
+    return pixels;
 }
 
 // Draws the new pages of a recording from one forward pass over its frames; a page is saved as soon
@@ -154,20 +161,18 @@ private:
         Piece piece{&use, {QImage(), m_clip.size, QImage(), inside.size()}};
         if (use.neighbour >= 0) {
             if (inside.isEmpty()) return fileErrors::corruptFile();
-            auto closeUp =
-                m_neighbours.toImage(frame, inside, pixelsFor(DetailSheet::fitted(inside.size(), kNeighbourBox)));
+            auto closeUp = m_neighbours.toImage(frame, inside, pixelsFor(inside.size(), kNeighbourBox));
             if (!closeUp) return closeUp.failure();
             piece.shown.closeUp = std::move(*closeUp);
             return piece;
         }
         auto whole = m_wholes.toImage(frame, QRect(QPoint(), frame.size()),
-                                      pixelsFor(DetailSheet::fitted(m_clip.size, DetailSheet::pictureBox(true))));
+                                      pixelsFor(m_clip.size, DetailSheet::pictureBox(true)));
         if (!whole) return whole.failure();
         piece.shown.whole = std::move(*whole);
         // A crop outside the picture is the sheet's to refuse, once the rest of the row is drawn.
         if (!inside.isEmpty()) {
-            auto closeUp = m_closeUps.toImage(frame, inside,
-                                              pixelsFor(DetailSheet::fitted(inside.size(), DetailSheet::kCloseUpBox)));
+            auto closeUp = m_closeUps.toImage(frame, inside, pixelsFor(inside.size(), DetailSheet::kCloseUpBox));
             if (!closeUp) return closeUp.failure();
             piece.shown.closeUp = std::move(*closeUp);
         }
@@ -184,7 +189,9 @@ private:
         const double top = m_sheet->rowTop(row);
         m_sheet->caption(QString::fromLatin1(n.caption) + MarkReference::timestamp(reference.time + n.offset),
                          {n.x, top + kNeighbourCaptionDrop});
-        m_sheet->fit(piece.shown.closeUp, piece.shown.cut, QRectF(QPointF(n.x, top + kNeighbourTop), kNeighbourBox));
+        // At the whole pixels it was made at, which is its fitted size to within a pixel: a fraction
+        // less would have the painter resample all of it.
+        m_sheet->fit(piece.shown.closeUp, QRectF(QPointF(n.x, top + kNeighbourTop), kNeighbourBox));
         return {};
     }
 
