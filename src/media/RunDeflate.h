@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -27,7 +29,12 @@ private:
         m_bits |= std::uint64_t(bits) << m_count;
         m_count += count;
         if (m_count >= 32) {
-            for (int i = 0; i < 4; ++i) *m_at++ = std::uint8_t(m_bits >> (8 * i));
+            // One store of the four bytes, low first: byte by byte, each store through the byte pointer
+            // could change the coder's own members, which are read again after every one.
+            std::uint32_t word = std::uint32_t(m_bits);
+            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+            std::memcpy(m_at, &word, 4);
+            m_at += 4;
             m_bits >>= 32;
             m_count -= 32;
         }
