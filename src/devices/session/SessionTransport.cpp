@@ -251,13 +251,31 @@ void SessionTransport::readFrames() {
 }
 
 bool SessionTransport::streamPiece() {
-    const qint64 wanted = std::min(m_streamLeft, m_socket->bytesAvailable());
-    if (wanted > 0) {
-        const qsizetype start = m_piece.size();
-        if (m_piece.capacity() < start + wanted)
-            m_piece.reserve(std::max(start + wanted, std::min(m_streamLeft, streamPieceBytes + socketReadBuffer)));
-        m_piece.resize(start + wanted);
-        const qint64 got = std::max<qint64>(m_socket->read(m_piece.data() + start, wanted), 0);
+    const qsizetype start = m_piece.size();
+    const qint64 wanted = std::min(start + m_streamLeft, streamPieceBytes) - start;
+    const qint64 available = m_socket->bytesAvailable();
+    // The piece is read in one go once it has all come rather than a TLS read's worth at every readyRead;
+    // what has come is taken anyway once the event loop has had its turn, so the socket never waits on us.
+    if (available < wanted && !m_peerEnded && !m_takeWhatCame) {
+        if (!m_lookAgainPosted) {
+            m_lookAgainPosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_lookAgainPosted = false;
+                    if (m_reading != Reading::streaming) return;
+                    QScopedValueRollback take(m_takeWhatCame, true);
+                    readFrames();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+    const qint64 now = std::min(wanted, available);
+    if (now > 0) {
+        if (m_piece.capacity() < start + now) m_piece.reserve(std::max(start + now, streamPieceBytes));
+        m_piece.resize(start + now);
+        const qint64 got = std::max<qint64>(m_socket->read(m_piece.data() + start, now), 0);
         m_piece.resize(start + got);
         m_streamLeft -= got;
     }

@@ -100,6 +100,10 @@ private:
     // Set while frames are read: a send from a message's handler flushes the socket, which may signal
     // readyRead from inside that handler.
     bool m_readingFrames = false;
+    // A look at a streamed payload's bytes is due on the next turn of the event loop, which takes them
+    // however few have come.
+    bool m_lookAgainPosted = false;
+    bool m_takeWhatCame = false;
 };
 
 }  // namespace glimmet
