@@ -1,6 +1,7 @@
 #include "editing/PanelFrame.h"
 #include "kit/ContinuousShapes.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -9,6 +10,8 @@
 using namespace glimmet;
 
 namespace {
+
+const QString kFolder = QStringLiteral(GLIMMET_BINARY_DIR "/tests/editing/render");
 
 // A picture with a different colour in every pixel, so a pixel taken from the wrong place shows.
 QImage gradient(QSize size) {
@@ -61,6 +64,10 @@ TEST(PanelFrameTest, ClippedDrawingPaintsWhatTheShapesClipPaints) {
         };
         const QImage straight = paint(false), split = paint(true);
         EXPECT_EQ(split, straight);
+        if (&p == &kPanels[0]) {
+            QDir().mkpath(kFolder);
+            EXPECT_TRUE(split.save(kFolder + QStringLiteral("/panel-picture-clipped.png")));
+        }
         // Not a comparison of two blank images: the picture is there, and the corner cut off.
         const QPoint middle = (p.rect.center() * p.ratio).toPoint();
         EXPECT_NE(straight.pixelColor(middle), QColor(28, 28, 32));
