@@ -19,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -163,6 +164,15 @@ void ShelfCard::refresh() {
 void ShelfCard::invalidate() {
     m_drawn.fill(QPixmap());
     update();
+    // The picture is drawn when the loop next idles, between frames, at the density the grid's cards
+    // last landed in: a card made for the row beyond the edge, or one whose picture just came, then costs
+    // its frame only the copy of the picture. A paint that comes first draws it there, as before.
+    if (m_drawPending) return;
+    m_drawPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_drawPending = false;
+        if (isVisible() && !m_leaving && m_studio) draw(m_view.cardRatio());
+    });
 }
 
 const Animation& ShelfCard::listSpring() {
@@ -303,20 +313,8 @@ void ShelfCard::paintEvent(QPaintEvent*) {
     const qreal landing = std::hypot(device.m11(), device.m12());
     const qreal screen = devicePixelRatioF();
     const qreal ratio = std::clamp(std::abs(landing - screen) < 0.01 ? screen : std::ceil(landing), 1.0, 4.0);
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    const auto fits = [&](const QPixmap& p) {
-        return !p.isNull() && p.devicePixelRatio() == ratio && p.size() == pixels;
-    };
-    if (!fits(m_drawn[0])) {
-        std::swap(m_drawn[0], m_drawn[1]);
-        if (!fits(m_drawn[0])) {
-            m_drawn[0] = QPixmap(pixels);
-            m_drawn[0].setDevicePixelRatio(ratio);
-            m_drawn[0].fill(Qt::transparent);
-            QPainter content(&m_drawn[0]);
-            paintContent(content);
-        }
-    }
+    m_view.setCardRatio(ratio);
+    draw(ratio);
     const QRectF bounds = cardRect();
     const qreal presence = std::clamp(m_presence.value(), 0.0, 1.0);
     // Hover and entry scale the whole card about its centre.
@@ -329,6 +327,21 @@ void ShelfCard::paintEvent(QPaintEvent*) {
         painter.translate(-bounds.center());
     }
     painter.drawPixmap(QPointF(0, 0), m_drawn[0]);
+}
+
+void ShelfCard::draw(qreal ratio) {
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const auto fits = [&](const QPixmap& p) {
+        return !p.isNull() && p.devicePixelRatio() == ratio && p.size() == pixels;
+    };
+    if (fits(m_drawn[0])) return;
+    std::swap(m_drawn[0], m_drawn[1]);
+    if (fits(m_drawn[0])) return;
+    m_drawn[0] = QPixmap(pixels);
+    m_drawn[0].setDevicePixelRatio(ratio);
+    m_drawn[0].fill(Qt::transparent);
+    QPainter content(&m_drawn[0]);
+    paintContent(content);
 }
 
 void ShelfCard::paintContent(QPainter& painter) {

@@ -66,6 +66,8 @@ public:
     static QString thumbnailPath(const QString& root, const Thought& thought);
 
     ThumbnailPicture& thumbnail() { return m_thumbnail; }
+    // The card as last drawn, which its paint copies; null until drawn and after a change.
+    QPixmap drawnPicture() const { return m_drawn[0]; }
     DragSource* dragSource() { return this; }
     QString title() const;
     // The page's context menu of this card, its destructive rows in red.
@@ -88,6 +90,8 @@ protected:
 
 private:
     void invalidate();
+    // Draws the card's picture at `ratio` pixels a point unless it has it already.
+    void draw(qreal ratio);
     void paintContent(QPainter& painter);
     void updateHover();
     void updateSpinner();
@@ -105,6 +109,8 @@ private:
     bool m_leaving = false;
     // The drawn card at the density it was last painted at, then the one before.
     std::array<QPixmap, 2> m_drawn;
+    // A picture is to be drawn once the loop is idle.
+    bool m_drawPending = false;
     int m_ticker = 0;
     double m_spinnerTime = 0;
 };

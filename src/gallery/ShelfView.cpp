@@ -166,6 +166,13 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override {
+        // The range follows the new height before the scroll area lays out its bar: set after, the bar
+        // it showed for the old height stays until a later turn of the loop, over the first picture (a
+        // transition's snapshot) of a page whose cards fit.
+        if (event->type() == QEvent::Resize) updateRange(static_cast<QResizeEvent*>(event)->size().height());
+        return QAbstractScrollArea::event(event);
+    }
     void scrollContentsBy(int, int) override { place(); }
     void resizeEvent(QResizeEvent* event) override {
         QAbstractScrollArea::resizeEvent(event);
@@ -174,11 +181,13 @@ protected:
     }
 
 private:
-    void updateRange() {
+    // The viewport is as high as the grid: no frame, no margins, no horizontal bar.
+    void updateRange(int visible = -1) {
+        if (visible < 0) visible = viewport()->height();
         const int content = int(std::ceil(contentHeight(int(m_thoughts.size()), m_cardHeight)));
         QScrollBar* bar = verticalScrollBar();
-        bar->setRange(0, std::max(0, content - viewport()->height()));
-        bar->setPageStep(viewport()->height());
+        bar->setRange(0, std::max(0, content - visible));
+        bar->setPageStep(visible);
     }
 
     void place() {

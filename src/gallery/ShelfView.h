@@ -33,6 +33,9 @@ public:
     ~ShelfView() override;
 
     QUuid hoveredID() const { return m_hoveredID; }
+    // The pixels a point the cards' pictures last landed in, for drawing a new card's picture ahead.
+    qreal cardRatio() const { return m_cardRatio > 0 ? m_cardRatio : devicePixelRatioF(); }
+    void setCardRatio(qreal ratio) { m_cardRatio = ratio; }
     void setHoveredID(const QUuid& id);
 
     // The card of a thought while it exists (near the visible rows).
@@ -58,6 +61,7 @@ private:
     // What the host shows: the grid, or the empty page of a page.
     std::optional<Page> m_emptyShown;
     bool m_gridShown = false;
+    qreal m_cardRatio = 0;
 };
 
 }  // namespace glimmet

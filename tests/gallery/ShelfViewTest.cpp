@@ -399,3 +399,93 @@ TEST_F(ShelfViewTest, UnderReduceMotionAChangedListIsInPlaceAtOnce) {
     EXPECT_EQ(view->card(added)->presence(), 1);
     EXPECT_EQ(card->place(), slot(*view, 2));
 }
+
+TEST_F(ShelfViewTest, APageWhoseCardsFitShowsNoScrollBarFromItsFirstPicture) {
+    // The grid is drawn (as a transition's snapshot is) before the loop turns once.
+    struct Case {
+        int cards;
+        int height;
+        int grownTo;  // 0: no second size
+        bool bar;
+    };
+    const Case cases[] = {
+        {1, 326, 0, false},   {3, 326, 0, false},  {4, 326, 0, true},
+        {6, 326, 420, false}, {6, 420, 326, true}, {40, 600, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cards << " cards, " << c.height << " then " << c.grownTo);
+        addShots(c.cards - int(h.studio->displayed().size()));
+        h.studio->browse(Page::shelf);
+        ASSERT_EQ(h.studio->displayed().size(), c.cards);
+        auto view = std::make_unique<ShelfView>(*h.studio);
+        view->resize(492, c.height);
+        if (c.grownTo) {
+            render(*view);
+            view->resize(492, c.grownTo);
+        }
+        const QImage image = render(*view);
+        QScrollBar* bar = view->grid()->verticalScrollBar();
+        EXPECT_EQ(bar->isVisibleTo(view.get()), c.bar);
+        EXPECT_EQ(bar->maximum() > 0, c.bar);
+        // Without a bar the cards take the whole width.
+        EXPECT_EQ(view->grid()->viewport()->width(), c.bar ? 492 - bar->width() : 492);
+        if (c.cards == 1) keepPicture(image, QStringLiteral("gallery/render"), QStringLiteral("one-card"));
+    }
+}
+
+TEST_F(ShelfViewTest, PicturesDrawnAheadOfTheirRowLandAsPicturesDrawnInThePaint) {
+    addShots(40);
+    h.studio->browse(Page::shelf);
+    const QList<Thought> shown = h.studio->displayed();
+    h.studio->selectCard(shown[13].id, false, false);
+    const int target = 2 * int(ShelfCard::height() + ShelfView::kSpacing) + 40;
+    // The pictures at each density, every card's thumbnail come.
+    const auto settle = [&](ShelfView& view, qreal ratio) {
+        QImage image(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        for (int pass = 0; pass < 3; ++pass) {
+            view.render(&image, {}, {}, QWidget::DrawChildren);
+            EXPECT_TRUE(waitUntil([&] {
+                const QList<ShelfCard*> cards = view.cards();
+                return std::all_of(cards.begin(), cards.end(), [&](ShelfCard* card) {
+                    return !card->geometry().intersects(view.grid()->viewport()->rect()) ||
+                           card->thumbnail().picture() || card->thumbnail().failed();
+                });
+            }));
+        }
+        image.fill(kShellTint);
+        view.render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        // Scrolled in steps: the rows beyond the bottom edge are made while the grid stands, their
+        // pictures drawn between the steps, with no paint, at the density the grid last landed in. Where
+        // the render's density is not the window's, the window's own paint lands between them too, and
+        // the render draws its pictures again.
+        auto stepped = shownView();
+        settle(*stepped, ratio);
+        const bool oneDensity = ratio == stepped->devicePixelRatioF();
+        QScrollBar* bar = stepped->grid()->verticalScrollBar();
+        for (int y = 0; y <= target; y += 64) {
+            bar->setValue(y);
+            QCoreApplication::processEvents();
+            if (!oneDensity) continue;
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const QList<ShelfCard*> cards = stepped->cards();
+                    return std::all_of(cards.begin(), cards.end(), [&](ShelfCard* card) {
+                        return card->geometry().intersects(stepped->grid()->viewport()->rect()) ||
+                               card->drawnPicture().devicePixelRatio() == ratio;
+                    });
+                },
+                5000))
+                << "at " << y;
+        }
+        bar->setValue(target);
+        // Put there at once and drawn only by the paint.
+        auto direct = shownView();
+        direct->grid()->verticalScrollBar()->setValue(target);
+        EXPECT_EQ(settle(*stepped, ratio), settle(*direct, ratio));
+    }
+}
