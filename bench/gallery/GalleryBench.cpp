@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -146,14 +147,25 @@ void BM_GalleryScrollOver2000Thoughts(benchmark::State& state) {
         return;
     }
     ThumbnailCache::shared().clear();
+    // On a screen of one pixel a point, or of two as a HiDPI one (the screens main() sets up). The
+    // window paints each frame once, into its own backing store, as on a desktop.
+    const int density = int(state.range(0));
+    QScreen* screen = QGuiApplication::screens().value(density - 1);
+    if (!screen || screen->devicePixelRatio() != density) {
+        state.SkipWithError("no screen of that density");
+        return;
+    }
     ShelfView view(*h.studio);
+    view.setScreen(screen);
+    view.move(screen->geometry().topLeft());
     view.resize(kStage);
     view.show();
     QScrollBar* bar = view.grid()->verticalScrollBar();
-    // At the offscreen platform's own density, and at twice it as on a HiDPI screen.
-    const int density = int(state.range(0));
-    QImage frame(kStage * density, QImage::Format_ARGB32_Premultiplied);
-    frame.setDevicePixelRatio(density);
+    // What the loop does when the window's update comes: paints what changed and hands it to the screen.
+    const auto paintFrame = [&view] {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&view, &request);
+    };
 
     FrameTimes scrolling, standing;
     // Where a scrolled frame's wall time goes: the loop's events, the scroll (cards made and placed), the paint.
@@ -184,8 +196,7 @@ void BM_GalleryScrollOver2000Thoughts(benchmark::State& state) {
                 bar->setValue(y);
                 scrolls.push_back(double(phase.nsecsElapsed()) / 1e6);
                 phase.restart();
-                frame.fill(Qt::black);
-                view.render(&frame, {}, {}, QWidget::DrawChildren);
+                paintFrame();
                 paints.push_back(double(phase.nsecsElapsed()) / 1e6);
             });
             largestCache = std::max(largestCache, ThumbnailCache::shared().totalCost());
@@ -195,8 +206,8 @@ void BM_GalleryScrollOver2000Thoughts(benchmark::State& state) {
             // The reference: the same view painted again where it stands.
             if (i % 8 == 0)
                 standing.time([&] {
-                    frame.fill(Qt::black);
-                    view.render(&frame, {}, {}, QWidget::DrawChildren);
+                    view.update();
+                    paintFrame();
                 });
         }
     }
@@ -285,7 +296,17 @@ BENCHMARK(BM_DragOfThreeCardsWithTheirCopies)->Iterations(50)->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Two offscreen screens: one of one pixel a point, one of two.
+    QTemporaryDir screens;
+    const QString config = screens.path() + QStringLiteral("/screens.json");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) || file.write(R"({"screens": [
+            {"name": "one", "x": 0, "y": 0, "width": 1600, "height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96},
+            {"name": "two", "x": 1600, "y": 0, "width": 1600, "height": 1200, "logicalDpi": 192,
+             "logicalBaseDpi": 96}]})") < 0)
+        return 1;
+    file.close();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
     QApplication app(argc, argv);
     KitFont::ensureLoaded();
     benchmark::Initialize(&argc, argv);
