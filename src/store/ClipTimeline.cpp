@@ -6,6 +6,7 @@
 #include "platform/Uuid.h"
 #include "store/CaptureNames.h"
 #include "store/SidecarReader.h"
+#include "store/SidecarWriter.h"
 
 #include <QFile>
 #include <QHash>
@@ -210,13 +211,13 @@ std::optional<QString> ClipTimeline::sidecarPath(const QString& mediaPath) {
     return mediaPath.left(slash + 1) + *name;
 }
 
-Result<ClipTimeline> ClipTimeline::load(const QString& mediaPath) {
+namespace {
+
+Result<ClipTimeline> loadFromDisk(const QString& path) {
     using Status = FileContents::Status;
-    const auto path = sidecarPath(mediaPath);
-    if (!path) return ClipTimeline{};
-    const FileContents file = readRegularFile(*path, kLargestSidecar);
+    const FileContents file = readRegularFile(path, ClipTimeline::kLargestSidecar);
     switch (file.status) {
-        case Status::read: return decode(file.bytes);
+        case Status::read: return ClipTimeline::decode(file.bytes);
         case Status::missing: return ClipTimeline{};
         case Status::notRegular: return decodingError(QStringLiteral("not a regular file"));
         case Status::tooLarge: return decodingError(QStringLiteral("too large"));
@@ -225,12 +226,12 @@ Result<ClipTimeline> ClipTimeline::load(const QString& mediaPath) {
     return Failure{kDomain, 3, QString::fromLocal8Bit(std::strerror(file.error))};
 }
 
-Result<void> ClipTimeline::setAsideUnreadable(const QString& mediaPath) {
-    if (load(mediaPath).ok()) return {};
-    const auto path = sidecarPath(mediaPath);
+Result<void> setAsideOnDisk(const QString& mediaPath) {
+    const auto path = ClipTimeline::sidecarPath(mediaPath);
+    if (!path || loadFromDisk(*path).ok()) return {};
     const qsizetype slash = mediaPath.lastIndexOf(u'/');
     const auto aside = captureNames::unreadableSidecarName(mediaPath.mid(slash + 1));
-    if (!path || !aside) return {};
+    if (!aside) return {};
     const QString target = mediaPath.left(slash + 1) + *aside;
     // Never over an earlier copy: that one may hold narration names too.
     if (::renameat2(AT_FDCWD, QFile::encodeName(*path).constData(), AT_FDCWD, QFile::encodeName(target).constData(),
@@ -239,17 +240,51 @@ Result<void> ClipTimeline::setAsideUnreadable(const QString& mediaPath) {
     return {};
 }
 
+}  // namespace
+
+Result<ClipTimeline> ClipTimeline::load(const QString& mediaPath) {
+    const auto path = sidecarPath(mediaPath);
+    if (!path) return ClipTimeline{};
+    // Marks drawn a moment ago may not be on disk yet.
+    if (auto queued = SidecarWriter::shared().queued(*path)) return std::move(*queued);
+    return loadFromDisk(*path);
+}
+
+Result<void> ClipTimeline::setAsideUnreadable(const QString& mediaPath) {
+    const auto path = sidecarPath(mediaPath);
+    // A queued write sets aside whatever it finds on disk before it writes.
+    if (path && SidecarWriter::shared().queued(*path)) return {};
+    return setAsideOnDisk(mediaPath);
+}
+
 Result<void> ClipTimeline::save(const QString& mediaPath) const {
     const auto path = sidecarPath(mediaPath);
     if (!path) return Failure{kDomain, 4, QStringLiteral("This capture’s name leaves no room for a timeline sidecar.")};
+    // Never under a write still queued: that one would land over this.
+    SidecarWriter::shared().waitFor(*path);
+    return writeTo(*path, mediaPath);
+}
+
+Result<void> ClipTimeline::writeOverUnreadable(const QString& mediaPath) const {
+    const auto path = sidecarPath(mediaPath);
+    if (!path) return Failure{kDomain, 4, QStringLiteral("This capture’s name leaves no room for a timeline sidecar.")};
+    if (auto aside = setAsideOnDisk(mediaPath); !aside) return aside;
+    return writeTo(*path, mediaPath);
+}
+
+Result<void> ClipTimeline::writeTo(const QString& path, const QString& mediaPath) const {
     const auto bytes = encode();
     if (!bytes) return bytes.failure();
-    const auto written = writeFileAtomically(*path, *bytes);
+    const auto written = writeFileAtomically(path, *bytes);
     if (!written) return written.failure();
+    countChange(mediaPath);
+    return {};
+}
+
+void ClipTimeline::countChange(const QString& mediaPath) {
     Saves& s = saves();
     const QMutexLocker lock(&s.mutex);
     s.generationByName.insert(sidecarFileName(mediaPath), g_generation.fetch_add(1) + 1);
-    return {};
 }
 
 std::uint64_t ClipTimeline::generation() { return g_generation.load(); }

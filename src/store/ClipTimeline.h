@@ -80,16 +80,22 @@ struct ClipTimeline {
     // The sidecar beside a media file: its last extension replaced by "json" (a.png and a.mp4 share a.json).
     // None when that name is not one a sidecar may have ("Shelf.png" would give the manifest).
     static std::optional<QString> sidecarPath(const QString& mediaPath);
-    // The timeline of a media file: the empty timeline when it has no sidecar (or can have none), a
-    // failure when the sidecar exists but cannot be read or decoded. Safe on any thread.
+    // The timeline of a media file: the one queued on SidecarWriter while it is not on disk yet, the
+    // empty timeline when it has no sidecar (or can have none), a failure when the sidecar exists but
+    // cannot be read or decoded. Safe on any thread.
     static Result<ClipTimeline> load(const QString& mediaPath);
     // A sidecar that exists but cannot be read is moved aside (captureNames::unreadableSidecarName)
     // before anything overwrites it, so whatever it held is never lost. Nothing happens for a missing
-    // or readable sidecar; fails when the move fails or an earlier set-aside copy is still there.
+    // or readable sidecar, or one with a write queued (that write sets it aside); fails when the move
+    // fails or an earlier set-aside copy is still there.
     static Result<void> setAsideUnreadable(const QString& mediaPath);
     // Writes the sidecar atomically, then counts one more generation. Nothing is written and the
     // generation stays when the media can have no sidecar or encoding or writing fails.
+    // Waits first for a write of the same sidecar still queued on SidecarWriter.
     Result<void> save(const QString& mediaPath) const;
+    // What a queued write does on the writer's thread: sets aside a sidecar on disk that cannot be read,
+    // then saves without waiting for the queue.
+    Result<void> writeOverUnreadable(const QString& mediaPath) const;
 
     // Grows by one with every successful save anywhere in the process; caches derived from sidecars
     // remember the value they were computed under.
@@ -98,8 +104,13 @@ struct ClipTimeline {
     // made under an older generation re-reads only the sidecars saved since. Sidecars are known by
     // their file name, so another spelling of the same folder never hides a save.
     static std::uint64_t savedGeneration(const QString& mediaPath);
+    // Counts one more generation for this media without a save: what load gives has changed.
+    static void countChange(const QString& mediaPath);
 
     bool operator==(const ClipTimeline&) const = default;
+
+private:
+    Result<void> writeTo(const QString& sidecarPath, const QString& mediaPath) const;
 };
 
 }  // namespace glimmet

@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "store/AppSettings.h"
 #include "sharing/ShareShelf.h"
+#include "store/SidecarWriter.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -80,6 +81,8 @@ Studio::~Studio() {
     m_usb->onDevicesChanged = [] {};
     m_usb->knownPairedDevices = {};
     cancelPictureLoads();
+    // Its reports come to this object.
+    SidecarWriter::shared().finish();
 }
 
 void Studio::installCallbacks() {

@@ -8,6 +8,7 @@
 #include "media/SoundFilePlayer.h"
 #include "sharing/ShareShelf.h"
 #include "store/AppSettings.h"
+#include "store/SidecarWriter.h"
 #include "studio/CopyLabels.h"
 
 #include <QFileInfo>
@@ -182,8 +183,12 @@ void Studio::saveInk() {
     if (file.isEmpty() || extensionOf(file) != QStringLiteral("png")) return;
     ClipTimeline timeline;
     timeline.marks = m_still->marks();
-    // One that could not be read is kept aside, never overwritten.
-    if (!ClipTimeline::setAsideUnreadable(file) || !timeline.save(file)) return setInfo(kDrawingNotSaved);
+    // Written off the main thread, one that could not be read kept aside first; until it is on disk,
+    // everything that reads the sidecar gets these marks.
+    QPointer<Studio> weak(this);
+    SidecarWriter::shared().write(file, std::move(timeline), this, [weak](Result<void> written) {
+        if (weak && !written) weak->setInfo(kDrawingNotSaved);
+    });
     m_shelf->edit(m_selected, [](Thought&) {});
 }
 

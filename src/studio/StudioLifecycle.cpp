@@ -5,6 +5,7 @@
 #include "platform/HotKeyRegistrar.h"
 #include "platform/IslandShell.h"
 #include "sharing/ShareShelf.h"
+#include "store/SidecarWriter.h"
 #include "studio/UsbScreens.h"
 #include "studio/WirelessLink.h"
 
@@ -46,6 +47,8 @@ void Studio::updateIslandGeometry(const IslandLayout& layout) {
 
 void Studio::willTerminate() {
     stopVoice();
+    // Marks drawn a moment ago reach the disk too.
+    SidecarWriter::shared().finish();
     m_shelf->flushPendingPersist();
     m_shelf->commitPendingTrash();
     // The last manifest write lands before the app goes.

@@ -1,5 +1,6 @@
 #include "StudioHarness.h"
 
+#include "sharing/MarkedMedia.h"
 #include "sharing/ShareShelf.h"
 #include "studio/CopyLabels.h"
 #include "studio/PillTexts.h"
@@ -374,4 +375,29 @@ TEST(PillTexts, FirstMatchingStateWins) {
         {[](auto&) {}, {"Capture Ready", paste}},
     };
     for (const Case& c : cases) EXPECT_EQ(pillTexts(pill(c.set)), c.expected) << c.expected.headline.toStdString();
+}
+
+TEST_F(StudioCopy, ACopyRightAfterAStrokeHoldsIt) {
+    const QString file = h.png(QStringLiteral("a.png"));
+    const QUuid id = thought({file}, ThoughtBucket::draft);
+    h.settings->setIncludeAgentDetails(false);
+    s.show();
+    QList<QByteArray> copies;
+    for (const QPointF at : {QPointF(0.3, 0.3), QPointF(0.7, 0.6)}) {
+        s.open(id, true, 0);
+        s.still().begin(at);
+        s.still().extend(at + QPointF(0.1, 0.1));
+        s.still().finish();
+        s.saveInk();
+        // The sidecar may still be on its way to the disk.
+        s.action("c");
+        ASSERT_EQ(pasted(), QStringList({"Glim-" + id8(id) + "-01-marked.png"}));
+        QFile copy(*h.pasteboard->items.front().filePath);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        copies.append(copy.readAll());
+        const auto expected = MarkedMedia::encodePicture(file, s.still().marks());
+        ASSERT_TRUE(expected.ok());
+        EXPECT_EQ(copies.back(), *expected) << "after " << copies.size() << " strokes";
+    }
+    EXPECT_NE(copies.front(), copies.back());
 }

@@ -4,6 +4,7 @@
 #include "editing/ClipRecording.h"
 #include "sharing/ShareShelf.h"
 #include "store/CaptureNames.h"
+#include "store/SidecarWriter.h"
 #include "support/FfmpegRun.h"
 #include "support/FileAge.h"
 #include "support/MovieProbe.h"
@@ -287,6 +288,9 @@ TEST_F(StudioNarration, SaveInkKeepsAnUnreadableSidecarAside) {
     s().saveInk();
     EXPECT_EQ(ClipTimeline::load(h->file("a.png")).value().marks, s().still().marks());
     EXPECT_NE(h->shelf().item(id)->revision, before);
+    // Written off the main thread.
+    SidecarWriter::shared().finish();
+    EXPECT_EQ(ClipTimeline::load(h->file("a.png")).value().marks, s().still().marks());
     QFile aside(h->file("a.json.unreadable"));
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), "{\"voice\": [broken");
@@ -301,10 +305,10 @@ TEST_F(StudioNarration, SaveInkKeepsAnUnreadableSidecarAside) {
     sidecar.open(QIODevice::WriteOnly);
     sidecar.write("also broken");
     sidecar.close();
-    const QUuid kept = h->shelf().item(id)->revision;
     s().saveInk();
-    EXPECT_EQ(s().info(), "Your drawing couldn’t be saved.");
-    EXPECT_EQ(h->shelf().item(id)->revision, kept);
+    EXPECT_TRUE(waitUntil([&] { return s().info() == "Your drawing couldn’t be saved."; }));
+    // Readers find the sidecar on disk again, as it was.
+    EXPECT_FALSE(ClipTimeline::load(h->file("a.png")).ok());
     sidecar.open(QIODevice::ReadOnly);
     EXPECT_EQ(sidecar.readAll(), "also broken");
     sidecar.close();
@@ -384,4 +388,17 @@ TEST_F(StudioNarration, VoiceMemosPlayInOrderUntilOneCannotPlay) {
         })) << c.name;
         EXPECT_EQ(s().info(), c.info) << c.name;
     }
+}
+
+TEST_F(StudioNarration, MarksDrawnJustBeforeQuitReachTheDisk) {
+    openPng("a.png");
+    s().still().begin({0.4, 0.4});
+    s().still().finish();
+    s().saveInk();
+    s().willTerminate();
+    QFile sidecar(h->file("a.json"));
+    ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
+    const auto written = ClipTimeline::decode(sidecar.readAll());
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(written->marks, s().still().marks());
 }
