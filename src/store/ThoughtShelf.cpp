@@ -86,6 +86,7 @@ void ThoughtShelf::finishOpening(bool notifyNow) {
     const bool read = result.status == Status::read;
     if (read) {
         m_thoughts = std::move(result.thoughts);
+        m_anyMoved.reset();
         m_indexByID = std::move(result.index.byID);
         m_shelfCount = result.index.shelf;
         m_sharedCount = result.index.shared;
@@ -192,6 +193,7 @@ void ThoughtShelf::scheduleDebouncedPersist() {
 }
 
 void ThoughtShelf::rebuildIndexes() {
+    m_anyMoved.reset();
     ThoughtIndex index = ThoughtIndex::of(m_thoughts);
     m_indexByID = std::move(index.byID);
     setCount(m_shelfCount, index.shelf, &ThoughtShelf::shelfCountChanged);

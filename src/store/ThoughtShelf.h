@@ -251,6 +251,8 @@ private:
 
     QString m_root;
     QList<Thought> m_thoughts;
+    // Whether a thought of the list can be moved back; worked out again only after the list changed.
+    mutable std::optional<bool> m_anyMoved;
     int m_shelfCount = 0;
     int m_sharedCount = 0;
     int m_trashCount = 0;

@@ -97,9 +97,11 @@ void ThoughtShelf::undo() {
 bool ThoughtShelf::canUndo() const {
     // Nothing to take back until the list is in; canUndoChanged follows it.
     if (!isOpen()) return false;
-    const bool moved = std::any_of(m_thoughts.begin(), m_thoughts.end(),
-                                   [](const Thought& t) { return t.previousBucket.has_value(); });
-    return moved || !m_pendingTrash.isEmpty();
+    if (!m_anyMoved) {
+        m_anyMoved = std::any_of(m_thoughts.begin(), m_thoughts.end(),
+                                 [](const Thought& t) { return t.previousBucket.has_value(); });
+    }
+    return *m_anyMoved || !m_pendingTrash.isEmpty();
 }
 
 void ThoughtShelf::editNote(const QUuid& id, const QString& note) {
@@ -126,7 +128,9 @@ void ThoughtShelf::changeInPlace(qsizetype at, const std::function<void(Thought&
     const ThoughtBucket bucket = thought.bucket;
     const QStringList files = thought.files;
     const QStringList voice = thought.voice;
+    const bool wasMoved = thought.previousBucket.has_value();
     if (change) change(thought);
+    if (thought.previousBucket.has_value() != wasMoved) m_anyMoved.reset();
     thought.revision = QUuid::createUuid();
     if (thought.id != id || thought.bucket != bucket) rebuildIndexes();
     if (thought.files != files || thought.voice != voice) protectFromRunningSweeps();
@@ -137,6 +141,7 @@ void ThoughtShelf::changeInPlace(qsizetype at, const std::function<void(Thought&
 void ThoughtShelf::insertAtTop(Thought thought) {
     const QUuid id = thought.id;
     const ThoughtBucket bucket = thought.bucket;
+    if (thought.previousBucket) m_anyMoved = true;
     m_thoughts.prepend(std::move(thought));
     m_indexByID.insert(id, m_thoughts.size() - 1);
     switch (bucket) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace glimmet;
 
 namespace {
@@ -258,4 +260,51 @@ TEST(ThoughtShelfMoves, CanUndoIsAnnouncedWithTheListAndTheWindow) {
     spy.clear();
     shelf.softDelete({t.id});
     EXPECT_GE(spy.count(), 1);
+}
+
+// Whether there is a move to take back is asked before and after every kind of change, and each
+// answer is the list's as it now stands, never one kept from before the change.
+TEST(ThoughtShelfMoves, CanUndoAnswersForTheListAsItStandsAfterEachChange) {
+    struct Step {
+        const char* what;
+        std::function<void(TestShelf&, const Thought&, const Thought&)> change;
+        bool canUndo;
+    };
+    const Step steps[] = {
+        {"a capture filed",
+         [](TestShelf& s, const Thought&, const Thought&) { s.add(QStringLiteral("b.png"), {}, B::shelf); }, false},
+        {"a move", [](TestShelf& s, const Thought& a, const Thought&) { s.move({a.id}, B::shared, kNow); }, true},
+        {"a capture filed after it",
+         [](TestShelf& s, const Thought&, const Thought&) { s.add(QStringLiteral("c.png"), {}, B::shelf); }, true},
+        {"an edit that forgets the move",
+         [](TestShelf& s, const Thought& a, const Thought&) {
+             s.edit(a.id, [](Thought& x) { x.previousBucket.reset(); });
+         },
+         false},
+        {"an edit that records one",
+         [](TestShelf& s, const Thought&, const Thought& b) {
+             s.edit(b.id, [](Thought& x) { x.previousBucket = B::trash; });
+         },
+         true},
+        {"the undo", [](TestShelf& s, const Thought&, const Thought&) { s.undo(); }, false},
+        {"a list put in with a move in it",
+         [](TestShelf& s, const Thought& a, const Thought&) {
+             Thought moved = a;
+             moved.previousBucket = B::shelf;
+             s.setThoughts({moved});
+         },
+         true},
+    };
+    TempFolder dir;
+    TestShelf shelf(dir.path());
+    const Thought a = thought(B::shelf);
+    const Thought b = thought(B::shelf);
+    shelf.setThoughts({a, b});
+    EXPECT_FALSE(shelf.canUndo());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(shelf, a, b);
+        EXPECT_EQ(shelf.canUndo(), step.canUndo);
+        EXPECT_EQ(shelf.canUndo(), step.canUndo);
+    }
 }
