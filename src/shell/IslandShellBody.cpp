@@ -83,6 +83,7 @@ void IslandShellBody::paint(QPainter& painter, const QRectF& shell, double corne
     if (!(*key == m_key) || m_model.isNull()) {
         m_key = *key;
         m_model = compose(*key);
+        m_centre = solidCentre(m_model, key->corner, area.size());
     }
     // The canvas is transparent beneath the body, so its pixels are copied rather than blended; the
     // stretch between the corners is one pixel of the model drawn wide, never a picture of the whole.
@@ -104,6 +105,8 @@ void IslandShellBody::paint(QPainter& painter, const QRectF& shell, double corne
             const QRect from(column.from, row.from, column.fromLength, row.fromLength);
             if (from.size() == to.size())
                 painter.drawImage(to.topLeft(), m_model, from);
+            else if (from.size() == QSize(1, 1) && m_centre)
+                painter.fillRect(to, *m_centre);
             else
                 painter.drawImage(to, m_model, from);
         }
@@ -127,6 +130,22 @@ std::optional<IslandShellBody::Key> IslandShellBody::modelKey(const QRectF& shel
         modelHeight = span;
     if (modelWidth == width && modelHeight == height) return std::nullopt;
     return Key{modelShell(modelWidth, modelHeight), QSize(modelWidth, modelHeight), corner, cornerRadius, opacity};
+}
+
+std::optional<QColor> IslandShellBody::solidCentre(const QImage& model, int corner, QSize size) {
+    if (model.width() == size.width() || model.height() == size.height()) return std::nullopt;
+    const QRgb centre = reinterpret_cast<const QRgb*>(model.constScanLine(corner))[corner];
+    // Filled as a colour only where that lands on the very pixel; a colour's channels are finer than a pixel's.
+    const QColor colour = QColor::fromRgba(qUnpremultiply(centre));
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter painter(&probe);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(probe.rect(), colour);
+    }
+    if (reinterpret_cast<const QRgb*>(probe.constScanLine(0))[0] != centre) return std::nullopt;
+    return colour;
 }
 
 QImage IslandShellBody::compose(const Key& key) {

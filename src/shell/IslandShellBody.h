@@ -45,9 +45,13 @@ private:
     // No model when neither axis has a straight stretch to cut.
     static std::optional<Key> modelKey(const QRectF& shell, QSize size, double cornerRadius, double opacity);
     static QImage compose(const Key& key);
+    // The colour of the model's middle pixel, when filling with it gives that pixel exactly: the inside
+    // of the shell, the most of its area, is then filled rather than stretched from a picture.
+    static std::optional<QColor> solidCentre(const QImage& model, int corner, QSize size);
 
     Key m_key;
     QImage m_model;
+    std::optional<QColor> m_centre;
 };
 
 }  // namespace glimmet
