@@ -156,7 +156,7 @@ void ClipReview::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF panel = panelRect();
     if (panel.isEmpty()) return;
-    const QPainterPath shape = continuousRoundedRectPath(panel, PanelFrame::kRadius);
+    const QPainterPath& shape = m_shape.rounded(panel, PanelFrame::kRadius);
     // The movie's panel is opaque: black under a picture of its own aspect.
     m_chrome.paintShadow(painter, panel, event->region(), content() == Content::movie);
 

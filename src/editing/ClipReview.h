@@ -76,6 +76,7 @@ private:
     RecordingTimeline* m_timeline = nullptr;
     ProgressSpinner* m_spinner;
     PanelChrome m_chrome;
+    RoundedShape m_shape;
 };
 
 }  // namespace glimmet

@@ -157,4 +157,25 @@ void PanelFrame::paintBorder(QPainter& painter, const QRectF& rect, const QColor
     painter.restore();
 }
 
+const QPainterPath& RoundedShape::rounded(const QRectF& rect, qreal radius) {
+    if (!m_made || rect != m_rect || radius != m_radius) {
+        m_path = continuousRoundedRectPath(rect, radius);
+        m_rect = rect;
+        m_radius = radius;
+        m_made = true;
+    }
+    return m_path;
+}
+
+// A capsule's radius is never negative: -1 keys it apart from the rounded shapes.
+const QPainterPath& RoundedShape::capsule(const QRectF& rect) {
+    if (!m_made || rect != m_rect || m_radius != -1) {
+        m_path = capsulePath(rect);
+        m_rect = rect;
+        m_radius = -1;
+        m_made = true;
+    }
+    return m_path;
+}
+
 }  // namespace glimmet

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QRectF>
 #include <QRegion>
@@ -10,7 +11,6 @@
 #include <functional>
 
 class QPainter;
-class QPainterPath;
 
 namespace glimmet {
 
@@ -63,6 +63,22 @@ private:
 
     Layer m_shadow;
     Layer m_border;
+};
+
+// A rounded shape kept for the rectangle it was last made for: views that repaint with every picture
+// under or over them would otherwise build the same curves each time.
+class RoundedShape {
+public:
+    // The continuous rounded rectangle of `radius` over `rect`.
+    const QPainterPath& rounded(const QRectF& rect, qreal radius);
+    // The capsule over `rect`.
+    const QPainterPath& capsule(const QRectF& rect);
+
+private:
+    QRectF m_rect;
+    qreal m_radius = 0;
+    bool m_made = false;
+    QPainterPath m_path;
 };
 
 }  // namespace glimmet

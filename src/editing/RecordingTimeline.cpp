@@ -239,7 +239,7 @@ void RecordingTimeline::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
-    painter.fillPath(continuousRoundedRectPath(panelRect(), kPanelRadius), QColor::fromRgbF(0.1f, 0.1f, 0.12f, 0.96f));
+    painter.fillPath(m_panelShape.rounded(panelRect(), kPanelRadius), QColor::fromRgbF(0.1f, 0.1f, 0.12f, 0.96f));
 }
 
 // The playhead rides over the handles; the strip paints it through its overlay.
@@ -273,7 +273,7 @@ void TimelineTrack::paintEvent(QPaintEvent*) {
     painter.setOpacity(m_strip->opacity());
     const TimelineGeometry g = m_strip->trackGeometry();
     const QRectF strip(TimelineGeometry::kInset, TimelineGeometry::kStripTop, g.W, TimelineGeometry::kStripHeight);
-    painter.setClipPath(continuousRoundedRectPath(strip, 4));
+    painter.setClipPath(m_stripShape.rounded(strip, 4));
     painter.fillRect(strip, withOpacity(Qt::white, 0.075));
     painter.fillRect(QRectF(g.lowerX + TimelineGeometry::kInset, TimelineGeometry::kStripTop, g.upperX - g.lowerX,
                             TimelineGeometry::kStripHeight),
@@ -341,9 +341,8 @@ void TrimHandle::paintEvent(QPaintEvent*) {
     painter.setOpacity(m_strip->opacity());
     const QRectF frame(0, 0, TimelineGeometry::kHandleWidth, TimelineGeometry::kHandleHeight);
     const QRectF body(frame.center() - QPointF(6.5, 16), QSizeF(13, 32));
-    painter.fillPath(continuousRoundedRectPath(body, 4),
-                     dragged() ? GlimmetColor::amberHover() : GlimmetColor::amber());
-    painter.fillPath(capsulePath(QRectF(frame.center() - QPointF(1, 6.5), QSizeF(2, 13))), GlimmetColor::amberInk());
+    painter.fillPath(m_body.rounded(body, 4), dragged() ? GlimmetColor::amberHover() : GlimmetColor::amber());
+    painter.fillPath(m_grip.capsule(QRectF(frame.center() - QPointF(1, 6.5), QSizeF(2, 13))), GlimmetColor::amberInk());
 }
 
 void TrimHandle::mousePressEvent(QMouseEvent* event) {
@@ -425,7 +424,7 @@ void TimelineReadout::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_strip->opacity());
     const QRectF capsule(0, 0, width(), kReadoutHeight);
-    painter.fillPath(capsulePath(capsule), withOpacity(Qt::black, 0.78));
+    painter.fillPath(m_capsule.capsule(capsule), withOpacity(Qt::black, 0.78));
     painter.setFont(readoutFont(this));
     const QRectF text = capsule.adjusted(kReadoutPadding, 0, -kReadoutPadding, 0);
     painter.setPen(Qt::white);

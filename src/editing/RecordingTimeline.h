@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/PanelFrame.h"
 #include "editing/TimelineGeometry.h"
 #include "kit/AnimatedValue.h"
 
@@ -91,6 +92,7 @@ private:
     QWidget* m_playhead;
     TimelineReadout* m_readout;
     std::optional<int> m_shownPlayhead;
+    RoundedShape m_panelShape;
 };
 
 // The waveform track; dragging on it scrubs the clip, playing on afterwards when it was playing.
@@ -115,6 +117,7 @@ private:
     RecordingTimeline* m_strip;
     bool m_resume = false;
     bool m_scrubbing = false;
+    RoundedShape m_stripShape;
 };
 
 // One trim handle: amber, lighter while dragged, with a grip line.
@@ -143,6 +146,8 @@ private:
     RecordingTimeline* m_strip;
     bool m_isStart;
     std::optional<double> m_pressX;
+    RoundedShape m_body;
+    RoundedShape m_grip;
 };
 
 // The time readout in the strip's top corner; it never takes the pointer.
@@ -157,6 +162,7 @@ protected:
 
 private:
     QPointer<RecordingTimeline> m_strip;
+    RoundedShape m_capsule;
 };
 
 }  // namespace glimmet

@@ -113,3 +113,33 @@ TEST(PanelFrameTest, ChromeDrawnIntoARegionMatchesItsWholeDrawingThere) {
         }
     }
 }
+
+// A kept shape must follow every change of rectangle, radius or kind, and never hand back the one before.
+TEST(PanelFrameTest, KeptShapesFollowEveryChange) {
+    struct Step {
+        QRectF rect;
+        qreal radius;  // -1: a capsule
+    };
+    const Step steps[] = {
+        {{0, 0, 330, 715}, 18},
+        {{0, 0, 330, 715}, 18},
+        {{0, 0, 330, 716}, 18},
+        {{0.5, 0, 330, 716}, 18},
+        {{0.5, 0, 330, 716}, 13},
+        {{0.5, 0, 330, 716}, -1},
+        {{0, 0, 2, 13}, -1},
+        {{0, 0, 2, 13}, 4},
+        {{10, 20, 120, 26}, -1},
+        {{10, 20, 120, 26}, 0},
+        {{}, 18},
+    };
+    RoundedShape shape;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.rect.x() << "," << step.rect.y() << " " << step.rect.width() << "×"
+                                        << step.rect.height() << " radius " << step.radius);
+        const QPainterPath made =
+            step.radius < 0 ? capsulePath(step.rect) : continuousRoundedRectPath(step.rect, step.radius);
+        const QPainterPath& kept = step.radius < 0 ? shape.capsule(step.rect) : shape.rounded(step.rect, step.radius);
+        EXPECT_EQ(kept, made);
+    }
+}
