@@ -1,6 +1,8 @@
 #include "app/RunGlimmet.h"
 
 #include "app/GlimmetApp.h"
+#include "kit/KitFont.h"
+#include "kit/MotionSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/DisplayPlatform.h"
 #include "platform/ExitDeadline.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace glimmet {
@@ -25,6 +28,8 @@ constexpr std::chrono::milliseconds kQuitLimit(1000);
 
 int runGlimmet(int argc, char** argv, const std::function<void(Studio&)>& launched) {
     qputenv("AVAHI_COMPAT_NOWARN", "1");
+    // The desktop's motion setting is asked for on a thread of its own while Qt starts.
+    MotionSettings::readAhead();
     const DisplayPlatform display = DisplayPlatform::fromEnvironment();
     if (!display.refusal.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(display.refusal));
@@ -42,6 +47,8 @@ int runGlimmet(int argc, char** argv, const std::function<void(Studio&)>& launch
     QApplication::setOrganizationDomain(QStringLiteral("kestrow.dev"));
     QApplication::setDesktopFileName(QLatin1String(kBundleIdentifier));
     QApplication::setQuitOnLastWindowClosed(false);
+    // And the system's fonts are listed while the app is put together: the island's first build measures text.
+    std::thread fonts([] { KitFont::ensureLoaded(); });
     // Connected before the app's own quit steps, so it runs first.
     QElapsedTimer sinceQuit;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&sinceQuit] { sinceQuit.start(); });
@@ -50,6 +57,7 @@ int runGlimmet(int argc, char** argv, const std::function<void(Studio&)>& launch
     glimmet.launch();
     if (launched) launched(glimmet.studio());
     const int status = QApplication::exec();
+    fonts.join();
     // The quit steps have run (the last manifest write has landed): what is left is teardown.
     const std::chrono::milliseconds spent(sinceQuit.isValid() ? sinceQuit.elapsed() : 0);
     endProcessWithin(std::max(kQuitLimit - spent, std::chrono::milliseconds(0)), status);

@@ -3,6 +3,7 @@
 
 #include "kit/MotionSettings.h"
 
+#include <future>
 #include <memory>
 
 namespace glimmet {
@@ -26,6 +27,11 @@ std::optional<QString> environmentValue() {
     return qEnvironmentVariable("GLIMMET_REDUCE_MOTION");
 }
 
+std::shared_future<std::optional<bool>>& desktopReading() {
+    static std::shared_future<std::optional<bool>> reading;
+    return reading;
+}
+
 // Same reading as the controller's motion seam: set and not "0" turns motion down.
 std::optional<bool> parseSwitch(const std::optional<QString>& text) {
     if (!text || text->isEmpty()) return std::nullopt;
@@ -40,12 +46,19 @@ bool MotionSettings::decideReduceMotion(const std::optional<QString>& environmen
     return enableAnimations ? !*enableAnimations : false;
 }
 
+void MotionSettings::readAhead() {
+    if (parseSwitch(environmentValue())) return;
+    auto& reading = desktopReading();
+    if (!reading.valid()) reading = std::async(std::launch::async, gnomeEnableAnimations).share();
+}
+
 bool MotionSettings::reduceMotion() {
     static const bool reduce = [] {
         const auto environment = environmentValue();
         // The desktop is asked only when the environment leaves it open.
         if (const auto forced = parseSwitch(environment)) return *forced;
-        return decideReduceMotion(std::nullopt, gnomeEnableAnimations());
+        const auto& reading = desktopReading();
+        return decideReduceMotion(std::nullopt, reading.valid() ? reading.get() : gnomeEnableAnimations());
     }();
     return reduce;
 }

@@ -13,6 +13,9 @@ struct MotionSettings {
     MotionSettings() = delete;
 
     static bool reduceMotion();
+    // Starts asking the desktop on a thread of its own, so the answer is there when the first view wants it
+    // without the main thread loading GIO and the settings backend. Main thread, before the first reduceMotion().
+    static void readAhead();
 
     // The rule above over already-read values (nullopt: not set or not present).
     static bool decideReduceMotion(const std::optional<QString>& environmentValue,

@@ -1,5 +1,6 @@
-// Runs in two processes (see CMakeLists): one with GLIMMET_REDUCE_MOTION=1 in its environment, one that points
-// GSettings at a schema of its own whose enable-animations is off. The setting is read once per process.
+// Runs in three processes (see CMakeLists): one with GLIMMET_REDUCE_MOTION=1 in its environment, and two that point
+// GSettings at a schema of its own whose enable-animations is off, one of them reading it ahead on a thread of its
+// own as the app does. The setting is read once per process.
 #include "kit/AnimatedValue.h"
 #include "kit/Animator.h"
 #include "kit/MotionSettings.h"
@@ -37,6 +38,7 @@ TEST(ReduceMotionStartupTest, DesktopSettingTurnsMotionDownForTheWholeKit) {
         ASSERT_TRUE(compileSchema(folder.path()));
         qputenv("GSETTINGS_SCHEMA_DIR", folder.path().toLocal8Bit());
         qputenv("GSETTINGS_BACKEND", "memory");
+        if (qEnvironmentVariableIsSet("GLIMMET_TEST_READ_AHEAD")) MotionSettings::readAhead();
         EXPECT_TRUE(MotionSettings::reduceMotion()) << "enable-animations is off";
     } else {
         EXPECT_TRUE(MotionSettings::reduceMotion()) << "the environment says so";
