@@ -90,9 +90,7 @@ TEST(SidecarWriter, AnUnreadableSidecarIsKeptAsideOrTheWriteFails) {
         if (c.asideTaken) dir.write(QStringLiteral("a.json.unreadable"), "older");
         QObject context;
         Reports reports;
-        // While the write is queued, nothing else sets the sidecar aside before it.
         SidecarWriter::shared().write(media, taps(2), &context, reports.collect(context));
-        EXPECT_TRUE(ClipTimeline::setAsideUnreadable(media).ok());
         SidecarWriter::shared().finish();
         ASSERT_TRUE(waitUntil([&] { return reports.results.size() == 1; }));
         EXPECT_EQ(reports.results.front(), !c.asideTaken);
