@@ -113,11 +113,19 @@ TEST(SidecarWriter, CachesCountTheQueuedTimelineAndAFailedWrite) {
     dir.write(QStringLiteral("a.json.unreadable"), "older");
     QObject context;
     Reports reports;
+    // Keeps the writer busy, so the failing write is most likely still queued when the cache looks.
+    SidecarWriter::shared().write(dir.file(QStringLiteral("b.png")), taps(200000), &context, reports.collect(context));
     const std::uint64_t before = ClipTimeline::savedGeneration(media);
     SidecarWriter::shared().write(media, taps(1), &context, reports.collect(context));
-    const std::uint64_t queued = ClipTimeline::savedGeneration(media);
-    EXPECT_GT(queued, before);
+    EXPECT_GT(ClipTimeline::savedGeneration(media), before);
+    // A cache made now, the way the badges are: the generation first, then the timeline.
+    const std::uint64_t cached = ClipTimeline::generation();
+    const bool sawQueued = ClipTimeline::load(media).ok();
     SidecarWriter::shared().finish();
-    // The write failed: what load gives changed back, so caches read again.
-    EXPECT_GT(ClipTimeline::savedGeneration(media), queued);
+    // The write failed: what load gives is the disk's again, so a cache that saw the queued marks
+    // reads again.
+    EXPECT_FALSE(ClipTimeline::load(media).ok());
+    if (sawQueued) {
+        EXPECT_GT(ClipTimeline::savedGeneration(media), cached);
+    }
 }
