@@ -1,6 +1,7 @@
 #include "app/RunGlimmet.h"
 
 #include "app/GlimmetApp.h"
+#include "kit/FontConfiguration.h"
 #include "kit/KitFont.h"
 #include "kit/MotionSettings.h"
 #include "platform/AppPaths.h"
@@ -8,6 +9,7 @@
 #include "platform/ExitDeadline.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -42,13 +44,21 @@ int runGlimmet(int argc, char** argv, const std::function<void(Studio&)>& launch
     if (!display.platform.isEmpty()) arguments.insert(arguments.begin() + 1, {platformOption, platformArgument.data()});
     arguments.push_back(nullptr);
     int argumentCount = int(arguments.size()) - 1;
+    // The font configuration is read while Qt starts: the island's first text would wait for it.
+    std::thread fontConfiguration([] { readFontConfiguration(); });
     QApplication app(argumentCount, arguments.data());
     QApplication::setApplicationName(QStringLiteral("Glimmet"));
     QApplication::setOrganizationDomain(QStringLiteral("kestrow.dev"));
     QApplication::setDesktopFileName(QLatin1String(kBundleIdentifier));
     QApplication::setQuitOnLastWindowClosed(false);
     // And the system's fonts are listed while the app is put together: the island's first build measures text.
-    std::thread fonts([] { KitFont::ensureLoaded(); });
+    std::thread fonts([&fontConfiguration] {
+        fontConfiguration.join();
+        KitFont::ensureLoaded();
+    });
+    // The session bus is connected meanwhile too: the island's first accessible name starts Qt's accessibility
+    // bridge, which waits for the bus.
+    std::thread sessionBus([] { QDBusConnection::sessionBus(); });
     // Connected before the app's own quit steps, so it runs first.
     QElapsedTimer sinceQuit;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&sinceQuit] { sinceQuit.start(); });
@@ -58,6 +68,7 @@ int runGlimmet(int argc, char** argv, const std::function<void(Studio&)>& launch
     if (launched) launched(glimmet.studio());
     const int status = QApplication::exec();
     fonts.join();
+    sessionBus.join();
     // The quit steps have run (the last manifest write has landed): what is left is teardown.
     const std::chrono::milliseconds spent(sinceQuit.isValid() ? sinceQuit.elapsed() : 0);
     endProcessWithin(std::max(kQuitLimit - spent, std::chrono::milliseconds(0)), status);
