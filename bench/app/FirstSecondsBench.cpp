@@ -1,7 +1,8 @@
 // The first three seconds of the app with a large store, against the same with an empty one: the
 // longest step the main thread takes (one event delivered, from the event loop's start to 3 s after)
-// and how long the show/hide hot key takes to act when pressed 0.15–0.6 s after launch. The step that
-// builds the island and attaches it is the same work whatever the store holds and is shown apart.
+// and how long the show/hide hot key takes to act when pressed 0.15–0.6 s after launch. The launch, which
+// builds the island and attaches it before the loop runs, is the same work whatever the store holds and is
+// shown apart.
 // Every run is a process of its own on the real app, its store a folder of real files, with the same
 // old orphans in each so the expired-file sweep runs through the launch; a capture is filed during it.
 //   tests/support/with-xvfb.sh build/bench/app/first_seconds_bench [rounds]
@@ -68,17 +69,12 @@ public:
         }
         const int type = event->type();
         const char* kind = receiver->metaObject()->className();
-        const bool attachedBefore = m_attached();
         const bool openBefore = m_open();
         ++m_depth;
         const auto start = Clock::now();
         const bool done = QApplication::notify(receiver, event);
         const double ms = msSince(start);
         --m_depth;
-        if (!attachedBefore && m_attached()) {
-            islandBuild = ms;
-            return done;
-        }
         if (!openBefore && m_open()) storeOpened = ms;
         const double at = std::chrono::duration<double>(start - m_loop).count();
         double& phaseLongest = longestIn[phaseAt(at)];
@@ -94,11 +90,10 @@ public:
         return done;
     }
 
-    void record(bool on, std::function<bool()> attached, std::function<bool()> open) {
+    void record(bool on, std::function<bool()> open) {
         m_loop = Clock::now();
         m_listSteps = qEnvironmentVariableIsSet("GLIMMET_BENCH_STEPS");
         m_recording = on;
-        m_attached = std::move(attached);
         m_open = std::move(open);
     }
 
@@ -114,7 +109,6 @@ private:
     bool m_listSteps = false;
     int m_depth = 0;
     bool m_recording = false;
-    std::function<bool()> m_attached;
     std::function<bool()> m_open;
 };
 
@@ -124,7 +118,9 @@ int runChild(int argc, char** argv, const QString& capture) {
     QApplication::setApplicationName(QStringLiteral("Glimmet"));
     QApplication::setQuitOnLastWindowClosed(false);
     GlimmetApp glimmet;
+    const auto building = Clock::now();
     glimmet.launch();
+    app.islandBuild = msSince(building);
     const double setup = msSince(launched);
 
     // The presses come from another thread, as the X server's key events do: a busy main thread
@@ -167,11 +163,9 @@ int runChild(int argc, char** argv, const QString& capture) {
         QMetaObject::invokeMethod(
             qApp, [] { QApplication::quit(); }, Qt::QueuedConnection);
     });
-    app.record(
-        true, [&glimmet] { return glimmet.studio().opened(); },
-        [&glimmet] { return glimmet.studio().shelf().isOpen(); });
+    app.record(true, [&glimmet] { return glimmet.studio().shelf().isOpen(); });
     QApplication::exec();
-    app.record(false, {}, {});
+    app.record(false, {});
     presser.join();
     glimmet.studio().shelf().waitForWrites();
     std::printf(

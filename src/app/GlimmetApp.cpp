@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QTimer>
 
 #include <csignal>
 
@@ -90,13 +89,11 @@ GlimmetApp::~GlimmetApp() {
 
 void GlimmetApp::launch() {
     m_appShell->launch();
-    // Queued behind the launch, so the island is up by then. Its first frame shows neither the window icon
-    // (a theme lookup and eight painted sizes) nor the tray: both follow it.
-    QTimer::singleShot(0, m_appShell.get(), [this] {
-        afterFirstFrame(m_shell->window(), [this] {
-            QApplication::setWindowIcon(QIcon::fromTheme(QLatin1String(kBundleIdentifier), AppIconArt::icon()));
-            m_appShell->showTray();
-        });
+    // The island's first frame shows neither the window icon (a theme lookup and eight painted sizes) nor the
+    // tray: both follow it.
+    afterFirstFrame(m_shell->window(), [this] {
+        QApplication::setWindowIcon(QIcon::fromTheme(QLatin1String(kBundleIdentifier), AppIconArt::icon()));
+        m_appShell->showTray();
     });
 }
 

@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 namespace glimmet {
 
@@ -75,9 +74,7 @@ AppShell::AppShell(Studio& studio, QObject* parent) : QObject(parent), m_studio(
 
 AppShell::~AppShell() { qApp->removeEventFilter(this); }
 
-void AppShell::launch() {
-    QTimer::singleShot(0, this, [this] { m_studio.ensureIslandPanel(); });
-}
+void AppShell::launch() { m_studio.ensureIslandPanel(); }
 
 void AppShell::showTray() {
     if (m_tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;

@@ -30,7 +30,8 @@ public:
     explicit AppShell(Studio& studio, QObject* parent = nullptr);
     ~AppShell() override;
 
-    // Once the event loop runs: builds the island and attaches it, with all of the first attach's work.
+    // Builds the island and attaches it, with all of the first attach's work. Called before the event loop
+    // runs, the island is on screen before the loop's own set-up (the accessibility bridge's bus calls).
     void launch();
     // The tray icon, where the desktop has a tray; the app puts it up once the island's first frame is out.
     void showTray();

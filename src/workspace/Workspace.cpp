@@ -118,8 +118,6 @@ Workspace::Workspace(Studio& studio, QWidget* parent)
     m_stageArea = topEdge;
     m_bottomBand = bottomEdge->band();
     m_workspaceVessel = new WorkspaceVessel(bottomEdge, m_banners);
-    m_pill = workspacePieces::pill(*this);
-    m_pillVessel = new PillVessel(m_pill);
     m_vesselHost = new TransitionHost(this);
 
     for (auto signal :
@@ -234,6 +232,11 @@ void Workspace::updateVessel(VesselMode mode) {
     if (m_vesselMode == mode) return;
     const bool first = !m_vesselMode;
     m_vesselMode = mode;
+    // The first frame shows the workspace: the pill is made when it is first wanted.
+    if (mode == VesselMode::pill && !m_pillVessel) {
+        m_pill = workspacePieces::pill(*this);
+        m_pillVessel = new PillVessel(m_pill);
+    }
     QWidget* shown = mode == VesselMode::workspace ? m_workspaceVessel : m_pillVessel;
     if (first) {
         m_vesselHost->setContent(shown, ContentTransition::opacity(), Animation::none());

@@ -69,6 +69,7 @@ public:
     QWidget* stage() const;
     QWidget* header() const { return m_header; }
     QWidget* bottomBar() const { return m_bottomBar; }
+    // The pill is made the first time the island turns into it; nullptr until then.
     QWidget* pill() const { return m_pill; }
     TransitionHost* vesselHost() const { return m_vesselHost; }
     // The stage with its header, and the bottom bar's band: what a screenshot under way keeps clicks from.
@@ -118,14 +119,14 @@ private:
 
     TransitionHost* m_vesselHost;
     QWidget* m_workspaceVessel;
-    QWidget* m_pillVessel;
+    QWidget* m_pillVessel = nullptr;
     TransitionHost* m_stageHost;
     QWidget* m_stageArea;
     QWidget* m_bottomBand;
     QWidget* m_header;
     QWidget* m_bottomBar;
     QWidget* m_banners;
-    QWidget* m_pill;
+    QWidget* m_pill = nullptr;
     QPointer<QFileDialog> m_importer;
 
     std::optional<VesselMode> m_vesselMode;
