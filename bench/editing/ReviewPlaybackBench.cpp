@@ -75,17 +75,23 @@ std::map<QString, std::pair<QString, double>> threadSeconds() {
     return threads;
 }
 
-// The threads that used the most of the window, as "name seconds".
+// The threads that used the most of the window, as "name seconds", those of one name together (a decoder's
+// frame threads take its thread's name), with their number when more than one.
 QString busiestThreads(const std::map<QString, std::pair<QString, double>>& before,
                        const std::map<QString, std::pair<QString, double>>& after) {
-    std::vector<std::pair<double, QString>> used;
+    std::map<QString, std::pair<double, int>> byName;
     for (const auto& [tid, named] : after) {
         const auto was = before.find(tid);
-        used.push_back({named.second - (was == before.end() ? 0 : was->second.second), named.first});
+        auto& [seconds, count] = byName[named.first];
+        seconds += named.second - (was == before.end() ? 0 : was->second.second);
+        ++count;
     }
+    std::vector<std::pair<double, QString>> used;
+    for (const auto& [name, total] : byName)
+        used.push_back({total.first, total.second > 1 ? QStringLiteral("%1 ×%2").arg(name).arg(total.second) : name});
     std::sort(used.rbegin(), used.rend());
     QStringList parts;
-    for (size_t i = 0; i < std::min<size_t>(used.size(), 12); ++i)
+    for (size_t i = 0; i < std::min<size_t>(used.size(), 6); ++i)
         parts << QStringLiteral("%1 %2").arg(used[i].second).arg(used[i].first, 0, 'f', 2);
     return parts.join(QStringLiteral(", "));
 }

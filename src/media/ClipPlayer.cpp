@@ -23,6 +23,10 @@ namespace {
 // and a run's clock starts once they are there (a decoder warms up slower than it then runs).
 constexpr int kTickRate = 60;
 constexpr std::size_t kAhead = 12;
+// A running clock that eats into the pictures ahead down to this many while the worker decodes without
+// a pause, gaining nothing, means decoding does not keep up (a stalled owner taking many at once is
+// followed by a worker catching up).
+constexpr std::size_t kBehind = kAhead * 2 / 3;
 constexpr int kTickMilliseconds = 1000 / kTickRate;
 
 class Silence final : public SoundSource {
@@ -35,6 +39,8 @@ class CompositionPictures final : public FrameSource {
 public:
     explicit CompositionPictures(std::unique_ptr<CompositionFrames> frames) : m_frames(std::move(frames)) {}
     Result<VideoFrame> frameAt(MediaTime time) override { return m_frames->frameAt(time); }
+    // As many threads as FFmpeg suggests.
+    void fallBehind() override { m_frames->setThreads(0); }
 
 private:
     std::unique_ptr<CompositionFrames> m_frames;
@@ -96,7 +102,7 @@ ClipPlayerItem ClipPlayerItem::of(const Composition& composition) {
     ClipPlayerItem item;
     item.duration = composition.duration();
     item.openFrames = [composition](const CancelToken& cancel) -> Result<std::unique_ptr<FrameSource>> {
-        auto frames = CompositionFrames::open(composition, cancel);
+        auto frames = CompositionFrames::open(composition, cancel, FrameReader::kPlaybackThreads);
         if (!frames) return frames.failure();
         return std::unique_ptr<FrameSource>(new CompositionPictures(std::move(frames).value()));
     };
@@ -210,10 +216,18 @@ void ClipPlayer::Worker::work(const std::shared_ptr<Worker>& w) {
         return pictures.image(*frame, shownAt);
     };
 
+    bool behind = false;
+    // The pictures ahead after the last one decoded since the worker last waited.
+    std::size_t lastAhead = kAhead;
     std::unique_lock guard(w->lock);
     for (;;) {
-        w->wake.wait(guard,
-                     [&] { return w->quit || w->seek || (w->run != 0 && !w->runEnded && w->ahead.size() < kAhead); });
+        const auto due = [&] {
+            return w->quit || w->seek || (w->run != 0 && !w->runEnded && w->ahead.size() < kAhead);
+        };
+        if (!due()) {
+            lastAhead = kAhead;
+            w->wake.wait(guard, due);
+        }
         if (w->quit) return;
         if (w->seek) {
             const auto [id, time] = *w->seek;
@@ -245,7 +259,12 @@ void ClipPlayer::Worker::work(const std::shared_ptr<Worker>& w) {
             if (!w->runPrimed && (w->ahead.size() >= kAhead || w->runEnded)) {
                 w->runPrimed = true;
                 w->post([primed = w->primed, run] { primed(run); });
+            } else if (w->runPrimed && !behind && w->ahead.size() <= kBehind && w->ahead.size() <= lastAhead) {
+                // Once: the source decodes faster from here on.
+                behind = true;
+                frames->fallBehind();
             }
+            lastAhead = w->ahead.size();
         }
     }
 }

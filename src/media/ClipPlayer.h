@@ -23,6 +23,8 @@ class FrameSource {
 public:
     virtual ~FrameSource() = default;
     virtual Result<VideoFrame> frameAt(MediaTime time) = 0;
+    // The pictures fall behind their times: decode faster from now on, where the source can.
+    virtual void fallBehind() {}
 };
 
 // What the player plays: a length, its pictures and its sound (48 kHz mono).

@@ -11,7 +11,7 @@ namespace glimmet::media {
 // The pictures of a composition by composed time. Used from one thread at a time.
 class CompositionFrames {
 public:
-    // `threads` decoding threads, 0 for as many as the machine suggests.
+    // `threads` decoding threads, 0 for as many as the machine suggests, or FrameReader::kPlaybackThreads.
     static Result<std::unique_ptr<CompositionFrames>> open(const Composition& composition,
                                                            const CancelToken& cancel = {}, int threads = 0);
 
@@ -22,6 +22,8 @@ public:
     // (FrameReader::expect).
     Result<void> expect(const std::vector<MediaTime>& times);
     MediaTime duration() const { return m_edits.duration(); }
+    // Decoding threads from the next keyframe or seek on (FrameReader::setThreads).
+    void setThreads(int threads) { m_reader->setThreads(threads); }
 
 private:
     CompositionFrames() = default;

@@ -5,12 +5,18 @@
 #include "platform/FileErrors.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
 
 namespace glimmet::media {
 
 namespace {
 
 constexpr AVRational kMicroseconds{1, 1000000};
+// What one decoding thread is given: a third to a half of what one core decodes of H.264 at a
+// steady pace, so a busy machine or a heavy keyframe does not make pictures late.
+constexpr double kPixelsPerThreadSecond = 100e6;
 
 }  // namespace
 
@@ -25,14 +31,36 @@ Result<std::unique_ptr<FrameReader>> FrameReader::open(const QString& path, cons
     reader->m_stream = reader->m_file->firstStream(AVMEDIA_TYPE_VIDEO);
     if (reader->m_stream < 0) return fileErrors::corruptFile();
     reader->m_track = VideoTrack::of(reader->m_file->stream(reader->m_stream));
-    auto decoder = reader->m_file->openDecoder(reader->m_stream, threads);
-    if (!decoder) return decoder.failure();
-    reader->m_decoder = std::move(decoder.value());
+    if (threads == kPlaybackThreads) {
+        double load = 0;
+        if (getloadavg(&load, 1) != 1) load = 0;
+        threads = playbackThreads(reader->m_track.naturalSize, reader->m_file->stream(reader->m_stream)->avg_frame_rate,
+                                  int(std::max(1u, std::thread::hardware_concurrency())), load);
+    }
+    reader->m_wantedThreads = threads;
+    if (auto opened = reader->openDecoder(); !opened) return opened.failure();
     reader->m_packet.reset(av_packet_alloc());
+    reader->m_held.reset(av_packet_alloc());
     reader->m_frame.reset(av_frame_alloc());
-    if (!reader->m_packet || !reader->m_frame) return fileErrors::corruptFile();
+    if (!reader->m_packet || !reader->m_held || !reader->m_frame) return fileErrors::corruptFile();
     if (!reader->m_track.turn.isEmpty()) reader->m_turn = std::make_unique<FrameTurn>(reader->m_track.turn);
     return reader;
+}
+
+int FrameReader::playbackThreads(QSize size, AVRational rate, int cores, double load) {
+    const double perSecond = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 60;
+    const double pixels = double(std::max(size.width(), 1)) * std::max(size.height(), 1) * perSecond;
+    const int threads = int(std::ceil(pixels / kPixelsPerThreadSecond));
+    // A core for each and one to spare for the rest of the playback, or FFmpeg's many.
+    return threads + 1 <= cores - load ? threads : 0;
+}
+
+Result<void> FrameReader::openDecoder() {
+    auto decoder = m_file->openDecoder(m_stream, m_wantedThreads);
+    if (!decoder) return decoder.failure();
+    m_decoder = std::move(decoder.value());
+    m_threads = m_wantedThreads;
+    return {};
 }
 
 bool FrameReader::keyframeBetween(MediaTime after, MediaTime time) const {
@@ -72,7 +100,11 @@ Result<void> FrameReader::rewind() {
 }
 
 void FrameReader::restart() {
-    avcodec_flush_buffers(m_decoder.get());
+    av_packet_unref(m_held.get());
+    m_holding = false;
+    // A decoder of other threads is changed where the old one is dropped anyway; one that fails to open
+    // leaves the old one, flushed.
+    if (m_threads == m_wantedThreads || !openDecoder()) avcodec_flush_buffers(m_decoder.get());
     m_current.reset();
     m_next.reset();
     m_draining = false;
@@ -152,15 +184,38 @@ Result<std::optional<FrameReader::Decoded>> FrameReader::decodeNext() {
             ++m_decoded;
             return std::optional<Decoded>(Decoded{time, *frame});
         }
+        if (r == AVERROR_EOF && m_holding) {
+            m_holding = false;
+            // The old decoder gave out all it had: a new one goes on from the keyframe.
+            if (auto opened = openDecoder(); !opened) return opened.failure();
+            if (auto sent = send(m_held.get()); !sent) return sent.failure();
+            continue;
+        }
         if (r == AVERROR_EOF) return std::optional<Decoded>();
         if (r != AVERROR(EAGAIN)) return m_file->failure();
         if (m_draining) return std::optional<Decoded>();
-        auto fed = m_passing ? m_file->feed(m_decoder.get(), m_stream, m_packet.get(),
-                                            [this](const AVPacket& packet) { return unwanted(packet); })
-                             : m_file->feed(m_decoder.get(), m_stream, m_packet.get());
-        if (!fed) return fed.failure();
-        m_draining = !*fed;
+        auto read = m_file->read(m_stream, m_packet.get());
+        if (!read) return read.failure();
+        if (!*read) {
+            avcodec_send_packet(m_decoder.get(), nullptr);
+            m_draining = true;
+            continue;
+        }
+        if (m_threads != m_wantedThreads && (m_packet->flags & AV_PKT_FLAG_KEY)) {
+            // Nothing from here on refers to a picture before: the decoder is changed once its last
+            // pictures are out.
+            av_packet_move_ref(m_held.get(), m_packet.get());
+            m_holding = true;
+            avcodec_send_packet(m_decoder.get(), nullptr);
+            continue;
+        }
+        if (auto sent = send(m_packet.get()); !sent) return sent.failure();
     }
+}
+
+Result<void> FrameReader::send(AVPacket* packet) {
+    return m_passing ? m_file->send(m_decoder.get(), packet, [this](const AVPacket& p) { return unwanted(p); })
+                     : m_file->send(m_decoder.get(), packet);
 }
 
 Result<VideoFrame> FrameReader::frameAt(MediaTime time) {

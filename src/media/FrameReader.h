@@ -21,7 +21,9 @@ class MediaFile;
 // to the keyframe before the time first. Used from one thread at a time.
 class FrameReader {
 public:
-    // `threads` decoding threads, 0 for as many as the machine suggests.
+    // Decoding threads for open(): as few as keep up with playing the stream at its own rate.
+    static constexpr int kPlaybackThreads = -1;
+    // `threads` decoding threads, 0 for as many as the machine suggests, or kPlaybackThreads.
     static Result<std::unique_ptr<FrameReader>> open(const QString& path, const CancelToken& cancel = {},
                                                      int threads = 0);
     ~FrameReader();
@@ -29,6 +31,14 @@ public:
     FrameReader& operator=(const FrameReader&) = delete;
 
     const VideoTrack& track() const { return m_track; }
+    // The threads kPlaybackThreads stands for with pictures of `size` at `rate` a second (none known:
+    // a screen's 60) on a machine of `cores` with `load` threads running on average: each of FFmpeg's
+    // frame threads costs CPU of its own, so few while they have ample room for the pixels a second and
+    // cores to run on, else as many as FFmpeg suggests (0).
+    static int playbackThreads(QSize size, AVRational rate, int cores, double load);
+    // Decodes with `threads` threads (0: as many as FFmpeg suggests) from the next keyframe or seek on,
+    // the pictures the same.
+    void setThreads(int threads) { m_wantedThreads = threads; }
 
     // The picture shown at a time on the stream's axis: the last frame at or before it; the first
     // frame for earlier times and the last frame for times past the end. The frame's own time is
@@ -58,8 +68,16 @@ private:
     Result<std::optional<Decoded>> decodeNext();
     bool keyframeBetween(MediaTime after, MediaTime time) const;
 
+    Result<void> openDecoder();
+    Result<void> send(AVPacket* packet);
+
     std::unique_ptr<MediaFile> m_file;
     CodecContextPtr m_decoder;
+    int m_threads = 0;
+    int m_wantedThreads = 0;
+    // A keyframe kept back while the decoder it is not for gives out its last pictures.
+    PacketPtr m_held;
+    bool m_holding = false;
     PacketPtr m_packet;
     FramePtr m_frame;
     std::unique_ptr<FrameTurn> m_turn;

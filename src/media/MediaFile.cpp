@@ -127,27 +127,37 @@ Result<CodecContextPtr> MediaFile::openDecoder(int stream, int threads) const {
     return decoder;
 }
 
-Result<bool> MediaFile::feed(AVCodecContext* decoder, int stream, AVPacket* packet,
-                             const std::function<bool(const AVPacket&)>& unwanted) const {
+Result<bool> MediaFile::read(int stream, AVPacket* packet) const {
     for (;;) {
         if (isCancelled()) return fileErrors::cancelled();
-        int r = av_read_frame(m_format.get(), packet);
-        if (r == AVERROR_EOF) {
-            avcodec_send_packet(decoder, nullptr);
-            return false;
-        }
+        const int r = av_read_frame(m_format.get(), packet);
+        if (r == AVERROR_EOF) return false;
         if (r < 0) return failure();
-        if (packet->stream_index != stream) {
-            av_packet_unref(packet);
-            continue;
-        }
-        // Read per packet by the decoder, which drops only pictures nothing else is predicted from.
-        if (unwanted) decoder->skip_frame = unwanted(*packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-        r = avcodec_send_packet(decoder, packet);
+        if (packet->stream_index == stream) return true;
         av_packet_unref(packet);
-        if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA) return failure();
-        return true;
     }
+}
+
+Result<void> MediaFile::send(AVCodecContext* decoder, AVPacket* packet,
+                             const std::function<bool(const AVPacket&)>& unwanted) const {
+    // Read per packet by the decoder, which drops only pictures nothing else is predicted from.
+    if (unwanted) decoder->skip_frame = unwanted(*packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    const int r = avcodec_send_packet(decoder, packet);
+    av_packet_unref(packet);
+    if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA) return failure();
+    return {};
+}
+
+Result<bool> MediaFile::feed(AVCodecContext* decoder, int stream, AVPacket* packet,
+                             const std::function<bool(const AVPacket&)>& unwanted) const {
+    auto read = this->read(stream, packet);
+    if (!read) return read;
+    if (!*read) {
+        avcodec_send_packet(decoder, nullptr);
+        return false;
+    }
+    if (auto sent = send(decoder, packet, unwanted); !sent) return sent.failure();
+    return true;
 }
 
 }  // namespace glimmet::media

@@ -40,6 +40,11 @@ public:
     // `unwanted` holds for a packet, its picture is not decoded if no other picture refers to it.
     Result<bool> feed(AVCodecContext* decoder, int stream, AVPacket* packet,
                       const std::function<bool(const AVPacket&)>& unwanted = {}) const;
+    // feed() in two steps: reads on to the next packet of `stream` (false at the end of the file), and
+    // gives a packet read to the decoder, letting it go.
+    Result<bool> read(int stream, AVPacket* packet) const;
+    Result<void> send(AVCodecContext* decoder, AVPacket* packet,
+                      const std::function<bool(const AVPacket&)>& unwanted = {}) const;
 
     bool isCancelled() const { return m_cancel.isCancelled(); }
     // What a failed read means: the cancellation error once cancelled, else the corrupt-file error.

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 using namespace glimmet;
 using namespace glimmet::media;
 
@@ -54,6 +57,81 @@ TEST_F(FrameReaderTest, ShowsTheLastPictureAtOrBeforeEachTimeInAnyOrder) {
         ASSERT_TRUE(frame) << time;
         EXPECT_EQ(frameDigest(*frame), m_frames[index]) << "at " << time;
     }
+}
+
+// One decoding thread, many, or as many as playing needs: the same picture at each time.
+TEST_F(FrameReaderTest, EveryThreadingShowsTheSamePictures) {
+    for (const int threads : {1, 3, 0, FrameReader::kPlaybackThreads}) {
+        auto reader = FrameReader::open(m_folder.file("rec.mp4"), {}, threads);
+        ASSERT_TRUE(reader) << threads;
+        for (const auto& [time, index] : kVisits) {
+            auto frame = reader.value()->frameAt(at(time));
+            ASSERT_TRUE(frame) << threads << " at " << time;
+            EXPECT_EQ(frameDigest(*frame), m_frames[index]) << threads << " at " << time;
+        }
+    }
+}
+
+// From the next keyframe or seek on, read forward, back and in small steps across keyframes: the
+// same pictures as one reader of one threading shows.
+TEST_F(FrameReaderTest, ThreadsChangedWhileReadingShowTheSamePictures) {
+    struct Change {
+        double at;
+        int threads;
+    };
+    const QList<QList<Change>> plans = {
+        {{0.0, 0}},
+        {{0.2, 4}, {1.6, 1}},
+        {{0.3, 0}, {0.31, 2}, {2.5, 1}},
+    };
+    for (const int first : {1, 0}) {
+        for (const QList<Change>& plan : plans) {
+            auto reader = FrameReader::open(m_folder.file("rec.mp4"), {}, first);
+            ASSERT_TRUE(reader);
+            qsizetype next = 0;
+            // Every picture in steps of a third of a frame, then the visits of any order.
+            QList<std::pair<double, int>> visits;
+            for (int third = 0; third < 270; ++third) visits.append({third / 90.0, third / 3});
+            visits += kVisits;
+            for (const auto& [time, index] : visits) {
+                if (next < plan.size() && time >= plan[next].at) reader.value()->setThreads(plan[next++].threads);
+                auto frame = reader.value()->frameAt(at(time));
+                ASSERT_TRUE(frame) << first << " at " << time;
+                ASSERT_EQ(frameDigest(*frame), m_frames[index])
+                    << first << " then plan " << plan.size() << " at " << time;
+            }
+        }
+    }
+}
+
+TEST(FrameReaderThreadsTest, PlaybackTakesMoreThreadsOnlyForMorePixelsASecondOrABusyMachine) {
+    struct Case {
+        const char* what;
+        QSize size;
+        AVRational rate;
+        int cores;
+        double load;
+        int threads;
+    };
+    const Case cases[] = {
+        {"a phone screen at 30", {1180, 2556}, {30, 1}, 16, 0.5, 1},
+        {"a phone screen at 60", {1180, 2556}, {60, 1}, 16, 0.5, 2},
+        {"a phone screen, rate unknown", {1180, 2556}, {0, 0}, 16, 0.5, 2},
+        {"a phone screen, rate nonsense", {1180, 2556}, {30, 0}, 16, 0.5, 2},
+        {"NTSC-rate full HD", {1920, 1080}, {30000, 1001}, 16, 0, 1},
+        {"full HD at 60", {1920, 1080}, {60, 1}, 16, 0, 2},
+        {"4K at 60", {3840, 2160}, {60, 1}, 16, 2, 5},
+        {"a thumbnail", {96, 64}, {30, 1}, 4, 0, 1},
+        {"no size", {0, 0}, {30, 1}, 4, 0, 1},
+        {"half the cores busy", {1180, 2556}, {30, 1}, 16, 8, 1},
+        {"a core and one to spare", {1180, 2556}, {30, 1}, 16, 14, 1},
+        {"every core but one busy", {1180, 2556}, {30, 1}, 16, 15, 0},
+        {"more running than cores", {1180, 2556}, {30, 1}, 16, 23, 0},
+        {"one core", {1180, 2556}, {30, 1}, 1, 0, 0},
+        {"more than the cores", {3840, 2160}, {240, 1}, 8, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FrameReader::playbackThreads(c.size, c.rate, c.cores, c.load), c.threads) << c.what;
 }
 
 // Told the times ahead, the reader passes over pictures none of them shows that nothing is predicted
