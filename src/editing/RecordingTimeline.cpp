@@ -279,7 +279,11 @@ void TimelineTrack::paintEvent(QPaintEvent*) {
                             TimelineGeometry::kStripHeight),
                      withOpacity(Qt::white, 0.085));
     const QList<float> waveform = m_strip->editor() ? m_strip->editor()->waveform() : QList<float>{};
-    const TimelineGeometry::BarPaths paths = TimelineGeometry::paths(g.bars(waveform, height()));
+    if (QList<TimelineGeometry::Bar> bars = g.bars(waveform, height()); bars != m_bars) {
+        m_barPaths = TimelineGeometry::paths(bars);
+        m_bars = std::move(bars);
+    }
+    const TimelineGeometry::BarPaths& paths = m_barPaths;
     if (!paths.outside.isEmpty()) painter.fillPath(paths.outside, withOpacity(Qt::white, 0.21));
     if (!paths.played.isEmpty()) painter.fillPath(paths.played, GlimmetColor::amber());
     if (!paths.unplayed.isEmpty()) painter.fillPath(paths.unplayed, withOpacity(Qt::white, 0.8));

@@ -118,6 +118,10 @@ private:
     bool m_resume = false;
     bool m_scrubbing = false;
     RoundedShape m_stripShape;
+    // The bars last drawn and their paths: the playhead moves a bar from unplayed to played only now
+    // and then, and a paint with every picture under the strip would otherwise build each bar again.
+    QList<TimelineGeometry::Bar> m_bars;
+    TimelineGeometry::BarPaths m_barPaths;
 };
 
 // One trim handle: amber, lighter while dragged, with a grip line.

@@ -323,3 +323,42 @@ TEST_F(RecordingTimelineTest, ThePlayheadReadoutAndValueFollowPlayback) {
     EXPECT_EQ(strip->readoutView()->accessibleName(), strip->readout().join(u' '));
     EXPECT_EQ(strip->readoutView()->size(), strip->readoutView()->sizeHint());
 }
+
+// The track keeps the bars it drew: through seeks that move bars from unplayed to played and back and
+// trims that move them outside, it draws what a strip drawing for the first time draws.
+TEST_F(RecordingTimelineTest, TheTrackDrawsWhatAFreshOneDrawsAsItsBarsChange) {
+    ClipEditor& editor = *r.editor;
+    ASSERT_TRUE(waitUntil([&] { return editor.ready(); }));
+    const struct {
+        double position;
+        std::optional<double> trimStart, trimEnd;
+    } steps[] = {
+        {0, std::nullopt, std::nullopt},
+        {1.5, std::nullopt, std::nullopt},
+        {1.52, std::nullopt, std::nullopt},
+        {3.9, std::nullopt, std::nullopt},
+        {0.2, std::nullopt, std::nullopt},
+        {2, 1.0, 3.0},
+        {2, std::nullopt, 3.0},
+        {0.5, std::nullopt, std::nullopt},
+    };
+    QImage first;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.position);
+        editor.trim(step.trimStart, step.trimEnd);
+        editor.seek(step.position);
+        ASSERT_TRUE(waitUntil([&] { return std::abs(editor.position() - step.position) < 1e-6; }));
+        const QImage kept = strip->track()->grab().toImage();
+        QWidget freshHost;
+        freshHost.resize(host.size());
+        auto* fresh = new RecordingTimeline(&editor, false, &freshHost);
+        fresh->setGeometry(strip->geometry());
+        freshHost.show();
+        const QImage drawn = fresh->track()->grab().toImage();
+        ASSERT_FALSE(kept.isNull());
+        EXPECT_EQ(kept, drawn);
+        if (first.isNull()) first = kept;
+    }
+    // The steps changed what the track shows at all.
+    EXPECT_NE(strip->track()->grab().toImage(), first);
+}
