@@ -62,9 +62,22 @@ void PanelChrome::draw(QPainter& painter, const Layer& layer, const QRegion& nee
     // a clip of many rectangles or with smoothing on it blends span by span and hands every batch of rows
     // to its thread pool, waiting for it, which costs more than the few pixels drawn.
     const bool whole = std::floor(layer.ratio) == layer.ratio;
+    if (whole) {
+        // Each piece's own pixels of the layer, copied without a clip to set and take down.
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        for (const QRect& part : needed) {
+            const QRect piece = part & layer.bounds;
+            if (piece.isEmpty()) continue;
+            const QRectF from(QPointF(piece.topLeft() - layer.bounds.topLeft()) * layer.ratio,
+                              QSizeF(piece.size()) * layer.ratio);
+            painter.drawPixmap(QRectF(piece), layer.pixmap, from);
+        }
+        painter.restore();
+        return;
+    }
     for (const QRect& part : needed) {
         painter.save();
-        if (whole) painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.setClipRect(part, Qt::IntersectClip);
         painter.drawPixmap(layer.bounds.topLeft(), layer.pixmap);
         painter.restore();
