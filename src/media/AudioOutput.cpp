@@ -11,6 +11,8 @@
 #include <pulse/rtclock.h>
 #include <pulse/stream.h>
 
+#include <pthread.h>
+
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -218,6 +220,8 @@ struct Engine {
 }  // namespace
 
 void AudioOutput::State::run(const std::shared_ptr<State>& s) {
+    // Named for whoever looks at the app's threads.
+    pthread_setname_np(pthread_self(), "clip sound");
     pa_mainloop* loop = pa_mainloop_new();
     Engine e;
     e.state = s.get();
