@@ -10,6 +10,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -23,10 +24,10 @@ namespace {
 // and a run's clock starts once they are there (a decoder warms up slower than it then runs).
 constexpr int kTickRate = 60;
 constexpr std::size_t kAhead = 12;
-// A running clock that eats into the pictures ahead down to this many while the worker decodes without
-// a pause, gaining nothing, means decoding does not keep up (a stalled owner taking many at once is
-// followed by a worker catching up).
-constexpr std::size_t kBehind = kAhead * 2 / 3;
+// A worker that decodes this long without a pause (the pictures ahead never all there) and covers less
+// of the clip than the time it took does not keep up; one catching up after a stalled owner took all
+// the pictures ahead at once covers more, and a heavy keyframe alone is over sooner.
+constexpr std::chrono::milliseconds kBehindAfter{250};
 constexpr int kTickMilliseconds = 1000 / kTickRate;
 
 class Silence final : public SoundSource {
@@ -217,15 +218,16 @@ void ClipPlayer::Worker::work(const std::shared_ptr<Worker>& w) {
     };
 
     bool behind = false;
-    // The pictures ahead after the last one decoded since the worker last waited.
-    std::size_t lastAhead = kAhead;
+    // Since the worker last waited, in this run: when it began decoding and from which time of the clip.
+    std::optional<std::pair<std::chrono::steady_clock::time_point, MediaTime>> busy;
+    std::uint64_t busyRun = 0;
     std::unique_lock guard(w->lock);
     for (;;) {
         const auto due = [&] {
             return w->quit || w->seek || (w->run != 0 && !w->runEnded && w->ahead.size() < kAhead);
         };
         if (!due()) {
-            lastAhead = kAhead;
+            busy.reset();
             w->wake.wait(guard, due);
         }
         if (w->quit) return;
@@ -249,6 +251,10 @@ void ClipPlayer::Worker::work(const std::shared_ptr<Worker>& w) {
             w->runEnded = true;
         }
         const QSize shownAt = w->shownAt;
+        if (!busy || busyRun != run) {
+            busy = {std::chrono::steady_clock::now(), time};
+            busyRun = run;
+        }
         guard.unlock();
         auto image = picture(time, shownAt);
         guard.lock();
@@ -259,12 +265,18 @@ void ClipPlayer::Worker::work(const std::shared_ptr<Worker>& w) {
             if (!w->runPrimed && (w->ahead.size() >= kAhead || w->runEnded)) {
                 w->runPrimed = true;
                 w->post([primed = w->primed, run] { primed(run); });
-            } else if (w->runPrimed && !behind && w->ahead.size() <= kBehind && w->ahead.size() <= lastAhead) {
-                // Once: the source decodes faster from here on.
-                behind = true;
-                frames->fallBehind();
+            } else if (w->runPrimed && !behind) {
+                const auto took = std::chrono::steady_clock::now() - busy->first;
+                const MediaTime covered = time - busy->second + MediaTime::fraction(1, kTickRate);
+                // Ticks to nanoseconds: 1e9 / 240000 = 25000 / 6.
+                const std::int64_t coveredNanoseconds = covered.ticks * 25000 / 6;
+                if (took >= kBehindAfter &&
+                    coveredNanoseconds < std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()) {
+                    // Once: the source decodes faster from here on.
+                    behind = true;
+                    frames->fallBehind();
+                }
             }
-            lastAhead = w->ahead.size();
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -408,3 +409,65 @@ TEST(ClipPlayerScreenTest, TenSecondsOfAPhoneScreenPlayWithNoLateFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clip's pictures, each read taking `delay`, telling how often the player said they fell behind.
+class SlowPictures final : public FrameSource {
+public:
+    SlowPictures(std::unique_ptr<CompositionFrames> frames, std::chrono::milliseconds delay,
+                 std::shared_ptr<std::atomic<int>> behind)
+        : m_frames(std::move(frames)), m_delay(delay), m_behind(std::move(behind)) {}
+    Result<VideoFrame> frameAt(MediaTime time) override {
+        std::this_thread::sleep_for(m_delay);
+        return m_frames->frameAt(time);
+    }
+    void fallBehind() override { ++*m_behind; }
+
+private:
+    std::unique_ptr<CompositionFrames> m_frames;
+    std::chrono::milliseconds m_delay;
+    std::shared_ptr<std::atomic<int>> m_behind;
+};
+
+}  // namespace
+
+// A source that cannot keep up is told so once, to decode faster; one that keeps up is never told, even
+// when its owner stalls and then takes all the pictures ahead at once.
+TEST_F(ClipPlayerTest, ASourceFallingBehindIsToldSoOnce) {
+    TempFolder folder;
+    ScopedEnv server("PULSE_SERVER", ("unix:" + folder.file("no-server")).toUtf8());
+    const struct {
+        const char* what;
+        std::chrono::milliseconds delay;
+        std::chrono::milliseconds stall;
+        int told;
+    } cases[] = {
+        {"keeping up", std::chrono::milliseconds(0), std::chrono::milliseconds(0), 0},
+        {"keeping up under a stalled owner", std::chrono::milliseconds(0), std::chrono::milliseconds(400), 0},
+        {"a read slower than a tick", std::chrono::milliseconds(40), std::chrono::milliseconds(0), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto behind = std::make_shared<std::atomic<int>>(0);
+        ClipPlayerItem item = ClipPlayerItem::of(clip());
+        item.openFrames = [composition = clip(), delay = c.delay,
+                           behind](const CancelToken& cancel) -> Result<std::unique_ptr<FrameSource>> {
+            auto frames = CompositionFrames::open(composition, cancel);
+            if (!frames) return frames.failure();
+            return std::unique_ptr<FrameSource>(new SlowPictures(std::move(frames).value(), delay, behind));
+        };
+        ClipPlayer player;
+        player.setItem(std::move(item));
+        ASSERT_TRUE(loaded(player));
+        int ends = 0;
+        QObject::connect(&player, &ClipPlayer::reachedEnd, [&] { ++ends; });
+        player.play();
+        if (c.stall.count() > 0) {
+            ASSERT_TRUE(waitUntil([&] { return player.currentTime() >= at(0.5); }));
+            std::this_thread::sleep_for(c.stall);
+        }
+        ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 20000));
+        EXPECT_EQ(behind->load(), c.told);
+    }
+}
