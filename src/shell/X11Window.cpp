@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -27,10 +28,29 @@ struct MallocFree {
     void operator()(void* p) const { std::free(p); }
 };
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    std::unique_ptr<xcb_intern_atom_reply_t, MallocFree> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+// The atoms these helpers use, all asked for together the first time one is needed: a single round trip to
+// the server instead of one per name, each of which the island's first show waited for.
+enum class Atom { utf8String, gtkApplicationId, kdeDesktopFile, wmState, skipTaskbar, skipPager, compositor, count };
+constexpr std::array<const char*, std::size_t(Atom::count)> kAtomNames = {
+    "UTF8_STRING",   "_GTK_APPLICATION_ID",        "_KDE_NET_WM_DESKTOP_FILE",
+    "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+    "_NET_WM_CM_S0"};
+
+xcb_atom_t atom(xcb_connection_t* c, Atom which) {
+    // Atoms belong to the server, so they are asked for again on another connection.
+    static xcb_connection_t* askedOn = nullptr;
+    static std::array<xcb_atom_t, kAtomNames.size()> atoms{};
+    if (askedOn != c) {
+        std::array<xcb_intern_atom_cookie_t, kAtomNames.size()> cookies{};
+        for (std::size_t i = 0; i < kAtomNames.size(); ++i)
+            cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(strlen(kAtomNames[i])), kAtomNames[i]);
+        for (std::size_t i = 0; i < kAtomNames.size(); ++i) {
+            std::unique_ptr<xcb_intern_atom_reply_t, MallocFree> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+            atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        }
+        askedOn = c;
+    }
+    return atoms[std::size_t(which)];
 }
 
 }  // namespace
@@ -40,9 +60,8 @@ bool available() { return connection() != nullptr; }
 bool compositing() {
     xcb_connection_t* c = connection();
     if (!c) return false;
-    const char* name = "_NET_WM_CM_S0";
     std::unique_ptr<xcb_get_selection_owner_reply_t, MallocFree> reply(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, name)), nullptr));
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, Atom::compositor)), nullptr));
     return reply && reply->owner != XCB_NONE;
 }
 
@@ -70,8 +89,8 @@ void setDesktopFileName(QWindow* window, const QByteArray& name) {
     xcb_connection_t* c = connection();
     if (!c || !window) return;
     const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
-    for (const char* property : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
+    const xcb_atom_t utf8 = atom(c, Atom::utf8String);
+    for (const Atom property : {Atom::gtkApplicationId, Atom::kdeDesktopFile}) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, property), utf8, 8, std::uint32_t(name.size()),
                             name.constData());
     }
@@ -95,8 +114,8 @@ void skipTaskbar(QWindow* window) {
     xcb_connection_t* c = connection();
     if (!c || !window) return;
     const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t wanted[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t state = atom(c, Atom::wmState);
+    const xcb_atom_t wanted[] = {atom(c, Atom::skipTaskbar), atom(c, Atom::skipPager)};
 
     // Before the window is mapped the state is a plain property; afterwards the window manager owns it and
     // is asked by a client message.
