@@ -47,6 +47,9 @@ TEST(AppShell, LaunchingBuildsTheIslandAndTheMenuOpensIt) {
     StudioHarness h;
     AppShell shell(*h.studio);
     shell.launch();
+    // Before the event loop runs: the loop's own set-up comes after the island is on screen.
+    EXPECT_TRUE(h.studio->opened());
+    EXPECT_TRUE(h.shell->visible);
     ASSERT_TRUE(waitUntil([&] { return h.studio->opened(); }));
     EXPECT_TRUE(h.shell->visible);
     h.studio->hideCompletely(false, false);
