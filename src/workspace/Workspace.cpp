@@ -143,7 +143,11 @@ Workspace::Workspace(Studio& studio, QWidget* parent)
     refresh();
 }
 
-Workspace::~Workspace() = default;
+Workspace::~Workspace() {
+    // The vessel host owns each vessel it has shown; one the island never turned into has no owner yet.
+    for (QWidget* vessel : {m_workspaceVessel, m_pillVessel})
+        if (vessel && !vessel->parent()) delete vessel;
+}
 
 IslandLayout Workspace::initialLayout(const Studio& studio) {
     return islandGeometry::layout(WorkspaceState::read(studio));
