@@ -41,6 +41,9 @@ public:
     }
     // Takes a snapshot of the content to cross-fade from as the island collapses into the pill.
     virtual void prepareForPill() {}
+    // Runs `work` once the island's first frame is on screen, so what that frame does not need does not
+    // hold it back; at once where there is no frame to wait for.
+    virtual void afterFirstFrame(std::function<void()> work) { work(); }
 };
 
 }  // namespace glimmet

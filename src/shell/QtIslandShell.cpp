@@ -1,6 +1,7 @@
 #include "shell/QtIslandShell.h"
 
 #include "platform/BarSpringState.h"
+#include "shell/FirstFrame.h"
 #include "shell/IslandPlacement.h"
 #include "shell/IslandStageView.h"
 #include "shell/IslandWindow.h"
@@ -77,6 +78,10 @@ void QtIslandShell::orderIn() {
         m_window->show();
     }
     m_stage->presentAnimated();
+}
+
+void QtIslandShell::afterFirstFrame(std::function<void()> work) {
+    glimmet::afterFirstFrame(m_window.get(), std::move(work));
 }
 
 void QtIslandShell::orderOut(std::function<void()> finished) {

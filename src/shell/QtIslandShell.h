@@ -50,6 +50,7 @@ public:
 
     void setTarget(const IslandLayout& layout, bool animated) override;
     void prepareForPill() override;
+    void afterFirstFrame(std::function<void()> work) override;
 
     // Both take effect at `build`: the controller that owns the bar heights is made after its shell.
     void setRootView(std::function<QWidget*()> rootView) { m_options.rootView = std::move(rootView); }

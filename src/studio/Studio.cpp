@@ -69,7 +69,7 @@ Studio::Studio(StudioParts parts, QObject* parent)
 void Studio::storeOpened() {
     fileUnfiledCaptures();
     if (m_openThoughtID.isNull()) setOpenThoughtID(draftID());
-    if (m_opened && !m_cleanupTask) startAutomaticCleanup();
+    if (m_attachedWorkStarted && !m_cleanupTask) startAutomaticCleanup();
 }
 
 Studio::~Studio() {

@@ -344,6 +344,8 @@ public:
     // Builds the island once and attaches it; the first attach starts the hot key and the device work.
     void ensureIslandPanel();
     void attach();
+    // The first attach's hot key and device work, once the island's first frame is up.
+    void startAttachedWork();
     bool opened() const { return m_opened; }
     // The workspace's computed layout: remembered as the island size and handed to the shell.
     void updateIslandGeometry(const IslandLayout& layout);
@@ -566,6 +568,10 @@ private:
     bool m_wasCompanionLive = false;
     QUuid m_addTo;
     bool m_opened = false;
+    // The first attach's work has run (it waits for the island's first frame; listening again waits for it
+    // too); a quit before that drops it.
+    bool m_attachedWorkStarted = false;
+    bool m_ended = false;
     bool m_askingToQuit = false;
     std::optional<RunningApp> m_previousApp;
     std::unique_ptr<ScheduledCall> m_pendingShift;

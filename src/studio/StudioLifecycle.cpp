@@ -32,6 +32,15 @@ void Studio::attach() {
             if (weak) weak->toggle();
         });
     }
+    // None of this shows in the island's first frame: it follows that frame instead of holding it back.
+    m_shell->afterFirstFrame([weak] {
+        if (weak) weak->startAttachedWork();
+    });
+}
+
+void Studio::startAttachedWork() {
+    if (m_attachedWorkStarted || m_ended) return;
+    m_attachedWorkStarted = true;
     registerChord(m_chord);
     m_usb->startMonitoring();
     m_phone->listen();
@@ -60,6 +69,7 @@ void Studio::quit() {
     auto finish = [weak] {
         if (!weak) return;
         weak->willTerminate();
+        weak->m_ended = true;
         weak->m_usb->stopMonitoring();
         weak->m_phone->end();
         emit weak->terminateRequested();

@@ -92,7 +92,7 @@ void Studio::home() {
     setPage(Page::home);
     setInfo({});
 
-    if (m_opened && m_phone->phase() == WirelessPhase::idle && m_shell->isVisible()) m_phone->listen();
+    if (m_attachedWorkStarted && m_phone->phase() == WirelessPhase::idle && m_shell->isVisible()) m_phone->listen();
     updatePreview();
     reclaimKeyIfVisible();
 }

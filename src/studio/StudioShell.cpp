@@ -39,7 +39,7 @@ void Studio::show() {
         activateAndFocus();
         restartDeviceWork();
     }
-    if (m_opened && m_page == Page::home && m_phone->phase() == WirelessPhase::idle) m_phone->listen();
+    if (m_attachedWorkStarted && m_page == Page::home && m_phone->phase() == WirelessPhase::idle) m_phone->listen();
     updatePreview();
 }
 

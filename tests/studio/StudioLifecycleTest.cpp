@@ -30,6 +30,61 @@ TEST(StudioLifecycle, TheFirstShowBuildsTheIslandAndStartsTheHotKeyAndTheDevices
     EXPECT_EQ(h.hotKeys->attempts.size(), 1);
 }
 
+// The island's first frame is painted before the hot key and the device work start; they follow it in
+// their order.
+TEST(StudioLifecycle, TheHotKeyAndTheDevicesFollowTheIslandsFirstFrameInTurn) {
+    StudioHarness h;
+    h.shell->frameShown = false;
+    std::optional<bool> keyAtListen;
+    std::optional<bool> monitoringAtListen;
+    std::optional<bool> refreshingAtListen;
+    QObject::connect(h.phone, &WirelessLink::stateChanged, [&] {
+        if (keyAtListen || h.phone->phase() != WirelessPhase::listening) return;
+        keyAtListen = h.hotKeys->installed.has_value();
+        monitoringAtListen = h.usb->monitoring;
+        refreshingAtListen = h.studio->devBoost().refreshing();
+    });
+    h.studio->show();
+    EXPECT_TRUE(h.studio->opened());
+    EXPECT_TRUE(h.shell->visible);
+    EXPECT_TRUE(h.hotKeys->attempts.isEmpty());
+    EXPECT_FALSE(h.usb->monitoring);
+    EXPECT_FALSE(h.phone->calls.contains(QStringLiteral("listen")));
+    EXPECT_FALSE(h.studio->devBoost().refreshing());
+
+    h.shell->showFrame();
+    EXPECT_EQ(h.hotKeys->installed, (QPair<unsigned, unsigned>{49, 0x800}));
+    EXPECT_TRUE(h.usb->monitoring);
+    EXPECT_EQ(h.phone->calls.count(QStringLiteral("listen")), 1);
+    EXPECT_EQ(keyAtListen, true);
+    EXPECT_EQ(monitoringAtListen, true);
+    EXPECT_EQ(refreshingAtListen, false);
+    EXPECT_TRUE(h.studio->devBoost().refreshing());
+    waitUntil([&] { return !h.studio->devBoost().refreshing(); }, 10000);
+
+    // A hot key pressed right after the frame acts.
+    h.hotKeys->press();
+    EXPECT_FALSE(h.shell->visible);
+}
+
+// Quitting while the island's first frame is still to come ends what never started without harm, and
+// nothing starts after it.
+TEST(StudioLifecycle, QuittingBeforeTheIslandsFirstFrameStartsNothingAfterwards) {
+    StudioHarness h;
+    QSignalSpy terminate(h.studio.get(), &Studio::terminateRequested);
+    h.shell->frameShown = false;
+    h.studio->show();
+    h.studio->quit();
+    EXPECT_EQ(terminate.count(), 1);
+    EXPECT_EQ(h.phone->calls, (QStringList{"end"}));
+
+    h.shell->showFrame();
+    EXPECT_TRUE(h.hotKeys->attempts.isEmpty());
+    EXPECT_FALSE(h.usb->monitoring);
+    EXPECT_EQ(h.phone->calls, (QStringList{"end"}));
+    EXPECT_FALSE(h.studio->devBoost().refreshing());
+}
+
 TEST(StudioLifecycle, ARefusedHotKeyAtTheFirstAttachOnlySetsTheIssue) {
     StudioHarness h;
     h.hotKeys->refuse = true;
@@ -250,6 +305,19 @@ TEST(StudioLifecycle, TheHotKeyOnThePillOrDuringTheExitShowsTheIslandAtHome) {
     EXPECT_TRUE(h.studio->shortcuts());
 }
 
+namespace {
+
+// A thought in the trash long enough for the first sweep to delete it with its file.
+Thought expiredTrash(const QString& file) {
+    Thought expired;
+    expired.bucket = ThoughtBucket::trash;
+    expired.files = {file};
+    expired.trashedAt = FakeClock().date().plus(-90 * 86400.0);
+    return expired;
+}
+
+}  // namespace
+
 // Launch reads nothing of a store whose manifest is still being read; once its list is in, the
 // unfiled captures join the draft from the manifest, which is the open thought, and the first sweep
 // runs on the whole list.
@@ -259,10 +327,7 @@ TEST(StudioLifecycle, LaunchWorkOnTheStoreWaitsForItsList) {
     Thought draft;
     draft.bucket = ThoughtBucket::draft;
     draft.files = {QStringLiteral("a.png")};
-    Thought expired;
-    expired.bucket = ThoughtBucket::trash;
-    expired.files = {QStringLiteral("old.png")};
-    expired.trashedAt = FakeClock().date().plus(-90 * 86400.0);
+    const Thought expired = expiredTrash(QStringLiteral("old.png"));
     root.write(QStringLiteral("Captures/Shelf.json"), encodeManifest({draft, expired}));
     for (const char* name : {"a.png", "b.png", "old.png"}) root.write(QStringLiteral("Captures/") + name, "x");
     MemoryUserDefaults defaults;
@@ -278,6 +343,28 @@ TEST(StudioLifecycle, LaunchWorkOnTheStoreWaitsForItsList) {
     EXPECT_EQ(h.studio->openThoughtID(), draft.id);
     EXPECT_EQ(h.shelf().item(draft.id)->files, (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
     EXPECT_TRUE(defaults.value(Studio::kUnfiledCapturesKey).isUndefined());
+    h.clock->advance(0);
+    EXPECT_TRUE(
+        waitUntil([&] { return !h.shelf().item(expired.id) && !root.exists(QStringLiteral("Captures/old.png")); }));
+    waitUntil([&] { return !h.studio->devBoost().refreshing(); }, 10000);
+}
+
+// A store whose list comes in while the island's first frame is still to come gets its first sweep once
+// the frame is up.
+TEST(StudioLifecycle, AStoreOpenedBeforeTheIslandsFirstFrameIsSweptAfterIt) {
+    TempFolder root;
+    const QString captures = root.file(QStringLiteral("Captures"));
+    const Thought expired = expiredTrash(QStringLiteral("old.png"));
+    root.write(QStringLiteral("Captures/Shelf.json"), encodeManifest({expired}));
+    root.write(QStringLiteral("Captures/old.png"), "x");
+
+    StudioHarness h(nullptr, captures, false, nullptr, false, nullptr, nullptr, true);
+    h.shell->frameShown = false;
+    h.studio->show();
+    h.shelf().waitForOpen();
+    ASSERT_TRUE(h.shelf().item(expired.id));
+
+    h.shell->showFrame();
     h.clock->advance(0);
     EXPECT_TRUE(
         waitUntil([&] { return !h.shelf().item(expired.id) && !root.exists(QStringLiteral("Captures/old.png")); }));

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 
 // Fakes of the desktop seams, so the controller runs headless in tests.
 
@@ -35,6 +36,17 @@ public:
         ++orderInCalls;
     }
     void setTarget(const glimmet::IslandLayout& layout, bool) override { targets.append(layout); }
+    // The first frame is up unless a test holds it back with `frameShown = false` and `showFrame()`.
+    void afterFirstFrame(std::function<void()> work) override {
+        if (frameShown)
+            work();
+        else
+            waitingForFrame.append(std::move(work));
+    }
+    void showFrame() {
+        frameShown = true;
+        for (auto& work : std::exchange(waitingForFrame, {})) work();
+    }
     void orderOut(std::function<void()> finished) override {
         visible = false;
         key = false;
@@ -52,6 +64,8 @@ public:
     bool sheet = false;
     bool otherKey = false;
     bool finishOrderOutAtOnce = true;
+    bool frameShown = true;
+    QList<std::function<void()>> waitingForFrame;
     std::function<void()> pendingOrderOut;
     int makeKeyCalls = 0;
     int focusContentCalls = 0;
