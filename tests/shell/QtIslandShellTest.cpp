@@ -12,8 +12,11 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace glimmet;
 
@@ -157,4 +160,20 @@ TEST_F(QtIslandShellTest, AnApplicationModalAlertCountsAsAnAttachedSheet) {
     alerts.current()->buttons().first()->click();
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_TRUE(waitUntil([&] { return !shell.hasAttachedSheet(); }, 3000));
+}
+
+// Work put after the first frame waits for the window's first expose, not for the order-in call.
+TEST_F(QtIslandShellTest, WorkAfterTheFirstFrameRunsOnceTheWindowIsExposed) {
+    shell.orderIn();
+    std::optional<bool> exposedWhenRun;
+    shell.afterFirstFrame([&] { exposedWhenRun = shell.window()->windowHandle()->isExposed(); });
+    EXPECT_FALSE(exposedWhenRun);
+    ASSERT_TRUE(waitUntil([&] { return exposedWhenRun.has_value(); }, 5000));
+    EXPECT_EQ(exposedWhenRun, true);
+
+    // Once the frame is up, later work still runs on the loop's next turn rather than inside the call.
+    bool later = false;
+    shell.afterFirstFrame([&] { later = true; });
+    EXPECT_FALSE(later);
+    EXPECT_TRUE(waitUntil([&] { return later; }, 1000));
 }
