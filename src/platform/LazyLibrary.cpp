@@ -14,9 +14,11 @@ namespace {
 
 std::mutex g_mutex;
 
+// Never destroyed: a thread still running while the process exits (a read begun at start, a worker
+// being joined by a static's destructor) may make its first call then.
 std::map<std::string, void*>& handles() {
-    static std::map<std::string, void*> opened;
-    return opened;
+    static auto* opened = new std::map<std::string, void*>;
+    return *opened;
 }
 
 [[noreturn]] void fail(const char* soname, const char* what) {
