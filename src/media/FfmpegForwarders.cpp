@@ -2,6 +2,7 @@
 // Declared by FFmpeg's own headers, so a signature that drifts from them does not compile. A call of
 // another FFmpeg function links only once that function has its line here.
 #include "media/FfmpegLibraries.h"
+#include "platform/LazyLibrary.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,12 +24,8 @@ extern "C" {
 
 using glimmet::media::ffmpegLibraries::Library;
 
-// The function's address is looked up once; every later call goes straight through.
-#define GLIMMET_FFMPEG(library, result, name, parameters, arguments)                                       \
-    result name parameters {                                                                               \
-        static const auto real = glimmet::media::ffmpegLibraries::symbol<decltype(&name)>(library, #name); \
-        return real arguments;                                                                             \
-    }
+#define GLIMMET_FFMPEG(library, result, name, parameters, arguments) \
+    GLIMMET_FORWARD(glimmet::media::ffmpegLibraries::soname(library), result, name, parameters, arguments)
 
 extern "C" {
 
