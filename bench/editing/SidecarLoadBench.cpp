@@ -2,6 +2,7 @@
 // work on 1,000 of each, timed in turn in the same run. The time per entry stays flat when the load
 // grows with the entries, so the ratio of the two is the figure to watch (1 is linear).
 
+#include "BenchmarkMain.h"
 #include "editing/ClipPlayback.h"
 #include "support/FfmpegRun.h"
 #include "support/Median.h"
@@ -106,9 +107,5 @@ BENCHMARK(BM_VoicesLoadPerEntry)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

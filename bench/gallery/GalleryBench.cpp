@@ -2,6 +2,7 @@
 // second, and the start of a drag of three cards whose copies exist; each against a reference timed
 // in the same run.
 
+#include "BenchmarkMain.h"
 #include "gallery/DragSource.h"
 #include "gallery/ShelfCard.h"
 #include "gallery/ShelfView.h"
@@ -309,8 +310,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
     QApplication app(argc, argv);
     KitFont::ensureLoaded();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

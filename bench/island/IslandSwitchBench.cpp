@@ -1,3 +1,4 @@
+#include "BenchmarkMain.h"
 #include "PaintTiming.h"
 #include "kit/KitFont.h"
 #include "studio/StudioHarness.h"
@@ -95,8 +96,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     KitFont::ensureLoaded();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // picture over the same recording with the same encoder settings, timed pair by pair in the same run:
 // on the machine as it is, and again with a busy thread per processor at the same priority running.
 
+#include "BenchmarkMain.h"
 #include "ProcessUse.h"
 #include "sharing/MarkedMedia.h"
 #include "support/FfmpegRun.h"
@@ -156,9 +157,5 @@ BENCHMARK(BM_ReencodeOfAMarkedRecording)->Iterations(3)->Unit(benchmark::kMillis
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

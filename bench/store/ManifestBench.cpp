@@ -1,3 +1,4 @@
+#include "BenchmarkMain.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 #include "store/Manifest.h"
@@ -218,9 +219,5 @@ BENCHMARK(BM_MainThreadStepsDuringAWrite)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // into a Qt JSON document (the first half of reading it through one), timed in turn in the same run.
 // The time per tap at 1,000 taps is printed beside it: a flat figure is a read linear in the marks.
 
+#include "BenchmarkMain.h"
 #include "store/ClipTimeline.h"
 #include "support/Median.h"
 
@@ -62,9 +63,5 @@ BENCHMARK(BM_SidecarOf600000Taps)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // Both write the same bytes to the same file; the queued side also waits for its write to land, so
 // the disk work is the same and only where it runs differs.
 
+#include "BenchmarkMain.h"
 #include "store/ClipTimeline.h"
 #include "store/SidecarWriter.h"
 #include "support/Median.h"
@@ -65,9 +66,5 @@ BENCHMARK(BM_StrokeSaveOf100000Taps)->Iterations(10)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 //
 // Run it beside its own mDNS daemon: tests/support/with-avahi.sh build/bench/studio/screenshot_road_bench
 
+#include "BenchmarkMain.h"
 #include "companion/CompanionPeer.h"
 #include "media/PngEncoder.h"
 #include "devices/wireless/Receiver.h"
@@ -203,8 +204,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("AVAHI_COMPAT_NOWARN", "1");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -19,6 +19,7 @@
 //
 // Run it beside its own mDNS daemon: tests/support/with-avahi.sh build/bench/devices/session/session_bench
 
+#include "BenchmarkMain.h"
 #include "OpenSslPeers.h"
 
 #include "devices/wireless/Receiver.h"
@@ -212,8 +213,5 @@ BENCHMARK(BM_MovieThroughReceiverAgainstRawOpenSslStream)
 int main(int argc, char** argv) {
     qputenv("AVAHI_COMPAT_NOWARN", "1");
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
