@@ -119,6 +119,11 @@ def shape(data):
         return 'raw ' + hashlib.sha1(data).hexdigest()
 
 found = {}
+# The device tool never runs in the tests; the outputs its stand-in prints are recorded files.
+for name in sorted(os.listdir('tests/support/devicectl')):
+    if name.endswith('.json'):
+        data = open(os.path.join('tests/support/devicectl', name), 'rb').read()
+        found.setdefault('fuzz/devices/corpus/device_tool', {}).setdefault(shape(data), []).append(data)
 for folder, _, files in os.walk(root):
     for name in files:
         path = os.path.join(folder, name)

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -224,13 +223,7 @@ std::optional<QString> DudodezevAzuze::lockedModelNow(const QString& screenID, c
         DevicectlRunner::runDevicectl(tool.xcrun, DevicectlRunner::lockStateArguments(device->id), tool.queryTimeLimit);
     if (!run) return std::nullopt;
 
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(run.value().toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    const QJsonValue result = document.object().value(QStringLiteral("result"));
-    if (!result.isObject()) return std::nullopt;
-    const QJsonValue required = result.toObject().value(QStringLiteral("passcodeRequired"));
-    if (required.isBool() && required.toBool()) return device->model;
+    if (passcodeRequiredInToolOutput(run.value().toUtf8())) return device->model;
     return std::nullopt;
 }
 

@@ -81,4 +81,14 @@ QList<PairedAppleDevice> pairedDevicesFromToolOutput(const QByteArray& output) {
     return devices;
 }
 
+bool passcodeRequiredInToolOutput(const QByteArray& output) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(output, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return false;
+    const QJsonValue result = document.object().value(QStringLiteral("result"));
+    if (!result.isObject()) return false;
+    const QJsonValue required = result.toObject().value(QStringLiteral("passcodeRequired"));
+    return required.isBool() && required.toBool();
+}
+
 }  // namespace glimmet

@@ -26,4 +26,8 @@ struct PairedAppleDevice {
 // JSON or not of the expected shape gives an empty list, and records that fail a check are left out.
 QList<PairedAppleDevice> pairedDevicesFromToolOutput(const QByteArray& output);
 
+// Whether the JSON the device tool prints for a device's lock state says a passcode is needed. Only a
+// JSON true counts; anything else, including output that is not JSON, means the device is not locked.
+bool passcodeRequiredInToolOutput(const QByteArray& output);
+
 }  // namespace glimmet
