@@ -93,6 +93,7 @@ def seeds_of(path):
             yield 'fuzz/store/corpus/timeline', data
     elif extension in ('.mp4', '.mov', '.m4a'):
         yield 'fuzz/media/corpus/movie_index', data
+        yield 'fuzz/media/corpus/movie', data
     elif extension == '.wav':
         yield 'fuzz/media/corpus/wav', data
     elif extension in ('.png', '.jpg', '.jpeg', '.bmp', '.gif'):
