@@ -98,6 +98,7 @@ def seeds_of(path):
         yield 'fuzz/media/corpus/wav', data
     elif extension in ('.png', '.jpg', '.jpeg', '.bmp', '.gif'):
         yield 'fuzz/devices/corpus/preview', data
+        yield 'fuzz/store/corpus/still', data
         if data.startswith(b'\xff\xd8'):
             yield 'fuzz/devices/corpus/jpeg', data
 
