@@ -29,10 +29,7 @@ MediaTime along(const media::VideoTrack& track, std::int64_t part, std::int64_t 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const FuzzFolder& folder = FuzzFolder::get();
-    folder.reset();
-    const QString name = QStringLiteral("data/Captures/Recording.mp4");
-    folder.write(name, bytesOf(data, size));
-    const QString path = folder.file(name);
+    const QString path = folder.holding(QStringLiteral("data/Captures/Recording.mp4"), bytesOf(data, size));
     const FuzzFolder::Contents before = folder.contents();
 
     const auto track = media::VideoTrack::of(path);

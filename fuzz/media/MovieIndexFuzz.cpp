@@ -16,11 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool fits = media::movieIndexFits(std::span<const std::uint8_t>(data, size));
 
     const FuzzFolder& folder = FuzzFolder::get();
-    folder.reset();
-    const QString name = QStringLiteral("data/Captures/Recording.mp4");
-    folder.write(name, bytesOf(data, size));
+    const QString path = folder.holding(QStringLiteral("data/Captures/Recording.mp4"), bytesOf(data, size));
     const FuzzFolder::Contents before = folder.contents();
-    const int fd = ::open(QFile::encodeName(folder.file(name)).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     FUZZ_CHECK(fd >= 0);
     FUZZ_CHECK(media::movieIndexFits(fd, static_cast<std::int64_t>(size)) == fits);
     ::close(fd);

@@ -11,13 +11,11 @@ using namespace glimmet::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const FuzzFolder& folder = FuzzFolder::get();
-    folder.reset();
-    const QString name = QStringLiteral("data/Captures/Narration.wav");
-    folder.write(name, bytesOf(data, size));
+    const QString path = folder.holding(QStringLiteral("data/Captures/Narration.wav"), bytesOf(data, size));
     const FuzzFolder::Contents before = folder.contents();
 
-    (void)media::AudioReader::length(folder.file(name));
-    auto reader = media::AudioReader::open(folder.file(name), media::AudioFormat::narrationMix());
+    (void)media::AudioReader::length(path);
+    auto reader = media::AudioReader::open(path, media::AudioFormat::narrationMix());
     if (reader) {
         const media::AudioFormat& format = (*reader)->format();
         FUZZ_CHECK(format.sampleRate == media::AudioFormat::narrationMix().sampleRate);

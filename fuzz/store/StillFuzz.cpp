@@ -12,10 +12,7 @@ using namespace glimmet::fuzz;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ensureApplication();
     const FuzzFolder& folder = FuzzFolder::get();
-    folder.reset();
-    const QString name = QStringLiteral("data/Captures/Screenshot.png");
-    folder.write(name, bytesOf(data, size));
-    const QString path = folder.file(name);
+    const QString path = folder.holding(QStringLiteral("data/Captures/Screenshot.png"), bytesOf(data, size));
     const FuzzFolder::Contents before = folder.contents();
 
     const std::optional<QSize> header = StillDecoder::dimensions(path);

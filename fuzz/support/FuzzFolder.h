@@ -43,6 +43,13 @@ public:
         QFile::setPermissions(file(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // Empty again but for one file of `bytes` at `name`; its path.
+    QString holding(const QString& name, const QByteArray& bytes) const {
+        reset();
+        write(name, bytes);
+        return file(name);
+    }
+
     // Writes one file, making the folders above it.
     void write(const QString& name, const QByteArray& bytes) const {
         QFile out(file(name));
