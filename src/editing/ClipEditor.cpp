@@ -2,7 +2,10 @@
 
 #include "platform/Background.h"
 #include "platform/ContinuousClock.h"
+#include "store/SidecarWriter.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -61,6 +64,9 @@ void ClipEditor::holdNamedVoices() {
 }
 
 ClipEditor::~ClipEditor() {
+    // The last edits reach the disk and the owner hears of them, whenever the editor closes.
+    m_closing = true;
+    landSaves();
     if (m_loadCancel) m_loadCancel->cancel();
     if (m_waveformCancel) m_waveformCancel->cancel();
     removePlaybackObservers();
@@ -82,7 +88,11 @@ void ClipEditor::setTimeline(ClipTimeline timeline) {
 void ClipEditor::setError(std::optional<QString> error) {
     assign(m_error, std::move(error), &ClipEditor::errorChanged);
 }
-void ClipEditor::setReady(bool ready) { assign(m_ready, ready, &ClipEditor::readyChanged); }
+void ClipEditor::setReady(bool ready) {
+    m_readyOnceSaved = ready;
+    // An edit that composes the clip again refuses input until its save has been reported.
+    assign(m_ready, ready && m_reloadsOnTheWay == 0, &ClipEditor::readyChanged);
+}
 void ClipEditor::setPlaying(bool playing) { assign(m_playing, playing, &ClipEditor::playingChanged); }
 void ClipEditor::setAdded(double added) { assign(m_added, added, &ClipEditor::addedChanged); }
 void ClipEditor::setFailed(bool failed) { assign(m_failed, failed, &ClipEditor::failedChanged); }
@@ -553,9 +563,29 @@ void ClipEditor::save(bool reload) {
     // Render caches key on the revision.
     edited.revision = QUuid::createUuid();
     setTimeline(std::move(edited));
-    if (!m_timeline.save(m_movie)) {
+    if (reload) {
+        ++m_reloadsOnTheWay;
+        assign(m_ready, false, &ClipEditor::readyChanged);
+    }
+    ++m_savesOnTheWay;
+    // Written off the main thread in the order of the edits; until it is on disk, every reader of the
+    // sidecar gets this timeline.
+    SidecarWriter::shared().write(
+        m_movie, m_timeline, this, [this, reload](Result<void> written) { saved(written.ok(), reload); },
+        SidecarWriter::Unreadable::saveOver);
+}
+
+void ClipEditor::saved(bool written, bool reload) {
+    --m_savesOnTheWay;
+    if (reload) --m_reloadsOnTheWay;
+    if (m_closing) {
+        if (written && m_changed) m_changed();
+        return;
+    }
+    if (!written) {
         // The edit stays in memory; a later save that succeeds writes it.
         setError(kSaveFailure);
+        if (m_reloadsOnTheWay == 0) assign(m_ready, m_readyOnceSaved, &ClipEditor::readyChanged);
         return;
     }
     if (m_changed) m_changed();
@@ -563,6 +593,13 @@ void ClipEditor::save(bool reload) {
     pause();
     setReady(false);
     assign(m_loadingID, QUuid::createUuid(), &ClipEditor::loadingIDChanged);
+}
+
+void ClipEditor::landSaves() {
+    if (m_savesOnTheWay == 0) return;
+    if (const auto sidecar = ClipTimeline::sidecarPath(m_movie)) SidecarWriter::shared().waitFor(*sidecar);
+    // Every report is posted by now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 }  // namespace glimmet

@@ -23,7 +23,8 @@ namespace glimmet {
 
 // The editor of one capture under review: a recording, or a screenshot being narrated. It plays the
 // composed clip, keeps the ink whose clock is its own time, edits the capture's timeline with an undo
-// history of whole timelines, and writes every accepted edit to the sidecar at once. Main thread only.
+// history of whole timelines, and saves every accepted edit to the sidecar at once, written in order off
+// the main thread. Main thread only.
 class ClipEditor : public QObject, public ClipEditorPort {
     Q_OBJECT
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
@@ -123,6 +124,8 @@ public:
     int voiceCount() const override { return static_cast<int>(m_timeline.voice.size()); }
     int freezeCount() const override { return m_timeline.freezes ? static_cast<int>(m_timeline.freezes->size()) : 0; }
     void setChanged(std::function<void()> changed) override { m_changed = std::move(changed); }
+    // Blocks until every edit saved so far is on disk, then reports each save as it would have been.
+    void landSaves() override;
     // Holds in `writers` every voice file the timeline, the take's starting point and the undo
     // history name, so the sweep never takes the file of a narration an undo would bring back.
     void holdVoiceFiles(std::shared_ptr<ActiveWriters> writers);
@@ -170,6 +173,8 @@ private:
     void hold(double until);
     // Marks from the ink, a fresh revision, then the sidecar; `changed` runs only when it was written.
     void save(bool reload);
+    // The report of one save: the error, or `changed` and the reload it asked for.
+    void saved(bool written, bool reload);
     void pushHistory();
     void holdNamedVoices();
 
@@ -236,6 +241,12 @@ private:
     std::optional<CancelToken> m_loadCancel;
     std::optional<CancelToken> m_waveformCancel;
     VoiceFileHolds m_voiceHolds;
+
+    int m_savesOnTheWay = 0;
+    int m_reloadsOnTheWay = 0;
+    // What `ready` goes back to when the saves that held it fail.
+    bool m_readyOnceSaved = false;
+    bool m_closing = false;
 };
 
 }  // namespace glimmet

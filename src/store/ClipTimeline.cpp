@@ -252,8 +252,12 @@ Result<ClipTimeline> ClipTimeline::load(const QString& mediaPath) {
 
 Result<void> ClipTimeline::setAsideUnreadable(const QString& mediaPath) {
     const auto path = sidecarPath(mediaPath);
-    // A queued write sets aside whatever it finds on disk before it writes.
-    if (path && SidecarWriter::shared().queued(*path)) return {};
+    if (path) {
+        // A queued write that sets aside whatever it finds on disk does it before it writes; one that
+        // writes over it is waited for.
+        if (SidecarWriter::shared().setsAside(*path)) return {};
+        SidecarWriter::shared().waitFor(*path);
+    }
     return setAsideOnDisk(mediaPath);
 }
 
@@ -269,6 +273,12 @@ Result<void> ClipTimeline::writeOverUnreadable(const QString& mediaPath) const {
     const auto path = sidecarPath(mediaPath);
     if (!path) return Failure{kDomain, 4, QStringLiteral("This capture’s name leaves no room for a timeline sidecar.")};
     if (auto aside = setAsideOnDisk(mediaPath); !aside) return aside;
+    return writeTo(*path, mediaPath);
+}
+
+Result<void> ClipTimeline::writeQueued(const QString& mediaPath) const {
+    const auto path = sidecarPath(mediaPath);
+    if (!path) return Failure{kDomain, 4, QStringLiteral("This capture’s name leaves no room for a timeline sidecar.")};
     return writeTo(*path, mediaPath);
 }
 

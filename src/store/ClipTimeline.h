@@ -86,8 +86,8 @@ struct ClipTimeline {
     static Result<ClipTimeline> load(const QString& mediaPath);
     // A sidecar that exists but cannot be read is moved aside (captureNames::unreadableSidecarName)
     // before anything overwrites it, so whatever it held is never lost. Nothing happens for a missing
-    // or readable sidecar, or one with a write queued (that write sets it aside); fails when the move
-    // fails or an earlier set-aside copy is still there.
+    // or readable sidecar, or one with a write queued that sets it aside (one queued to write over it is
+    // waited for first); fails when the move fails or an earlier set-aside copy is still there.
     static Result<void> setAsideUnreadable(const QString& mediaPath);
     // Writes the sidecar atomically, then counts one more generation. Nothing is written and the
     // generation stays when the media can have no sidecar or encoding or writing fails.
@@ -96,6 +96,8 @@ struct ClipTimeline {
     // What a queued write does on the writer's thread: sets aside a sidecar on disk that cannot be read,
     // then saves without waiting for the queue.
     Result<void> writeOverUnreadable(const QString& mediaPath) const;
+    // What a queued save does on the writer's thread: save() without waiting for the queue.
+    Result<void> writeQueued(const QString& mediaPath) const;
 
     // Grows by one with every successful save anywhere in the process; caches derived from sidecars
     // remember the value they were computed under.

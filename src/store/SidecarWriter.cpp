@@ -28,7 +28,7 @@ void SidecarWriter::startThread() {
 }
 
 void SidecarWriter::write(const QString& mediaPath, ClipTimeline timeline, QObject* context,
-                          std::function<void(Result<void>)> written) {
+                          std::function<void(Result<void>)> written, Unreadable unreadable) {
     const auto path = ClipTimeline::sidecarPath(mediaPath);
     if (!path) {
         // Nothing can be written for this media: say so the way a save would.
@@ -44,6 +44,7 @@ void SidecarWriter::write(const QString& mediaPath, ClipTimeline timeline, QObje
         if (!entry.waiting) m_order.append(*path);
         entry.mediaPath = mediaPath;
         entry.timeline = std::move(timeline);
+        entry.unreadable = unreadable;
         entry.serial = ++m_serial;
         entry.waiting = true;
         entry.reports.append({context, std::move(written)});
@@ -65,6 +66,12 @@ std::optional<ClipTimeline> SidecarWriter::queued(const QString& sidecarPath) {
     return hit->timeline;
 }
 
+bool SidecarWriter::setsAside(const QString& sidecarPath) {
+    const std::lock_guard lock(m_mutex);
+    const auto hit = m_entries.constFind(sidecarPath);
+    return hit != m_entries.constEnd() && hit->unreadable == Unreadable::setAside;
+}
+
 void SidecarWriter::waitFor(const QString& sidecarPath) {
     std::unique_lock lock(m_mutex);
     m_idle.wait(lock, [&] { return !m_entries.contains(sidecarPath); });
@@ -80,11 +87,13 @@ void SidecarWriter::run() {
         entry.waiting = false;
         const QString mediaPath = entry.mediaPath;
         const ClipTimeline timeline = entry.timeline;
+        const Unreadable unreadable = entry.unreadable;
         const std::uint64_t serial = entry.serial;
         const QList<Report> reports = std::exchange(entry.reports, {});
         lock.unlock();
 
-        const Result<void> written = timeline.writeOverUnreadable(mediaPath);
+        const Result<void> written = unreadable == Unreadable::setAside ? timeline.writeOverUnreadable(mediaPath)
+                                                                        : timeline.writeQueued(mediaPath);
 
         lock.lock();
         for (const Report& report : reports) {

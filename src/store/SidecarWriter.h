@@ -31,15 +31,21 @@ public:
     // Writes what is still waiting before it goes.
     ~SidecarWriter();
 
+    // What a write does with a sidecar on disk that cannot be read: sets it aside first, or writes as
+    // ClipTimeline::save does (which fails where no file can be replaced).
+    enum class Unreadable { setAside, saveOver };
+
     // `written` runs on the context's thread with the outcome of the write that carried this timeline
-    // (or a newer one that replaced it). A context that goes calls finish() first.
+    // (or a newer one that replaced it). A context that goes waits for its sidecars first.
     void write(const QString& mediaPath, ClipTimeline timeline, QObject* context,
-               std::function<void(Result<void>)> written);
+               std::function<void(Result<void>)> written, Unreadable unreadable = Unreadable::setAside);
     // Blocks until every timeline queued so far is on disk; their reports are already on their way.
     void finish();
 
     // The newest timeline queued for this sidecar that is not on disk yet.
     std::optional<ClipTimeline> queued(const QString& sidecarPath);
+    // Whether a write queued for this sidecar sets aside one on disk that cannot be read.
+    bool setsAside(const QString& sidecarPath);
     // Blocks until this sidecar has nothing queued.
     void waitFor(const QString& sidecarPath);
 
@@ -51,6 +57,7 @@ private:
     struct Entry {
         QString mediaPath;
         ClipTimeline timeline;
+        Unreadable unreadable = Unreadable::setAside;
         // Counts the timelines queued; the entry goes once the newest one is on disk.
         std::uint64_t serial = 0;
         // Taken by the thread, or still to be written.

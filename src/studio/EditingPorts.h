@@ -65,6 +65,8 @@ public:
     virtual void removeNarration() = 0;
     // Runs on the main thread after every successful save of the timeline.
     virtual void setChanged(std::function<void()> changed) = 0;
+    // Blocks until the saves made so far are written and reported.
+    virtual void landSaves() {}
     // A failed save or a trim conflict; none while there is none. Changes call onStateChange.
     virtual const std::optional<QString>& error() const = 0;
     virtual void clearError() = 0;

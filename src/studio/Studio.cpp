@@ -81,8 +81,15 @@ Studio::~Studio() {
     m_usb->onDevicesChanged = [] {};
     m_usb->knownPairedDevices = {};
     cancelPictureLoads();
-    // Its reports come to this object.
+    // Its reports come to this object; the editors write their last edits as they go, and tell no one.
     SidecarWriter::shared().finish();
+    for (const auto& retired : m_retiredEditors) retired->setChanged({});
+    if (m_editor) m_editor->setChanged({});
+}
+
+void Studio::landEditorSaves() {
+    for (const auto& retired : m_retiredEditors) retired->landSaves();
+    if (m_editor) m_editor->landSaves();
 }
 
 void Studio::installCallbacks() {

@@ -485,6 +485,8 @@ private:
     std::unique_ptr<ClipEditorPort> makeEditor(const QString& file, const ClipTimeline& timeline);
     void prefetchAdjacentStills();
     void setEditor(std::unique_ptr<ClipEditorPort> editor);
+    // Runs the reports of every save the editors have on the way, once they are written.
+    void landEditorSaves();
     void setPicture(const QImage& picture);
     void setStill(QList<ClipTimeline::Mark> marks);
     void cancelPictureLoads();

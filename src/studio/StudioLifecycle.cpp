@@ -56,8 +56,9 @@ void Studio::updateIslandGeometry(const IslandLayout& layout) {
 
 void Studio::willTerminate() {
     stopVoice();
-    // Marks drawn a moment ago reach the disk too.
+    // Marks drawn and edits made a moment ago reach the disk too, and the thought's revision follows.
     SidecarWriter::shared().finish();
+    landEditorSaves();
     m_shelf->flushPendingPersist();
     m_shelf->commitPendingTrash();
     // The last manifest write lands before the app goes.

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace glimmet;
 using media::MediaTime;
@@ -250,6 +252,7 @@ TEST_P(ClipEditorTrims, EveryAcceptedTrimAndUndoIsWrittenWithAFreshRevision) {
         EXPECT_DOUBLE_EQ(e.position(), step.position);
         EXPECT_NEAR(*player->forwardEnd, e.upper(), 1.0 / 60000);
     }
+    e.landSaves();
     EXPECT_EQ(changes, saves);
     // Trims never compose the clip again.
     EXPECT_EQ(e.loadingID(), loading);
@@ -316,6 +319,7 @@ TEST_F(ClipEditorTest, ClearAndUndoOfMarksSaveWithoutReloading) {
     EXPECT_TRUE(sidecar().marks.isEmpty());
     EXPECT_FALSE(e.canUndo());
     e.undo();
+    e.landSaves();
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(e.loadingID(), loading);
 }
@@ -327,6 +331,7 @@ TEST_F(ClipEditorTest, AFailedSaveKeepsTheEditAndItsHistory) {
     ASSERT_TRUE(QDir().mkpath(ClipTimeline::sidecarPath(movie).value() + "/in-the-way"));
 
     e.trim(1, std::nullopt);
+    e.landSaves();
     EXPECT_EQ(e.error(), std::optional<QString>("Couldn\u2019t save your explanation. Check available disk space."));
     EXPECT_EQ(e.timeline().trimStart, std::optional(1.0));
     EXPECT_EQ(e.history().size(), 1);
@@ -336,10 +341,129 @@ TEST_F(ClipEditorTest, AFailedSaveKeepsTheEditAndItsHistory) {
     // The next save that succeeds writes every edit so far.
     ASSERT_TRUE(QDir(ClipTimeline::sidecarPath(movie).value()).removeRecursively());
     e.trim(std::nullopt, 3);
+    e.landSaves();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(sidecar().trimStart, std::optional(1.0));
     EXPECT_EQ(sidecar().trimEnd, std::optional(3.0));
     EXPECT_EQ(e.history().size(), 2);
+}
+
+// Thousands of long strokes: each write of the sidecar takes long enough that edits queue behind it.
+ClipTimeline manyStrokes(int count) {
+    ClipTimeline timeline;
+    for (int m = 0; m < count; ++m) {
+        ClipTimeline::Mark mark;
+        for (int i = 0; i < 40; ++i) mark.samples.append({QPointF(0.01 * i, 0.0001 * m), 0.5 + 0.01 * i});
+        mark.end = 3.5;
+        timeline.marks.append(mark);
+    }
+    return timeline;
+}
+
+ClipTimeline onDisk(const QString& sidecar) {
+    QFile file(sidecar);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    auto decoded = ClipTimeline::decode(file.readAll());
+    return decoded ? std::move(decoded).value() : ClipTimeline{};
+}
+
+TEST_F(ClipEditorTest, RapidEditsLandInTheirOrderWholeAndEachIsReportedThroughTheLoop) {
+    ClipEditor& e = open(manyStrokes(3000));
+    ASSERT_TRUE(e.ready());
+    const QString path = ClipTimeline::sidecarPath(movie).value();
+    // A reader beside the editor never finds a sidecar cut short.
+    std::atomic_bool reading = true;
+    std::atomic_int reads = 0, broken = 0;
+    std::thread reader([&] {
+        while (reading) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) && !ClipTimeline::decode(file.readAll()).ok()) ++broken;
+            ++reads;
+        }
+    });
+    struct Edit {
+        std::optional<double> start, end;
+    };
+    const Edit edits[] = {{1, {}}, {{}, 3}, {1.5, {}}, {{}, 2.5}, {0.5, {}}, {{}, 3.5}, {1, 3}, {2, {}}};
+    for (const Edit& edit : edits) {
+        e.trim(edit.start, edit.end);
+        // Read straight after the edit, landed or not.
+        EXPECT_EQ(sidecar(), e.timeline());
+    }
+    e.undo();
+    EXPECT_EQ(sidecar(), e.timeline());
+    // The editor kept turning: the reports come through the event loop, one for every save.
+    const int saves = int(std::size(edits)) + 1;
+    EXPECT_LT(changes, saves);
+    EXPECT_TRUE(waitUntil([&] { return changes == saves; }));
+    spinFor(20);
+    EXPECT_EQ(changes, saves);
+    reading = false;
+    reader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(broken, 0);
+    // The newest edit is the one on disk.
+    EXPECT_EQ(onDisk(path), e.timeline());
+    EXPECT_EQ(e.error(), std::nullopt);
+}
+
+TEST_F(ClipEditorTest, AnEditThatComposesAgainWaitsForItsSaveAndAFailedOneGivesInputBack) {
+    ClipEditor& e = open(ClipTimeline{}, QStringLiteral("rec10.mp4"));
+    const QString path = ClipTimeline::sidecarPath(movie).value();
+    const auto strokeWithHold = [&] {
+        e.seek(4);
+        player->settle();
+        e.beginStroke();
+        e.ink().begin(QPointF(0.5, 0.5));
+        now += 1;
+        e.ink().extend(QPointF(0.6, 0.6));
+        e.ink().finish();
+        e.endStroke();
+    };
+    struct Case {
+        const char* name;
+        bool writable;
+    };
+    for (const Case& c : {Case{"a folder in the sidecar's place", false}, Case{"a writable folder", true}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.writable) {
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QDir().mkpath(path + "/in-the-way"));
+        } else {
+            ASSERT_TRUE(QDir(path).removeRecursively());
+            e.clearError();
+        }
+        const QUuid loading = e.loadingID();
+        const int before = changes;
+        ASSERT_TRUE(e.ready());
+        strokeWithHold();
+        // Until the save is reported, the clip is not drawn on as it was.
+        EXPECT_FALSE(e.ready());
+        EXPECT_TRUE(waitUntil([&] { return c.writable ? changes > before : e.error().has_value(); }));
+        EXPECT_TRUE(e.timeline().holds.has_value());
+        if (c.writable) {
+            EXPECT_EQ(e.error(), std::nullopt);
+            EXPECT_NE(e.loadingID(), loading);
+            EXPECT_FALSE(e.ready());
+            EXPECT_EQ(onDisk(path), e.timeline());
+        } else {
+            EXPECT_EQ(e.error(), std::optional(ClipEditor::kSaveFailure));
+            EXPECT_EQ(e.loadingID(), loading);
+            EXPECT_TRUE(e.ready());
+            EXPECT_EQ(changes, before);
+            EXPECT_TRUE(QFileInfo(path).isDir());
+        }
+    }
+}
+
+TEST_F(ClipEditorTest, AnEditorClosedRightAfterAnEditLeavesItOnDiskAndReported) {
+    open(manyStrokes(3000));
+    editor->trim(1, std::nullopt);
+    editor->clear();
+    const ClipTimeline edited = editor->timeline();
+    editor.reset();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(onDisk(ClipTimeline::sidecarPath(movie).value()), edited);
 }
 
 struct DamageCase {
@@ -490,6 +614,7 @@ TEST_P(ClipEditorStrokes, DrawingTimeOverAPausedFrameBecomesAHold) {
     }
     e.ink().finish();
     e.endStroke();
+    e.landSaves();
 
     const ClipTimeline saved = sidecar();
     ASSERT_EQ(saved.holds.has_value(), c.hold.has_value());
@@ -544,6 +669,7 @@ TEST_F(ClipEditorStill, TheFirstTakeOverAScreenshotHoldsTheStillForTheVoice) {
     now += 4.2;
     const QUuid loading = e.loadingID();
     e.finishVoice(folder.file("shot-voice-1.wav"), 4.2);
+    e.landSaves();
 
     const ClipTimeline saved = ClipTimeline::load(still).value();
     ASSERT_TRUE(saved.holds);
@@ -635,5 +761,6 @@ TEST_F(ClipEditorTest, RemovingNarrationKeepsFreezesAndMarksAndUndoesInOneStep) 
     e.restoreLiveMotion();
     EXPECT_FALSE(sidecar().freezes);
     EXPECT_EQ(sidecar().voice, timeline.voice);
+    e.landSaves();
     EXPECT_EQ(changes, 3);
 }

@@ -104,6 +104,8 @@ TEST_F(ClipReviewTest, ASpeakingEditorLoadsOnlyAfterTheSaveThatEndsItsTake) {
 
     QSignalSpy reloads(r.editor.get(), &ClipEditor::loadingIDChanged);
     r.editor->finishVoice(r.voice(), 1.5);
+    // Once the take's save is reported.
+    ASSERT_TRUE(waitUntil([&] { return !reloads.isEmpty(); }));
     ASSERT_EQ(reloads.size(), 1);
     ASSERT_TRUE(waitUntil([&] { return r.editor->ready() || r.editor->failed(); }));
     EXPECT_TRUE(r.editor->ready());
