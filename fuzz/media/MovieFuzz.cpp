@@ -1,7 +1,9 @@
 // A movie as it arrives from the phone or a drop: its video track is read or refused cleanly, and an
 // opened one gives pictures of the size it states (or a clean error) at its start, its middle, past
-// its end and back at its start, each turned into an image as the review and the thumbnails do.
+// its end and back at its start, each turned into an image as the review does, and its first keyframe
+// makes a thumbnail.
 
+#include "media/FirstKeyframe.h"
 #include "media/FrameConverter.h"
 #include "media/FrameReader.h"
 #include "media/VideoTrack.h"
@@ -52,6 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             QImage panel = media::FrameConverter::paddedImage(QSize(33, 71));
             if (converter.convertInto(*frame, panel)) FUZZ_CHECK(panel.size() == QSize(33, 71));
         }
+    }
+    // The gallery's thumbnail: fitted inside its box, never enlarged.
+    const QSize box(64, 64);
+    if (const auto thumbnail = media::firstKeyframeImage(path, box)) {
+        FUZZ_CHECK(!thumbnail->isNull() && thumbnail->format() == QImage::Format_RGB32);
+        FUZZ_CHECK(thumbnail->width() <= box.width() && thumbnail->height() <= box.height());
     }
     // Reading never writes.
     FUZZ_CHECK(folder.contents() == before);
