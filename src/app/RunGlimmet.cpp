@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DisplayPlatform.h"
 #include "platform/ExitDeadline.h"
+#include "platform/WindingDownThreads.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -63,15 +65,21 @@ int runGlimmet(int argc, char** argv, const std::function<void(Studio&)>& launch
     QElapsedTimer sinceQuit;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&sinceQuit] { sinceQuit.start(); });
 
-    GlimmetApp glimmet;
-    glimmet.launch();
-    if (launched) launched(glimmet.studio());
+    auto glimmet = std::make_unique<GlimmetApp>();
+    glimmet->launch();
+    if (launched) launched(glimmet->studio());
     const int status = QApplication::exec();
     fonts.join();
     sessionBus.join();
     // The quit steps have run (the last manifest write has landed): what is left is teardown.
     const std::chrono::milliseconds spent(sinceQuit.isValid() ? sinceQuit.elapsed() : 0);
-    endProcessWithin(std::max(kQuitLimit - spent, std::chrono::milliseconds(0)), status);
+    const std::chrono::milliseconds left = std::max(kQuitLimit - spent, std::chrono::milliseconds(0));
+    const auto deadline = std::chrono::steady_clock::now() + left;
+    endProcessWithin(left, status);
+    glimmet.reset();
+    // A capture stopped by the teardown may still be opening or closing its device on a thread of its own;
+    // the exit handlers wait for it, but not past the deadline.
+    if (!WindingDownThreads::waitUntilEnded(deadline)) endProcessNow(status);
     return status;
 }
 

@@ -10,4 +10,7 @@ namespace glimmet {
 // `limit`; an ordinary exit before then ends this clock with it.
 void endProcessWithin(std::chrono::milliseconds limit, int status);
 
+// What the deadline does when it comes: says so and ends the process with `status`, without its exit handlers.
+[[noreturn]] void endProcessNow(int status);
+
 }  // namespace glimmet

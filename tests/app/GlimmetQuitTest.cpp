@@ -181,3 +181,53 @@ TEST(GlimmetQuit, AStillWithAHugeSidecarOpensWithoutHoldingTheEditorOrTheQuit) {
         EXPECT_EQ(kept->marks.size(), kTaps) << c.what;
     }
 }
+
+TEST(GlimmetQuit, AQuitWhileAUSBScreenIsOpeningWaitsForTheOpenButNotPastItsLimit) {
+    struct Case {
+        const char* what;
+        bool answers;  // the screen answers a moment into the quit, else never
+    };
+    const Case cases[] = {
+        {"the screen answers once the quit has begun", true},
+        {"the screen never answers", false},
+    };
+    for (const Case& c : cases) {
+        GlimmetProcess app;
+        const QString node = app.home.file(QStringLiteral("video0"));
+        FifoGuard fifo(node, std::chrono::seconds(30));
+        ASSERT_TRUE(fifo.made()) << c.what;
+        ASSERT_TRUE(app.start(QStringLiteral(GLIMMET_BINARY_DIR "/tests/app/glimmet_usb_open"), {node})) << c.what;
+        QByteArray said;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                said += app.process.readAllStandardOutput();
+                return said.contains("opening");
+            },
+            kSanitized ? 120000 : 30000))
+            << c.what << ": the screen was never opened";
+        spinFor(200);  // into the open, which waits for the screen
+
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(pid_t(app.process.processId()), SIGTERM);
+        if (c.answers) {
+            spinFor(200);
+            EXPECT_NE(app.process.state(), QProcess::NotRunning) << c.what << ": ended with the open unfinished";
+            // Succeeds only while the app still has the screen open or is opening it.
+            const int fd = ::open(QFile::encodeName(node).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            EXPECT_GE(fd, 0) << c.what << ": nobody was opening the screen any more";
+            if (fd >= 0) {
+                QByteArray stream("YUV4MPEG2 W8 H8 F30:1 Ip A1:1 C420jpeg\n");
+                stream += "FRAME\n" + QByteArray(8 * 8 * 3 / 2, char(90));
+                EXPECT_EQ(::write(fd, stream.constData(), size_t(stream.size())), stream.size()) << c.what;
+                ::close(fd);
+            }
+        }
+        ASSERT_TRUE(app.process.state() == QProcess::NotRunning || app.process.waitForFinished(10000))
+            << c.what << ": still running 10 s after SIGTERM";
+        EXPECT_LT(clock.elapsed(), kQuitWithin) << c.what;
+        EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit) << c.what;
+        EXPECT_EQ(app.process.exitCode(), 0) << c.what;
+        EXPECT_FALSE(fifo.unblocked()) << c.what;
+    }
+}

@@ -16,7 +16,10 @@ struct SerialQueue::State {
 };
 
 SerialQueue::SerialQueue(const QString& name) : m_state(std::make_shared<State>()) {
-    m_thread = std::thread(&SerialQueue::run, m_state, name);
+    // Counted from now, so the end of the process never misses a queue that has not started yet.
+    m_thread = std::thread([ticket = WindingDownThreads::Ticket(), state = m_state, name = QString(name)]() mutable {
+        run(ticket, state, name);
+    });
 }
 
 SerialQueue::~SerialQueue() {
@@ -26,7 +29,7 @@ SerialQueue::~SerialQueue() {
     }
     m_state->wake.notify_all();
     if (isCurrent()) {
-        m_thread.detach();
+        WindingDownThreads::adopt(std::move(m_thread));
     } else {
         m_thread.join();
     }
@@ -42,9 +45,12 @@ void SerialQueue::post(std::function<void()> task) {
 
 bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
-void SerialQueue::run(std::shared_ptr<State> state, QString name) {
+void SerialQueue::run(WindingDownThreads::Ticket& ticket, std::shared_ptr<State>& shared, QString& name) {
+    // Dropped last, once the thread holds nothing more.
+    const WindingDownThreads::Ticket held = std::move(ticket);
+    const std::shared_ptr<State> state = std::move(shared);
     // Thread names are cut at 15 characters by the kernel.
-    pthread_setname_np(pthread_self(), name.left(15).toUtf8().constData());
+    pthread_setname_np(pthread_self(), std::exchange(name, {}).left(15).toUtf8().constData());
     for (;;) {
         std::function<void()> task;
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WindingDownThreads.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,7 +12,8 @@ namespace glimmet {
 
 // A thread of its own that runs posted tasks one after another, in the order they were posted.
 // Destroying it runs what is still queued and then ends the thread; destroyed from one of its own
-// tasks, it lets the thread finish by itself.
+// tasks, it lets the thread finish by itself. Every queue's thread is counted in WindingDownThreads,
+// so the end of the process waits for one still winding down.
 class SerialQueue {
 public:
     explicit SerialQueue(const QString& name);
@@ -24,7 +27,7 @@ public:
 
 private:
     struct State;
-    static void run(std::shared_ptr<State> state, QString name);
+    static void run(WindingDownThreads::Ticket& ticket, std::shared_ptr<State>& shared, QString& name);
 
     std::shared_ptr<State> m_state;
     std::thread m_thread;

@@ -1,5 +1,7 @@
 #include "devices/usb/CaptureWorker.h"
 #include "devices/usb/USBErrors.h"
+#include "platform/WindingDownThreads.h"
+#include "support/FifoGuard.h"
 #include "support/MovieProbe.h"
 #include "support/QtWait.h"
 #include "support/TempFolder.h"
@@ -274,4 +276,43 @@ TEST(CaptureWorkerTest, ReleasedWorkerFailsAPendingStop) {
     ASSERT_TRUE(waitUntil([&] { return reports.completed(); }));
     EXPECT_FALSE(reports.result().ok());
     EXPECT_TRUE(weak.expired());
+}
+
+// A device that answers only once the worker is stopped and dropped: its capture queue is the last owner and
+// still opening it. The end of the process waits for that open and for the worker's end, not beyond its deadline.
+TEST(CaptureWorkerTest, AWorkerDroppedWhileItsDeviceOpensIsWaitedForUntilItHasEnded) {
+    using namespace std::chrono_literals;
+    TempFolder folder;
+    const QString node = folder.file("screen");
+    FifoGuard fifo(node, 60s);
+    ASSERT_TRUE(fifo.made());
+    // A reader's open of a FIFO waits for its writer.
+    std::atomic<bool> located{false};
+    auto worker = CaptureWorker::create(
+        QStringLiteral("screen-1"),
+        [&located, node](const QString&) {
+            located = true;
+            return std::optional(media::MediaSource{QStringLiteral("yuv4mpegpipe"), node, {}, false});
+        },
+        [](const media::VideoFrame&) {});
+    std::weak_ptr<CaptureWorker> weak = worker;
+    worker->start();
+    ASSERT_TRUE(waitUntil([&] { return located.load(); }));
+    worker->stop();
+    worker.reset();
+
+    EXPECT_FALSE(WindingDownThreads::waitUntilEnded(std::chrono::steady_clock::now() + 300ms));
+    EXPECT_FALSE(weak.expired()) << "the worker ended while its device was still opening";
+
+    // The device answers with two frames and goes away.
+    const int fd = ::open(QFile::encodeName(node).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    QByteArray stream("YUV4MPEG2 W8 H8 F30:1 Ip A1:1 C420jpeg\n");
+    for (int i = 0; i < 2; ++i) stream += "FRAME\n" + QByteArray(8 * 8 * 3 / 2, char(16 + 100 * i));
+    EXPECT_EQ(::write(fd, stream.constData(), size_t(stream.size())), stream.size());
+    ::close(fd);
+
+    EXPECT_TRUE(WindingDownThreads::waitUntilEnded(std::chrono::steady_clock::now() + 20s));
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(fifo.unblocked());
 }
