@@ -82,9 +82,32 @@ QRectF ClipReview::panelRect() const {
 void ClipReview::takeFrame() {
     media::ClipPlayer* player = m_editor ? m_editor->player().picture() : nullptr;
     if (!player || player->frame().isNull()) return;
+    const QRectF panel = panelRect();
+    const QRect whole = panel.toAlignedRect();
+    const qreal ratio = devicePixelRatioF();
+    // A picture of the panel's pixels drawn one to one over the last such one repaints only where it
+    // differs (and what lies over there), a pixel wider for the panel's fractional place.
+    const auto& change = player->frameChange();
+    const bool inPlace = change && change->since == m_picture.cacheKey() && !m_picture.isNull() &&
+                         oneToOne(panel, m_picture.size(), ratio);
     m_picture = player->frame();
-    // Only the picture changes: the shadow and the ground around it stay as they are.
-    update(panelRect().toAlignedRect());
+    if (!inPlace) {
+        // Only the picture changes: the shadow and the ground around it stay as they are.
+        update(whole);
+        return;
+    }
+    QRegion region;
+    for (const QRect& part : change->region) {
+        const QRectF at(panel.topLeft() + QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
+        region += at.toAlignedRect().adjusted(-1, -1, 1, 1) & whole;
+    }
+    if (!region.isEmpty()) update(region);
+}
+
+bool ClipReview::oneToOne(const QRectF& panel, QSize picture, qreal ratio) {
+    const QSizeF size = QSizeF(picture) / ratio;
+    return !picture.isEmpty() && std::abs(size.width() - panel.width()) <= 1 / ratio &&
+           std::abs(size.height() - panel.height()) <= 1 / ratio;
 }
 
 // The picture is made at the panel's size in the screen's pixels, so painting it is a copy and not a
@@ -190,9 +213,7 @@ void ClipReview::paintPicture(QPainter& painter, const QRectF& panel, const QPai
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QRectF fitted = PanelFrame::aspectFit(panel, m_picture.size());
     // A picture made for these pixels lands on them one to one: no filtering, no ground beneath.
-    const QSizeF oneToOne = QSizeF(m_picture.size()) / ratio;
-    if (!m_picture.isNull() && std::abs(oneToOne.width() - panel.width()) <= 1 / ratio &&
-        std::abs(oneToOne.height() - panel.height()) <= 1 / ratio) {
+    if (!m_picture.isNull() && oneToOne(panel, m_picture.size(), ratio)) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         // Thirty times a second: a copy inside, the rounded clip only at the edge.
         PanelFrame::drawClipped(painter, panel, shape, m_picture, panel.topLeft());

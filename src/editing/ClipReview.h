@@ -67,6 +67,8 @@ private:
     void takeFrame();
     void layoutLayers();
     void paintPicture(QPainter& painter, const QRectF& panel, const QPainterPath& shape);
+    // Whether a picture of `picture` pixels lands on the panel's pixels one to one at `ratio`.
+    static bool oneToOne(const QRectF& panel, QSize picture, qreal ratio);
 
     QPointer<ClipEditor> m_editor;
     bool m_narrating = false;

@@ -144,6 +144,7 @@ void RecordingTimeline::refresh() {
         KitAccessibility::setValue(m_endHandle, ClipReview::formatClock(m_editor->upper()));
     }
     m_shownPlayhead = shownPlayhead();
+    m_shownPlayed = trackGeometry().playedBars();
     update();
     m_track->update();
     m_startHandle->update();
@@ -172,15 +173,18 @@ void RecordingTimeline::followPosition() {
         m_readout->update();
     }
     const std::optional<int> playhead = shownPlayhead();
-    if (playhead == m_shownPlayhead) return;
+    const int played = trackGeometry().playedBars();
+    if (playhead == m_shownPlayhead && played == m_shownPlayed) return;
     const qreal ratio = devicePixelRatioF();
     const auto strip = [&](std::optional<int> x) {
         if (!x) return QRect();
         return QRectF(*x / ratio - kPlayheadReach, 0, 2 * kPlayheadReach, m_playhead->height()).toAlignedRect();
     };
     m_playhead->update(strip(m_shownPlayhead).united(strip(playhead)));
+    // A bar passed by less than a pixel, or with the playhead hidden, takes its colour all the same.
+    if (!m_editor->waveform().isEmpty() || (played != m_shownPlayed && !playhead)) m_track->update();
     m_shownPlayhead = playhead;
-    if (!m_editor->waveform().isEmpty()) m_track->update();
+    m_shownPlayed = played;
 }
 
 // On screen while shown or fading out; the readout follows.
@@ -251,7 +255,10 @@ bool RecordingTimeline::eventFilter(QObject* watched, QEvent* event) {
     QPainter painter(m_playhead);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
-    const qreal center = TimelineGeometry::kInset + g.playX;
+    // On the screen pixel shownPlayhead() rounds to, so a move by less than a pixel, which repaints
+    // nothing, draws nothing new either.
+    const qreal ratio = devicePixelRatioF();
+    const qreal center = qreal(std::lround((TimelineGeometry::kInset + g.playX) * ratio)) / ratio;
     const qreal top = (m_playhead->height() - 30) / 2.0;
     painter.fillRect(QRectF(center - 1, top, 2, 30), Qt::white);
     painter.setPen(Qt::NoPen);

@@ -92,6 +92,7 @@ private:
     QWidget* m_playhead;
     TimelineReadout* m_readout;
     std::optional<int> m_shownPlayhead;
+    int m_shownPlayed = 0;
     RoundedShape m_panelShape;
 };
 

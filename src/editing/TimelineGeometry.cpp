@@ -52,12 +52,22 @@ QList<TimelineGeometry::Bar> TimelineGeometry::bars(const QList<float>& waveform
         const double cx = (i + 0.5) * step;
         const double h = peak(waveform, i, n) * 23 + 2;
         const QRectF rect(cx + kInset - kBarCorner, (height - h) / 2, kBarWidth, h);
-        const BarKind kind = cx < lowerX || cx > upperX ? BarKind::outside
-                             : playX > cx               ? BarKind::played
-                                                        : BarKind::unplayed;
-        bars.append({rect, kind});
+        bars.append({rect, kindAt(cx)});
     }
     return bars;
+}
+
+TimelineGeometry::BarKind TimelineGeometry::kindAt(double cx) const {
+    if (cx < lowerX || cx > upperX) return BarKind::outside;
+    return playX > cx ? BarKind::played : BarKind::unplayed;
+}
+
+int TimelineGeometry::playedBars() const {
+    const int n = barCount(W);
+    const double step = W / n;
+    int played = 0;
+    for (int i = 0; i < n; ++i) played += kindAt((i + 0.5) * step) == BarKind::played;
+    return played;
 }
 
 TimelineGeometry::BarPaths TimelineGeometry::paths(const QList<Bar>& bars) {

@@ -48,6 +48,9 @@ struct TimelineGeometry {
     };
     // About one bar per 4 points, each the loudest peak of its share of the waveform; in a track `height` high.
     QList<Bar> bars(const QList<float>& waveform, double height) const;
+    // How many of the bars show as played: they change colour as the playhead passes, even by less than
+    // a pixel.
+    int playedBars() const;
     static int barCount(double W);
     static float peak(const QList<float>& waveform, int bar, int count);
 
@@ -62,6 +65,10 @@ struct TimelineGeometry {
     // 0.1 s from the other bound and inside the clip.
     static double startHandleValue(std::optional<double> trimStart, double upper, double delta);
     static double endHandleValue(std::optional<double> trimStart, double upper, double duration, double delta);
+
+private:
+    // The kind of the bar centred `cx` along the track.
+    BarKind kindAt(double cx) const;
 };
 
 }  // namespace glimmet

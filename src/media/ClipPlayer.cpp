@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -64,19 +65,55 @@ private:
 // buffer cannot be handed to another picture meanwhile.
 class Pictures {
 public:
-    Result<QImage> image(const VideoFrame& frame, QSize shownAt) {
+    // The picture, and where it differs from the one made before it (none: not known).
+    struct Made {
+        QImage image;
+        std::optional<ClipPlayer::FrameChange> changed;
+    };
+    Result<Made> image(const VideoFrame& frame, QSize shownAt) {
         if (frame.isNull()) return fileErrors::corruptFile();
         const QSize size = shownAt.isEmpty() ? frame.size() : shownAt;
         if (!m_last.isNull() && frame.raw()->data[0] == m_last.raw()->data[0] && m_pool[m_current].size() == size)
-            return m_pool[m_current];
+            return Made{m_pool[m_current], std::nullopt};
         const std::size_t slot = freeSlot(size);
         if (auto converted = m_converter.convertInto(frame, m_pool[slot]); !converted) return converted.failure();
+        std::optional<ClipPlayer::FrameChange> changed;
+        if (!m_last.isNull() && m_current != slot && m_pool[m_current].size() == size)
+            changed =
+                ClipPlayer::FrameChange{m_pool[m_current].cacheKey(), difference(m_pool[m_current], m_pool[slot])};
         m_last = frame;
         m_current = slot;
-        return m_pool[slot];
+        return Made{m_pool[slot], changed};
     }
 
 private:
+    // The tiles in which two pictures of one size differ: a screen recording mostly changes in places,
+    // and the view repaints only those (and what lies over them).
+    static QRegion difference(const QImage& before, const QImage& after) {
+        constexpr int kTile = 32;
+        QRegion changed;
+        const int width = after.width(), height = after.height();
+        for (int top = 0; top < height; top += kTile) {
+            const int rows = std::min(kTile, height - top);
+            int runStart = -1;
+            for (int left = 0; left <= width; left += kTile) {
+                bool differs = false;
+                if (left < width) {
+                    const std::size_t bytes = std::size_t(std::min(kTile, width - left)) * 4;
+                    for (int y = top; y < top + rows && !differs; ++y)
+                        differs = std::memcmp(before.constScanLine(y) + left * 4, after.constScanLine(y) + left * 4,
+                                              bytes) != 0;
+                }
+                if (differs && runStart < 0) runStart = left;
+                if (!differs && runStart >= 0) {
+                    changed += QRect(runStart, top, std::min(left, width) - runStart, rows);
+                    runStart = -1;
+                }
+            }
+        }
+        return changed;
+    }
+
     std::size_t freeSlot(QSize size) {
         for (std::size_t i = 0; i < m_pool.size(); ++i) {
             if (m_pool[i].isDetached() && m_pool[i].size() == size) return i;
@@ -118,6 +155,8 @@ struct ClipPlayer::Worker {
         std::int64_t index = 0;
         MediaTime time;
         QImage image;
+        // Where it differs from the picture made before it; none: not known.
+        std::optional<FrameChange> changed;
     };
 
     std::mutex lock;
@@ -180,6 +219,8 @@ struct ClipPlayer::Worker {
     struct Taken {
         std::optional<Entry> latest;
         std::int64_t newest = -1;
+        // Where the latest differs from the picture made before the first taken; none: not known.
+        std::optional<FrameChange> changed;
     };
     // The latest picture of the run due by `time`, and the newest index decoded.
     Taken take(std::uint64_t id, MediaTime time) {
@@ -187,6 +228,14 @@ struct ClipPlayer::Worker {
         Taken taken;
         if (id != run) return taken;
         while (!ahead.empty() && ahead.front().time <= time) {
+            // Pictures passed over in one tick add their changes, while each follows the one before.
+            const std::optional<FrameChange>& next = ahead.front().changed;
+            if (!taken.latest)
+                taken.changed = next;
+            else if (taken.changed && next && next->since == taken.latest->image.cacheKey())
+                taken.changed->region += next->region;
+            else
+                taken.changed.reset();
             taken.latest = std::move(ahead.front());
             ahead.pop_front();
         }
@@ -211,7 +260,7 @@ void ClipPlayer::Worker::work(const std::shared_ptr<Worker>& w) {
     }
     Pictures pictures;
     // Called with the lock released; the size is read before.
-    const auto picture = [&](MediaTime time, QSize shownAt) -> Result<QImage> {
+    const auto picture = [&](MediaTime time, QSize shownAt) -> Result<Pictures::Made> {
         auto frame = frames->frameAt(time);
         if (!frame) return frame.failure();
         return pictures.image(*frame, shownAt);
@@ -239,7 +288,7 @@ void ClipPlayer::Worker::work(const std::shared_ptr<Worker>& w) {
             auto image = picture(time, shownAt);
             guard.lock();
             if (!image) return w->postFailure(image.failure());
-            w->post([shown = w->shown, id = id, time = time, image = *image] { shown(id, time, image); });
+            w->post([shown = w->shown, id = id, time = time, image = image->image] { shown(id, time, image); });
             continue;
         }
         const std::uint64_t run = w->run;
@@ -260,7 +309,7 @@ void ClipPlayer::Worker::work(const std::shared_ptr<Worker>& w) {
         guard.lock();
         if (!image) return w->postFailure(image.failure());
         if (w->run == run && w->nextIndex == index) {
-            w->ahead.push_back({index, time, *image});
+            w->ahead.push_back({index, time, image->image, image->changed});
             ++w->nextIndex;
             if (!w->runPrimed && (w->ahead.size() >= kAhead || w->runEnded)) {
                 w->runPrimed = true;
@@ -305,6 +354,7 @@ void ClipPlayer::setItem(ClipPlayerItem item) {
     m_position = {};
     m_lastClock = {};
     m_frame = {};
+    m_frameChange.reset();
     m_frameTime = {};
     m_audioReady = false;
     m_clock = Clock::timer;
@@ -465,6 +515,7 @@ void ClipPlayer::seek(MediaTime time, std::function<void(bool)> completion) {
 
 void ClipPlayer::seekShown(std::uint64_t seek, MediaTime time, const QImage& image) {
     if (seek != m_seek) return;
+    m_frameChange.reset();
     m_frame = image;
     m_frameTime = time;
     emit frameChanged();
@@ -491,6 +542,9 @@ void ClipPlayer::tick() {
     if (taken.latest) {
         // Ticks come twice as often as a 30 fps clip's pictures: only a new picture is news.
         const bool fresh = taken.latest->image.cacheKey() != m_frame.cacheKey();
+        // Known only over the picture shown now, whatever the worker made meanwhile.
+        if (fresh)
+            m_frameChange = taken.changed && taken.changed->since == m_frame.cacheKey() ? taken.changed : std::nullopt;
         m_frame = taken.latest->image;
         m_frameTime = taken.latest->time;
         if (fresh) emit frameChanged();

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QRegion>
 #include <QTimer>
 
 #include <functional>
@@ -82,6 +83,13 @@ public:
     // The picture shown now, upright, in QImage::Format_RGB32, and its composed time.
     const QImage& frame() const { return m_frame; }
     MediaTime frameTime() const { return m_frameTime; }
+    // Where the picture shown now differs, in its pixels, from the one shown just before it, whose
+    // cacheKey() is `since`; none when that is not known (after a seek, at another size).
+    struct FrameChange {
+        qint64 since = 0;
+        QRegion region;
+    };
+    const std::optional<FrameChange>& frameChange() const { return m_frameChange; }
     // What the clock of the next run follows.
     Clock clock() const { return m_clock; }
     // Ticks at which the picture due was not decoded yet.
@@ -145,6 +153,7 @@ private:
 
     QImage m_frame;
     MediaTime m_frameTime;
+    std::optional<FrameChange> m_frameChange;
     QSize m_pictureSize;
     QTimer m_ticker;
 };

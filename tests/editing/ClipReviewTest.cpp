@@ -3,9 +3,11 @@
 #include "editing/ClipReview.h"
 #include "editing/InkInput.h"
 #include "editing/RecordingTimeline.h"
+#include "media/ClipPlayer.h"
 #include "kit/KitFont.h"
 #include "support/SteppedAnimator.h"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -295,6 +297,87 @@ TEST_F(ClipReviewTest, PicturesAreMadeAtThePanelsPixels) {
     review.resize(420, 700);
     EXPECT_EQ(review.pictureSize(), QSize());
     ASSERT_TRUE(waitUntil([&] { return review.picture().size() == QSize(120, 260); }));
+}
+
+// A playing picture repaints only where it differs from the one before it (and what lies over that).
+// After each new picture the window's own pixels, the offscreen backing store that only a repaint
+// changes, are what a whole paint of the same moment shows: over the moving box alone, and with a
+// mark drawn across its path.
+TEST_F(ClipReviewTest, PicturesRepaintedWhereTheyChangeShowWhatAWholePaintShows) {
+    const struct {
+        const char* name;
+        bool mark;
+    } cases[] = {{"bare", false}, {"marked", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SteppedAnimator animator(true);
+        // A stroke then takes no time of the clip.
+        double clock = 100;
+        ReviewEditor r(QStringLiteral("box.mp4"), &clock);
+        QWidget window;
+        window.resize(101, 240);
+        auto* review = new ClipReview(r.editor.get(), false, &window);
+        review->setGeometry(0, 0, 101, 240);
+        ClipPlaybackLoader loader(&window);
+        loader.setEditor(r.editor.get());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(waitUntil([&] {
+            return r.editor->ready() && !review->pictureSize().isEmpty() &&
+                   review->picture().size() == review->pictureSize();
+        }));
+        if (c.mark) {
+            r.editor->ink().begin({0.1, 0.35});
+            r.editor->ink().extend({0.5, 0.45});
+            r.editor->ink().extend({0.9, 0.38});
+            r.editor->ink().finish();
+            ASSERT_EQ(r.editor->ink().marks().size(), 1);
+        }
+        media::ClipPlayer* player = r.editor->player().picture();
+        const auto shown = [&] {
+            return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto whole = [&] { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        spinFor(50);
+        ASSERT_EQ(shown(), whole()) << "standing";
+
+        int partial = 0, pictures = 0;
+        QImage wrongShown, wrongWhole;
+        QRect wrongWhere;
+        int wrongAt = 0;
+        const auto looking = QObject::connect(player, &media::ClipPlayer::frameChanged, &window, [&] {
+            ++pictures;
+            if (player->frameChange() && player->frameChange()->region.boundingRect() != player->frame().rect())
+                ++partial;
+            // The review has asked for its repaint; it lands now, as it would before the window is next
+            // shown. Asked of the widget: asked of its QWindow, Qt repaints the whole window.
+            QEvent request(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(&window, &request);
+            const QImage now = shown(), painted = whole();
+            if (now != painted && wrongShown.isNull()) {
+                wrongShown = now;
+                wrongWhole = painted;
+                wrongAt = pictures;
+                for (int y = 0; y < now.height(); ++y)
+                    for (int x = 0; x < now.width(); ++x)
+                        if (now.pixel(x, y) != painted.pixel(x, y)) wrongWhere |= QRect(x, y, 1, 1);
+            }
+        });
+        r.editor->toggle();
+        ASSERT_TRUE(r.editor->playing());
+        EXPECT_TRUE(waitUntil([&] { return pictures >= 30; }));
+        QObject::disconnect(looking);
+        r.editor->pause();
+        EXPECT_GT(partial, 0) << "pictures that changed only in places";
+        if (!wrongShown.isNull()) {
+            savePicture(wrongShown, QStringLiteral("review-partial-%1-shown").arg(c.name));
+            savePicture(wrongWhole, QStringLiteral("review-partial-%1-whole").arg(c.name));
+        }
+        EXPECT_TRUE(wrongShown.isNull()) << "the window showed what a whole paint does not after picture " << wrongAt
+                                         << ", at " << wrongWhere.x() << "," << wrongWhere.y() << " "
+                                         << wrongWhere.width() << "x" << wrongWhere.height();
+        EXPECT_TRUE(savePicture(shown(), QStringLiteral("review-partial-%1").arg(c.name)));
+    }
 }
 
 TEST_F(ClipReviewTest, Renders) {

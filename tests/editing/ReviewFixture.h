@@ -16,8 +16,8 @@
 
 namespace glimmet::test {
 
-// Recordings made once per test binary: a 4 s phone-shaped movie with a marked first frame, and a
-// file that is no movie at all.
+// Recordings made once per test binary: a 4 s phone-shaped movie with a marked first frame, a 3 s one in
+// which only a small box moves, and a file that is no movie at all.
 class ReviewMovies {
 public:
     static ReviewMovies& shared() {
@@ -34,6 +34,12 @@ private:
         m_error += runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=300:sample_rate=48000:duration=1.5", "-af",
                               "volume='if(lt(t,0.75),t*1.3,0.3)':eval=frame", "-ac", "1", "-c:a", "pcm_s16le",
                               m_folder.file("voice.wav")});
+        // Lossless, so its still ground decodes the same in every picture and only a small box moves.
+        m_error +=
+            runFfmpeg({"-f", "lavfi", "-i",
+                       "color=c=0x305070:s=120x260:r=30[ground];color=c=white:s=10x10:r=30[box];"
+                       "[ground][box]overlay=x='mod(n*3,100)':y=100",
+                       "-t", "3", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-qp", "0", m_folder.file("box.mp4")});
         m_folder.write("broken.mp4", "not a movie");
     }
     TempFolder m_folder;
