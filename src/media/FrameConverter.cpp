@@ -183,13 +183,26 @@ Result<void> FrameConverter::convertInto(const VideoFrame& frame, QImage& image)
     // BGR0 is QImage's RGB32 (0xffRRGGBB) in memory on this little-endian machine. Shrinking averages
     // bilinearly.
     const bool shrinks = image.width() < frame.width() || image.height() < frame.height();
-    SwsContext* context = scaler(frame, image.size(), AV_PIX_FMT_BGR0, shrinks ? SWS_BILINEAR : SWS_BICUBIC);
+    // Scaled to an odd width, packed RGB makes the scaler work out colour for every pixel instead of every
+    // other one, three times the work: scaled to the even width one less, the last column repeated.
+    const int width = image.width();
+    const bool evened = width % 2 == 1 && width > 1 && width != frame.width();
+    const QSize scaled(evened ? width - 1 : width, image.height());
+    SwsContext* context = scaler(frame, scaled, AV_PIX_FMT_BGR0, shrinks ? SWS_BILINEAR : SWS_BICUBIC);
     if (!context) return mediaFailure(AVERROR(EINVAL), QStringLiteral("Couldn’t convert a frame"));
-    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    uint8_t* planes[4] = {bits, nullptr, nullptr, nullptr};
+    const int strides[4] = {int(stride), 0, 0, 0};
     const AVFrame* in = frame.raw();
     if (int r = sws_scale(context, in->data, in->linesize, 0, in->height, planes, strides); r < 0)
         return mediaFailure(r, QStringLiteral("Couldn’t convert a frame"));
+    if (evened) {
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* row = bits + y * stride;
+            std::memcpy(row + (width - 1) * 4, row + (width - 2) * 4, 4);
+        }
+    }
     return {};
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -160,6 +161,32 @@ TEST(FrameConverterTest, PartsOfManySizesInTurnComeOutAsEachAlone) {
             ASSERT_TRUE(alone && turn);
             EXPECT_EQ(turn->size(), part.size);
             EXPECT_EQ(*turn, *alone);
+        }
+    }
+}
+
+// A picture made for a panel of any width shows the whole clip, from its left edge to its right: blue
+// down the left, red down the right, grey between.
+TEST(FrameConverterTest, PicturesShrunkToAnyWidthReachBothEdgesOfTheClip) {
+    const VideoFrame edged = firstFrame(
+        QStringLiteral("color=c=gray:s=320x240:rate=30,format=yuv420p,drawbox=x=0:y=0:w=8:h=240:color=blue:t=fill,"
+                       "drawbox=x=312:y=0:w=8:h=240:color=red:t=fill"));
+    ASSERT_FALSE(edged.isNull());
+    const auto blue = [](QRgb pixel) { return qBlue(pixel) > 2 * qRed(pixel) && qBlue(pixel) > 2 * qGreen(pixel); };
+    const auto red = [](QRgb pixel) { return qRed(pixel) > 2 * qBlue(pixel) && qRed(pixel) > 2 * qGreen(pixel); };
+    const auto grey = [](QRgb pixel) {
+        return std::abs(qRed(pixel) - qGreen(pixel)) < 12 && std::abs(qBlue(pixel) - qGreen(pixel)) < 12;
+    };
+    const QSize sizes[] = {{33, 60}, {34, 60}, {59, 45}, {165, 120}, {319, 239}, {41, 31}};
+    FrameConverter converter;
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        QImage image = FrameConverter::paddedImage(size);
+        ASSERT_TRUE(converter.convertInto(edged, image));
+        for (int y = 0; y < size.height(); y += std::max(1, size.height() / 7)) {
+            EXPECT_TRUE(blue(image.pixel(0, y))) << y;
+            EXPECT_TRUE(red(image.pixel(size.width() - 1, y))) << y;
+            EXPECT_TRUE(grey(image.pixel(size.width() / 2, y))) << y;
         }
     }
 }
