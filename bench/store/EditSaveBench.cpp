@@ -5,6 +5,7 @@
 // runs differs.
 
 #include "BenchmarkMain.h"
+#include "StrokeTimeline.h"
 #include "store/ClipTimeline.h"
 #include "store/SidecarWriter.h"
 #include "support/Median.h"
@@ -23,23 +24,10 @@ using namespace glimmet;
 
 namespace {
 
-// Strokes of 60 samples, a second of drawing each, as the ink input records them.
-ClipTimeline strokes(int count) {
-    ClipTimeline timeline;
-    for (int m = 0; m < count; ++m) {
-        ClipTimeline::Mark mark;
-        for (int s = 0; s < 60; ++s)
-            mark.samples.append({QPointF(0.123456789 + s * 0.0013, 0.87654321 - m * 0.00007), m * 0.25 + s / 60.0});
-        mark.end = m * 0.25 + 3.0;
-        timeline.marks.append(mark);
-    }
-    return timeline;
-}
-
 void run(benchmark::State& state, int count) {
     QTemporaryDir folder;
     const QString media = folder.filePath(QStringLiteral("a.mp4"));
-    ClipTimeline timeline = strokes(count);
+    ClipTimeline timeline = strokeTimeline(count);
     timeline.trimStart = 1;
     QObject context;
     std::vector<double> inPlace, queued, queuedLanded;

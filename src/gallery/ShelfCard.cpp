@@ -133,12 +133,21 @@ QString ShelfCard::thumbnailPath(const QString& root, const Thought& thought) {
 void ShelfCard::setThought(const Thought& thought) {
     m_thought = thought;
     if (!m_studio) return;
-    m_badges = m_studio->shelf().badges(m_thought);
+    m_badges = m_studio->shelf().badges(m_thought, ThoughtShelf::BadgeRead::inBackground);
     // A thought without files (a damaged manifest) keeps a card of its own id, with nothing to drag.
     setId(m_thought.files.isEmpty() ? QUuid() : m_thought.id);
     const QString path = thumbnailPath(m_studio->shelf().root(), m_thought);
     // The missing picture shows for a path that can't be named: the load refuses the empty path.
     m_thumbnail.setPath(path);
+    setAccessibleName(title());
+    refresh();
+}
+
+void ShelfCard::updateBadges() {
+    if (!m_studio) return;
+    const CaptureBadges badges = m_studio->shelf().badges(m_thought, ThoughtShelf::BadgeRead::inBackground);
+    if (badges == m_badges) return;
+    m_badges = badges;
     setAccessibleName(title());
     refresh();
 }

@@ -39,6 +39,8 @@ public:
     const Thought& thought() const { return m_thought; }
     QUuid id() const { return m_thought.id; }
     void setThought(const Thought& thought);
+    // Asks the store again for badges it was still reading.
+    void updateBadges();
     // The controller's selection or the store's preparing files changed.
     void refresh();
     // Appears with opacity and a scale of 0.9 about the centre.

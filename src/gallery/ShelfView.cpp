@@ -140,6 +140,10 @@ public:
         for (ShelfCard* card : std::as_const(m_cards)) card->refresh();
     }
 
+    void updateBadges() {
+        for (ShelfCard* card : std::as_const(m_cards)) card->updateBadges();
+    }
+
     // Scrolls the card of `id` into view by the least movement.
     void reveal(const QUuid& id, bool animate) {
         int index = -1;
@@ -282,6 +286,7 @@ ShelfView::ShelfView(Studio& studio, QWidget* parent)
     connect(&studio, &Studio::pageChanged, this, &ShelfView::reload);
     connect(&shelf, &ThoughtShelf::thoughtsChanged, this, &ShelfView::reload);
     connect(&shelf, &ThoughtShelf::preparingChanged, this, [this] { m_grid->refresh(); });
+    connect(&shelf, &ThoughtShelf::badgesRead, this, [this] { m_grid->updateBadges(); });
     connect(&studio, &Studio::pickedChanged, this, [this] { m_grid->refresh(); });
     connect(&studio, &Studio::selectedChanged, this, [this] {
         m_grid->refresh();

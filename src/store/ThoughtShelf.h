@@ -130,9 +130,16 @@ public:
     // whole thought with it. True only when the file went and the thought is still there.
     bool removeFile(qsizetype position, const QUuid& from);
 
+    // atOnce reads every sidecar it needs before it answers; inBackground reads one larger than
+    // kBadgesReadAtOnce on a pool thread, answers meanwhile as if it had no marks or voice (or with
+    // what it held before its last save) and tells badgesRead() once it is in: for the views, which
+    // ask on every paint.
+    enum class BadgeRead { atOnce, inBackground };
+    static constexpr qint64 kBadgesReadAtOnce = 32 * 1024;
+
     // Badges of one capture file and of a whole thought, cached until the file's own sidecar is saved.
-    CaptureBadges badges(const QString& fileName) const;
-    CaptureBadges badges(const Thought& thought) const;
+    CaptureBadges badges(const QString& fileName, BadgeRead read = BadgeRead::atOnce) const;
+    CaptureBadges badges(const Thought& thought, BadgeRead read = BadgeRead::atOnce) const;
 
     // Names still being written into the folder; writers hold theirs so no sweep deletes them.
     const std::shared_ptr<ActiveWriters>& writers() const { return m_writers; }
@@ -189,6 +196,8 @@ signals:
     void readOnlyChanged();
     void pendingTrashChanged();
     void canUndoChanged();
+    // Badges read on a pool thread are in: a view asking again gets them.
+    void badgesRead();
 
 protected:
     // Every assignment and in-place change of the list goes through here, so the indexes stay true.
@@ -227,6 +236,8 @@ private:
     };
 
     void open(Opening opening);
+    // The badges of one file; `known` is false while they are being read on a pool thread.
+    CaptureBadges fileBadges(const QString& fileName, BadgeRead read, bool& known) const;
     // Waits for the open when it has not finished; the notifications it brings follow by a queued call,
     // so no observer runs inside the read that needed the list.
     void ensureOpen() const {
@@ -269,6 +280,8 @@ private:
     QTimer m_trashTimer;
     mutable QHash<QString, FileBadges> m_fileBadgeCache;
     mutable QHash<QUuid, ThoughtBadges> m_badgeCache;
+    // Badge reads on a pool thread, by file name, with the generation each started under.
+    mutable QHash<QString, std::uint64_t> m_badgeReads;
     QHash<QString, std::function<void()>> m_jobs;
     // The root with every link in its path resolved when the store opened (a Captures folder kept on
     // another disk through a link), and who that folder was; removals go only there.

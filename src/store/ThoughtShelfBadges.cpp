@@ -1,14 +1,35 @@
 // Badges of captures and thoughts, cached against the saves of their sidecars and the thought's revision.
 #include "store/ThoughtShelf.h"
 
+#include "platform/Background.h"
 #include "store/ClipTimeline.h"
+#include "store/SidecarWriter.h"
+
+#include <QFileInfo>
+#include <QPointer>
 
 namespace glimmet {
 
-ThoughtShelf::CaptureBadges ThoughtShelf::badges(const QString& fileName) const {
+namespace {
+
+CaptureBadges readBadges(const QString& name, const QString& media) {
+    ClipTimeline timeline;
+    if (auto loaded = ClipTimeline::load(media)) timeline = std::move(loaded).value();
+    return captureBadges(name, timeline);
+}
+
+}  // namespace
+
+CaptureBadges ThoughtShelf::badges(const QString& fileName, BadgeRead read) const {
+    bool known = true;
+    return fileBadges(fileName, read, known);
+}
+
+CaptureBadges ThoughtShelf::fileBadges(const QString& fileName, BadgeRead read, bool& known) const {
     const std::uint64_t generation = ClipTimeline::generation();
     const QString name = fileName.section(u'/', -1);
-    if (const auto hit = m_fileBadgeCache.find(fileName); hit != m_fileBadgeCache.end()) {
+    const auto hit = m_fileBadgeCache.find(fileName);
+    if (hit != m_fileBadgeCache.end()) {
         // A save elsewhere leaves this entry as it is.
         if (hit->generation == generation) return hit->badges;
         if (ClipTimeline::savedGeneration(name) <= hit->generation) {
@@ -16,16 +37,43 @@ ThoughtShelf::CaptureBadges ThoughtShelf::badges(const QString& fileName) const 
             return hit->badges;
         }
     }
-    ClipTimeline timeline;
-    if (const auto media = fileURL(name)) {
-        if (auto loaded = ClipTimeline::load(*media)) timeline = std::move(loaded).value();
+    const auto media = fileURL(name);
+    if (!media) {
+        const CaptureBadges result = captureBadges(name, ClipTimeline{});
+        m_fileBadgeCache.insert(fileName, {generation, result});
+        return result;
     }
-    const CaptureBadges result = captureBadges(name, timeline);
+    if (read == BadgeRead::inBackground) {
+        const auto sidecar = ClipTimeline::sidecarPath(*media);
+        // A timeline still on its way to the disk is at hand; one on disk is read here only when small.
+        if (sidecar && !SidecarWriter::shared().queued(*sidecar) && QFileInfo(*sidecar).size() > kBadgesReadAtOnce) {
+            known = false;
+            const auto running = m_badgeReads.constFind(fileName);
+            if (running == m_badgeReads.constEnd() || *running < ClipTimeline::savedGeneration(name)) {
+                m_badgeReads.insert(fileName, generation);
+                QPointer<ThoughtShelf> weak(const_cast<ThoughtShelf*>(this));
+                runInBackground([name, media = *media] { return readBadges(name, media); },
+                                [weak, fileName, generation](CaptureBadges result) {
+                                    if (!weak) return;
+                                    // A later read for a newer save answers for itself.
+                                    if (weak->m_badgeReads.value(fileName) != generation) return;
+                                    weak->m_badgeReads.remove(fileName);
+                                    const auto cached = weak->m_fileBadgeCache.constFind(fileName);
+                                    if (cached == weak->m_fileBadgeCache.constEnd() || cached->generation <= generation)
+                                        weak->m_fileBadgeCache.insert(fileName, {generation, result});
+                                    emit weak->badgesRead();
+                                });
+            }
+            // Meanwhile: what it showed before its last save, or what a capture without a sidecar shows.
+            return hit != m_fileBadgeCache.end() ? hit->badges : captureBadges(name, ClipTimeline{});
+        }
+    }
+    const CaptureBadges result = readBadges(name, *media);
     m_fileBadgeCache.insert(fileName, {generation, result});
     return result;
 }
 
-ThoughtShelf::CaptureBadges ThoughtShelf::badges(const Thought& thought) const {
+CaptureBadges ThoughtShelf::badges(const Thought& thought, BadgeRead read) const {
     const std::uint64_t generation = ClipTimeline::generation();
     if (const auto hit = m_badgeCache.constFind(thought.id);
         hit != m_badgeCache.constEnd() && hit->revision == thought.revision && hit->generation == generation) {
@@ -33,13 +81,17 @@ ThoughtShelf::CaptureBadges ThoughtShelf::badges(const Thought& thought) const {
     }
     CaptureBadges result;
     result.hasVoice = !thought.voice.isEmpty();
+    bool allKnown = true;
     for (const QString& file : thought.files) {
-        const CaptureBadges one = badges(file);
+        bool known = true;
+        const CaptureBadges one = fileBadges(file, read, known);
+        allKnown = allKnown && known;
         result.isVideo = result.isVideo || one.isVideo;
         result.hasVoice = result.hasVoice || one.hasVoice;
         result.hasMarks = result.hasMarks || one.hasMarks;
     }
-    m_badgeCache.insert(thought.id, {thought.revision, generation, result});
+    // Badges still being read are asked for again once they are in.
+    if (allKnown) m_badgeCache.insert(thought.id, {thought.revision, generation, result});
     return result;
 }
 

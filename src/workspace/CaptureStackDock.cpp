@@ -115,6 +115,7 @@ CaptureStackDock::CaptureStackDock(Studio& studio, const Thought& thought, QWidg
     connect(&studio, &Studio::selectionChanged, this, &CaptureStackDock::follow);
     connect(&studio, &Studio::voiceChanged, this, &CaptureStackDock::follow);
     connect(&studio, &Studio::sourcesChanged, this, &CaptureStackDock::follow);
+    connect(&studio.shelf(), &ThoughtShelf::badgesRead, this, &CaptureStackDock::follow);
     connect(&studio.shelf(), &ThoughtShelf::thoughtsChanged, this, [this] {
         if (const auto fresh = m_studio.shelf().item(m_thought.id); fresh && fresh->files != m_thought.files)
             setThought(*fresh);
@@ -195,7 +196,7 @@ void CaptureStackDock::follow() {
         if (!t) continue;
         const bool current = i == index;
         t->setOffset(i, files, current, dockRules::deleteHelp(current, m_thought.bucket, files));
-        t->setBadges(m_studio.shelf().badges(m_thought.files[i]));
+        t->setBadges(m_studio.shelf().badges(m_thought.files[i], ThoughtShelf::BadgeRead::inBackground));
         // While a narration runs no tile counts as hovered.
         t->setHovered(!narrating() && m_hovered == i);
         t->place({tileX(i), dockRules::kRowPadding - DockTile::kMargin});

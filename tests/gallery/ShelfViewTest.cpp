@@ -222,6 +222,29 @@ TEST_F(ShelfViewTest, RendersOfCardsInEveryState) {
     keepPicture(render(*view), QStringLiteral("gallery/render"), QStringLiteral("cards-selected"));
 }
 
+// A shot narrated over with thousands of taps: its sidecar is read off the main thread, and the card
+// takes its narrated look once the read is in.
+TEST_F(ShelfViewTest, ACardWhoseSidecarIsLargeTakesItsBadgesOnceTheyAreRead) {
+    const QList<QUuid> ids = addShots(2, {1179, 2556});
+    ClipTimeline narrated;
+    for (int i = 0; i < 4000; ++i) narrated.marks.append({{{QPointF(0.5, 0.001 * (i % 1000)), 0.25}}, {}});
+    narrated.voice = {{0, QStringLiteral("shot-0000-voice-1.wav")}};
+    ASSERT_TRUE(narrated.save(h.file("shot-0000.png")));
+    ASSERT_GT(QFileInfo(h.file("shot-0000.json")).size(), ThoughtShelf::kBadgesReadAtOnce);
+    h.studio->browse(Page::shelf);
+    h.studio->selectCard(ids[1], false, false);
+    auto view = shownView({492, 430});
+    ASSERT_TRUE(view->card(ids[0]));
+    EXPECT_EQ(view->card(ids[0])->title(), QStringLiteral("Screenshot"));
+    ASSERT_TRUE(waitUntil([&] { return view->card(ids[0])->title() == QStringLiteral("Narrated Shot"); }));
+    const QAccessibleInterface* card = QAccessible::queryAccessibleInterface(view->card(ids[0]));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Narrated Shot"));
+    EXPECT_EQ(view->card(ids[1])->title(), QStringLiteral("Screenshot"));
+    ASSERT_TRUE(waitUntil([&] { return thumbnailsSettled(*view); }));
+    keepPicture(render(*view), QStringLiteral("gallery/render"), QStringLiteral("narrated-large-sidecar"));
+}
+
 TEST_F(ShelfViewTest, HoverMovingOnRedrawsTheCardItLeftAsPlainAgain) {
     const QList<QUuid> ids = addShots(3);
     h.studio->browse(Page::shelf);

@@ -1,6 +1,7 @@
 #include "store/CaptureBadges.h"
 #include "store/ThoughtShelf.h"
 
+#include "support/QtWait.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -109,4 +110,81 @@ TEST(CaptureBadges, AThoughtCombinesItsFilesAndMemos) {
     EXPECT_EQ(shelf.badges(mixed), (CaptureBadges{true, false, true}));
     mixed.revision = QUuid::createUuid();
     EXPECT_EQ(shelf.badges(mixed), (CaptureBadges{true, true, true}));
+}
+
+namespace {
+
+// Enough taps that the sidecar is larger than what the views read at once; hidden ones end before
+// they show. With a narration when `voiced`.
+ClipTimeline manyTaps(int count, bool hidden = false, bool voiced = false) {
+    ClipTimeline timeline;
+    for (int i = 0; i < count; ++i)
+        timeline.marks.append(mark({0.25 + 0.001 * i}, hidden ? std::optional(0.1) : std::nullopt));
+    if (voiced) timeline.voice = {{0, QStringLiteral("m-voice-1.wav")}};
+    return timeline;
+}
+
+}  // namespace
+
+TEST(CaptureBadges, TheViewsHaveALargeSidecarReadOffTheMainThreadAndTheNewestSaveWins) {
+    struct Case {
+        const char* name;
+        ClipTimeline saved;
+        // Saved right after the first question, while its read is likely still under way.
+        std::optional<ClipTimeline> savedAgain;
+        bool readAtOnce;
+        CaptureBadges badges;
+    };
+    const Case cases[] = {
+        {"no sidecar", {}, std::nullopt, true, {true, false, false}},
+        {"a small sidecar", withMarks({mark({1})}), std::nullopt, true, {true, false, true}},
+        {"a large sidecar", manyTaps(4000), std::nullopt, false, {true, false, true}},
+        {"a large sidecar saved again with marks and a voice",
+         manyTaps(4000, true),
+         manyTaps(5000, false, true),
+         false,
+         {true, true, true}},
+        {"a large sidecar saved again with a voice and no marks",
+         manyTaps(4000),
+         manyTaps(5000, true, true),
+         false,
+         {true, true, false}},
+    };
+    using Read = ThoughtShelf::BadgeRead;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        ThoughtShelf shelf(dir.path());
+        const QString movie = QStringLiteral("m.mp4");
+        if (c.saved.needsRender()) {
+            ASSERT_TRUE(c.saved.save(dir.file(movie)));
+        }
+        ASSERT_EQ(QFileInfo(dir.file(QStringLiteral("m.json"))).size() > ThoughtShelf::kBadgesReadAtOnce,
+                  !c.readAtOnce);
+        Thought thought;
+        thought.files = {movie};
+        int reads = 0;
+        QObject::connect(&shelf, &ThoughtShelf::badgesRead, [&reads] { ++reads; });
+
+        const CaptureBadges first = shelf.badges(thought, Read::inBackground);
+        if (c.readAtOnce) {
+            EXPECT_EQ(first, c.badges);
+        } else {
+            // Meanwhile the capture shows what a movie without a sidecar shows.
+            EXPECT_EQ(first, (CaptureBadges{true, false, false}));
+            EXPECT_EQ(shelf.badges(movie, Read::inBackground), first);
+        }
+        if (c.savedAgain) {
+            ASSERT_TRUE(c.savedAgain->save(dir.file(movie)));
+        }
+        if (!c.readAtOnce) {
+            ASSERT_TRUE(waitUntil([&] { return shelf.badges(thought, Read::inBackground) == c.badges; }));
+            EXPECT_GT(reads, 0);
+        }
+        EXPECT_EQ(shelf.badges(thought), c.badges);
+        EXPECT_EQ(shelf.badges(movie), c.badges);
+        // Asked for at once by a store that has read nothing yet, the answer is the same.
+        ThoughtShelf fresh(dir.path());
+        EXPECT_EQ(fresh.badges(thought), c.badges);
+    }
 }

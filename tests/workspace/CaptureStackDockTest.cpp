@@ -105,6 +105,29 @@ TEST_F(DockTest, OneTileForEachCaptureWithTheRingOnTheCurrentOne) {
     EXPECT_EQ(dock.ringRect().left(), 5 + 2 * 53);
 }
 
+// A capture narrated over with thousands of taps: its sidecar is read off the main thread, and its tile
+// takes the video and voice badges once the read is in; the others have theirs at once.
+TEST_F(DockTest, ATileWhoseSidecarIsLargeTakesItsBadgesOnceTheyAreRead) {
+    ClipTimeline narrated;
+    for (int i = 0; i < 4000; ++i) narrated.marks.append({{{QPointF(0.5, 0.001 * (i % 1000)), 0.25}}, {}});
+    narrated.voice = {{0, QStringLiteral("d1-voice-1.wav")}};
+    ClipTimeline small = narrated;
+    small.marks.resize(1);
+    const Thought thought = thoughtOf(2);
+    ASSERT_TRUE(small.save(h.file("d0.png")));
+    ASSERT_TRUE(narrated.save(h.file("d1.png")));
+    ASSERT_GT(QFileInfo(h.file("d1.json")).size(), ThoughtShelf::kBadgesReadAtOnce);
+    CaptureStackDock dock(*h.studio, thought);
+    dock.resize(400, 68);
+    dock.show();
+    const CaptureBadges narratedBadges{true, true, true};
+    EXPECT_EQ(dock.tile(0)->badges(), narratedBadges);
+    EXPECT_EQ(dock.tile(1)->badges(), CaptureBadges{});
+    ASSERT_TRUE(waitUntil([&] { return dock.tile(1)->badges() == narratedBadges; }));
+    EXPECT_EQ(dock.tile(0)->badges(), narratedBadges);
+    ASSERT_TRUE(saveDock(dock, QStringLiteral("dock-large-sidecar")));
+}
+
 // Assistive technology sees the dock unless it is told to leave it out (while a narration runs), and again after.
 TEST_F(DockTest, LeftOutOfAccessibilityOnRequest) {
     CaptureStackDock dock(*h.studio, thoughtOf(2));
