@@ -90,8 +90,13 @@ void ClipEditor::setError(std::optional<QString> error) {
 }
 void ClipEditor::setReady(bool ready) {
     m_readyOnceSaved = ready;
-    // An edit that composes the clip again refuses input until its save has been reported.
-    assign(m_ready, ready && m_reloadsOnTheWay == 0, &ClipEditor::readyChanged);
+    assign(m_ready, ready && !heldForReload(), &ClipEditor::readyChanged);
+}
+
+bool ClipEditor::heldForReload() const {
+    // An edit that composes the clip again refuses input until its save has been reported, unless the
+    // clip in the player was composed with it already.
+    return m_reloadSaves > m_reloadsReported && m_reloadSaves > m_appliedCovers;
 }
 void ClipEditor::setPlaying(bool playing) { assign(m_playing, playing, &ClipEditor::playingChanged); }
 void ClipEditor::setAdded(double added) { assign(m_added, added, &ClipEditor::addedChanged); }
@@ -125,10 +130,13 @@ void ClipEditor::load() {
     removePlaybackObservers();
     const CancelToken cancel = CancelToken::make();
     m_loadCancel = cancel;
+    // The sidecar it reads holds every edit saved so far, written or still on its way.
+    m_loadCovers = m_reloadSaves;
     QPointer<ClipEditor> weak(this);
     runInBackground([movie = m_movie, cancel] { return ClipPlayback::load(movie, true, cancel); },
-                    [weak, cancel](Result<ClipPlayback> loaded) {
+                    [weak, cancel, covers = m_loadCovers](Result<ClipPlayback> loaded) {
                         if (!weak || cancel.isCancelled()) return;
+                        weak->m_appliedCovers = covers;
                         weak->applyLoad(loaded);
                     });
 }
@@ -563,21 +571,23 @@ void ClipEditor::save(bool reload) {
     // Render caches key on the revision.
     edited.revision = QUuid::createUuid();
     setTimeline(std::move(edited));
+    // 0: composes nothing again.
+    std::uint64_t reloadSave = 0;
     if (reload) {
-        ++m_reloadsOnTheWay;
+        reloadSave = ++m_reloadSaves;
         assign(m_ready, false, &ClipEditor::readyChanged);
     }
     ++m_savesOnTheWay;
     // Written off the main thread in the order of the edits; until it is on disk, every reader of the
     // sidecar gets this timeline.
     SidecarWriter::shared().write(
-        m_movie, m_timeline, this, [this, reload](Result<void> written) { saved(written.ok(), reload); },
+        m_movie, m_timeline, this, [this, reloadSave](Result<void> written) { saved(written.ok(), reloadSave); },
         SidecarWriter::Unreadable::saveOver);
 }
 
-void ClipEditor::saved(bool written, bool reload) {
+void ClipEditor::saved(bool written, std::uint64_t reloadSave) {
     --m_savesOnTheWay;
-    if (reload) --m_reloadsOnTheWay;
+    if (reloadSave) m_reloadsReported = reloadSave;
     if (m_closing) {
         if (written && m_changed) m_changed();
         return;
@@ -585,11 +595,12 @@ void ClipEditor::saved(bool written, bool reload) {
     if (!written) {
         // The edit stays in memory; a later save that succeeds writes it.
         setError(kSaveFailure);
-        if (m_reloadsOnTheWay == 0) assign(m_ready, m_readyOnceSaved, &ClipEditor::readyChanged);
+        assign(m_ready, m_readyOnceSaved && !heldForReload(), &ClipEditor::readyChanged);
         return;
     }
     if (m_changed) m_changed();
-    if (!reload) return;
+    // A load begun after the edit composes it already.
+    if (!reloadSave || m_loadCovers >= reloadSave) return;
     pause();
     setReady(false);
     assign(m_loadingID, QUuid::createUuid(), &ClipEditor::loadingIDChanged);

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -173,8 +174,10 @@ private:
     void hold(double until);
     // Marks from the ink, a fresh revision, then the sidecar; `changed` runs only when it was written.
     void save(bool reload);
-    // The report of one save: the error, or `changed` and the reload it asked for.
-    void saved(bool written, bool reload);
+    // The report of one save: the error, or `changed` and the reload it asked for (`reloadSave` counts
+    // the saves that ask for one; 0 for one that does not).
+    void saved(bool written, std::uint64_t reloadSave);
+    bool heldForReload() const;
     void pushHistory();
     void holdNamedVoices();
 
@@ -243,7 +246,12 @@ private:
     VoiceFileHolds m_voiceHolds;
 
     int m_savesOnTheWay = 0;
-    int m_reloadsOnTheWay = 0;
+    // Saves that compose the clip again, counted: made, reported, and the newest one the latest load
+    // and the loaded clip include.
+    std::uint64_t m_reloadSaves = 0;
+    std::uint64_t m_reloadsReported = 0;
+    std::uint64_t m_loadCovers = 0;
+    std::uint64_t m_appliedCovers = 0;
     // What `ready` goes back to when the saves that held it fail.
     bool m_readyOnceSaved = false;
     bool m_closing = false;

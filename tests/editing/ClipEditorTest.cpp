@@ -123,6 +123,17 @@ protected:
         player->settle();
     }
     ClipTimeline sidecar() const { return ClipTimeline::load(movie).value(); }
+    // A stroke drawn for a second over the paused frame at 4 s: a hold, and the clip composes again.
+    void strokeWithHold(ClipEditor& e) {
+        e.seek(4);
+        player->settle();
+        e.beginStroke();
+        e.ink().begin(QPointF(0.5, 0.5));
+        now += 1;
+        e.ink().extend(QPointF(0.6, 0.6));
+        e.ink().finish();
+        e.endStroke();
+    }
 
     TempFolder folder;
     const QString movie = folder.file("clip.mp4");
@@ -410,16 +421,6 @@ TEST_F(ClipEditorTest, RapidEditsLandInTheirOrderWholeAndEachIsReportedThroughTh
 TEST_F(ClipEditorTest, AnEditThatComposesAgainWaitsForItsSaveAndAFailedOneGivesInputBack) {
     ClipEditor& e = open(ClipTimeline{}, QStringLiteral("rec10.mp4"));
     const QString path = ClipTimeline::sidecarPath(movie).value();
-    const auto strokeWithHold = [&] {
-        e.seek(4);
-        player->settle();
-        e.beginStroke();
-        e.ink().begin(QPointF(0.5, 0.5));
-        now += 1;
-        e.ink().extend(QPointF(0.6, 0.6));
-        e.ink().finish();
-        e.endStroke();
-    };
     struct Case {
         const char* name;
         bool writable;
@@ -436,7 +437,7 @@ TEST_F(ClipEditorTest, AnEditThatComposesAgainWaitsForItsSaveAndAFailedOneGivesI
         const QUuid loading = e.loadingID();
         const int before = changes;
         ASSERT_TRUE(e.ready());
-        strokeWithHold();
+        strokeWithHold(e);
         // Until the save is reported, the clip is not drawn on as it was.
         EXPECT_FALSE(e.ready());
         EXPECT_TRUE(waitUntil([&] { return c.writable ? changes > before : e.error().has_value(); }));
@@ -454,6 +455,24 @@ TEST_F(ClipEditorTest, AnEditThatComposesAgainWaitsForItsSaveAndAFailedOneGivesI
             EXPECT_TRUE(QFileInfo(path).isDir());
         }
     }
+}
+
+// The view loads again before the save of a stroke that added a hold is reported: that load composes
+// the hold, makes the editor ready, and the report asks for no other.
+TEST_F(ClipEditorTest, ALoadBegunBeforeTheSaveIsReportedComposesTheEditAndEndsTheWait) {
+    // Many strokes: the write takes longer than the load.
+    ClipEditor& e = open(manyStrokes(3000), QStringLiteral("rec10.mp4"));
+    strokeWithHold(e);
+    ASSERT_FALSE(e.ready());
+    ASSERT_EQ(changes, 0);
+    load();
+    EXPECT_TRUE(e.ready());
+    ASSERT_TRUE(e.timeline().holds);
+    EXPECT_EQ(e.timeline().holds->size(), 1);
+    const QUuid loading = e.loadingID();
+    ASSERT_TRUE(waitUntil([&] { return changes == 1; }));
+    EXPECT_TRUE(e.ready());
+    EXPECT_EQ(e.loadingID(), loading);
 }
 
 TEST_F(ClipEditorTest, AnEditorClosedRightAfterAnEditLeavesItOnDiskAndReported) {
