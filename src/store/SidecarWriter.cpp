@@ -44,7 +44,8 @@ void SidecarWriter::write(const QString& mediaPath, ClipTimeline timeline, QObje
         if (!entry.waiting) m_order.append(*path);
         entry.mediaPath = mediaPath;
         entry.timeline = std::move(timeline);
-        entry.unreadable = unreadable;
+        // A write still waiting that sets an unreadable sidecar aside keeps doing so for the one replacing it.
+        if (!entry.waiting || entry.unreadable != Unreadable::setAside) entry.unreadable = unreadable;
         entry.serial = ++m_serial;
         entry.waiting = true;
         entry.reports.append({context, std::move(written)});

@@ -36,7 +36,8 @@ public:
     enum class Unreadable { setAside, saveOver };
 
     // `written` runs on the context's thread with the outcome of the write that carried this timeline
-    // (or a newer one that replaced it). A context that goes waits for its sidecars first.
+    // (or a newer one that replaced it; a waiting write that sets aside makes its replacement do so too).
+    // A context that goes waits for its sidecars first.
     void write(const QString& mediaPath, ClipTimeline timeline, QObject* context,
                std::function<void(Result<void>)> written, Unreadable unreadable = Unreadable::setAside);
     // Blocks until every timeline queued so far is on disk; their reports are already on their way.

@@ -106,6 +106,38 @@ TEST(SidecarWriter, AnUnreadableSidecarIsKeptAsideOrTheWriteFails) {
     }
 }
 
+// The still's ink sets an unreadable sidecar aside, the clip editor writes over it: when both wait in the
+// queue at once, the one that lands keeps what the disk held.
+TEST(SidecarWriter, AnUnreadableSidecarIsKeptAsideWhicheverWritesWaitForIt) {
+    using Unreadable = SidecarWriter::Unreadable;
+    struct Case {
+        const char* name;
+        Unreadable first, second;
+    };
+    const Case cases[] = {
+        {"set aside, then written over", Unreadable::setAside, Unreadable::saveOver},
+        {"written over, then set aside", Unreadable::saveOver, Unreadable::setAside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const QString media = dir.file(QStringLiteral("a.png"));
+        dir.write(QStringLiteral("a.json"), "{\"voice\": [broken");
+        QObject context;
+        Reports reports;
+        // Keeps the writer busy, so both writes below wait in the queue together.
+        SidecarWriter::shared().write(dir.file(QStringLiteral("b.png")), taps(200000), &context,
+                                      reports.collect(context));
+        SidecarWriter::shared().write(media, taps(1), &context, reports.collect(context), c.first);
+        SidecarWriter::shared().write(media, taps(2), &context, reports.collect(context), c.second);
+        SidecarWriter::shared().finish();
+        EXPECT_EQ(dir.read(QStringLiteral("a.json.unreadable")), "{\"voice\": [broken");
+        EXPECT_EQ(onDisk(dir, QStringLiteral("a.json")), taps(2));
+        ASSERT_TRUE(waitUntil([&] { return reports.results.size() == 3; }));
+        EXPECT_EQ(reports.results, QList<bool>(3, true));
+    }
+}
+
 TEST(SidecarWriter, CachesCountTheQueuedTimelineAndAFailedWrite) {
     TempFolder dir;
     const QString media = dir.file(QStringLiteral("a.png"));
