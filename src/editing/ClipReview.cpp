@@ -191,7 +191,7 @@ void ClipReview::paintEvent(QPaintEvent* event) {
             ContentUnavailable::paint(painter, panel, kFailureSymbol, kFailure, this);
             painter.restore();
             break;
-        case Content::movie: paintPicture(painter, panel, shape); break;
+        case Content::movie: paintPicture(painter, panel, shape, event->region()); break;
         case Content::progress:
             painter.save();
             painter.setClipPath(shape);
@@ -209,14 +209,15 @@ void ClipReview::paintEvent(QPaintEvent* event) {
 
 namespace glimmet {
 
-void ClipReview::paintPicture(QPainter& painter, const QRectF& panel, const QPainterPath& shape) {
+void ClipReview::paintPicture(QPainter& painter, const QRectF& panel, const QPainterPath& shape,
+                              const QRegion& region) {
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QRectF fitted = PanelFrame::aspectFit(panel, m_picture.size());
     // A picture made for these pixels lands on them one to one: no filtering, no ground beneath.
     if (!m_picture.isNull() && oneToOne(panel, m_picture.size(), ratio)) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         // Thirty times a second: a copy inside, the rounded clip only at the edge.
-        PanelFrame::drawClipped(painter, panel, shape, m_picture, panel.topLeft());
+        PanelFrame::drawClipped(painter, panel, shape, m_picture, panel.topLeft(), region);
         return;
     }
     painter.save();

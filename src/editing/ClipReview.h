@@ -66,7 +66,8 @@ private:
     void refresh();
     void takeFrame();
     void layoutLayers();
-    void paintPicture(QPainter& painter, const QRectF& panel, const QPainterPath& shape);
+    // Only within `region`, the part being painted.
+    void paintPicture(QPainter& painter, const QRectF& panel, const QPainterPath& shape, const QRegion& region);
     // Whether a picture of `picture` pixels lands on the panel's pixels one to one at `ratio`.
     static bool oneToOne(const QRectF& panel, QSize picture, qreal ratio);
 

@@ -110,11 +110,11 @@ QRegion PanelFrame::interior(const QRectF& panel) {
 }
 
 void PanelFrame::drawClipped(QPainter& painter, const QRectF& panel, const QPainterPath& shape, const QImage& picture,
-                             const QPointF& at) {
+                             const QPointF& at, const QRegion& region) {
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QRectF target(at, QSizeF(picture.size()) / ratio);
     const QRegion whole = interior(panel);
-    for (const QRect& part : whole) {
+    for (const QRect& part : whole& region) {
         painter.save();
         painter.setClipRect(part, Qt::IntersectClip);
         painter.drawImage(target, picture);
@@ -122,7 +122,7 @@ void PanelFrame::drawClipped(QPainter& painter, const QRectF& panel, const QPain
     }
     // The edge piece by piece under the shape's clip alone: intersecting that clip with the edge's
     // rectangles costs more than drawing them.
-    const QRegion edge = QRegion(panel.toAlignedRect()) - whole;
+    const QRegion edge = (QRegion(panel.toAlignedRect()) - whole) & region;
     if (edge.isEmpty()) return;
     painter.save();
     painter.setClipPath(shape, Qt::IntersectClip);

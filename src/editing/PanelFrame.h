@@ -28,9 +28,11 @@ struct PanelFrame {
     static QRegion interior(const QRectF& panel);
     // `picture`, made at the painter's pixels, drawn with its corner at `at` clipped to the panel's rounded
     // shape `shape`, with the same pixels as under that clip alone: inside the interior a rectangle at a
-    // time, which Qt copies straight, and only the parts at the edge through the shape's clip.
+    // time, which Qt copies straight, and only the parts at the edge through the shape's clip. Only within
+    // `region`, the part being painted: each rectangle of it on its own, as Qt copies only under a clip
+    // of one rectangle.
     static void drawClipped(QPainter& painter, const QRectF& panel, const QPainterPath& shape, const QImage& picture,
-                            const QPointF& at);
+                            const QPointF& at, const QRegion& region);
     static void paintShadow(QPainter& painter, const QRectF& rect);
     static void paintBorder(QPainter& painter, const QRectF& rect, const QColor& color, qreal width);
 };

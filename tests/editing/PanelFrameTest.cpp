@@ -50,20 +50,27 @@ TEST(PanelFrameTest, ClippedDrawingPaintsWhatTheShapesClipPaints) {
         const QImage picture = gradient((p.rect.size() * p.ratio).toSize());
         const QRectF target(p.rect.topLeft(), QSizeF(picture.size()) / p.ratio);
         const QPainterPath shape = continuousRoundedRectPath(p.rect, PanelFrame::kRadius);
-        const auto paint = [&](bool split) {
+        // All of it, and a repaint of scattered tiles such as a playing picture's changes make.
+        QRegion tiles;
+        for (int y = 0; y < room.height(); y += 24)
+            for (int x = (y / 24 % 2) * 16; x < room.width(); x += 32) tiles += QRect(x, y, 16, 24);
+        const auto paint = [&](bool split, const QRegion& region) {
             QImage image = ground(room, p.ratio);
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipRegion(region);
             if (split) {
-                PanelFrame::drawClipped(painter, p.rect, shape, picture, target.topLeft());
+                PanelFrame::drawClipped(painter, p.rect, shape, picture, target.topLeft(), region);
             } else {
-                painter.setClipPath(shape);
+                painter.setClipPath(shape, Qt::IntersectClip);
                 painter.drawImage(target, picture);
             }
             return image;
         };
-        const QImage straight = paint(false), split = paint(true);
+        const QRegion all(QRect(QPoint(), room));
+        const QImage straight = paint(false, all), split = paint(true, all);
         EXPECT_EQ(split, straight);
+        EXPECT_EQ(paint(true, tiles), paint(false, tiles)) << "in tiles";
         if (&p == &kPanels[0]) {
             QDir().mkpath(kFolder);
             EXPECT_TRUE(split.save(kFolder + QStringLiteral("/panel-picture-clipped.png")));
