@@ -96,7 +96,8 @@ private:
         for (int top = 0; top < height; top += kTile) {
             const int rows = std::min(kTile, height - top);
             int runStart = -1;
-            for (int left = 0; left <= width; left += kTile) {
+            // One step past the last tile, narrow or whole, closes the run that reaches the right edge.
+            for (int left = 0; left < width + kTile; left += kTile) {
                 bool differs = false;
                 if (left < width) {
                     const std::size_t bytes = std::size_t(std::min(kTile, width - left)) * 4;

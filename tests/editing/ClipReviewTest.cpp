@@ -306,14 +306,20 @@ TEST_F(ClipReviewTest, PicturesAreMadeAtThePanelsPixels) {
 TEST_F(ClipReviewTest, PicturesRepaintedWhereTheyChangeShowWhatAWholePaintShows) {
     const struct {
         const char* name;
+        const char* movie;
         bool mark;
-    } cases[] = {{"bare", false}, {"marked", true}};
+    } cases[] = {
+        {"bare", "box.mp4", false},
+        {"marked", "box.mp4", true},
+        // The panel is no whole number of tiles wide: the last tile of each row is a narrow one.
+        {"edge", "edgebox.mp4", false},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SteppedAnimator animator(true);
         // A stroke then takes no time of the clip.
         double clock = 100;
-        ReviewEditor r(QStringLiteral("box.mp4"), &clock);
+        ReviewEditor r(QString::fromLatin1(c.movie), &clock);
         QWidget window;
         window.resize(101, 240);
         auto* review = new ClipReview(r.editor.get(), false, &window);

@@ -16,8 +16,9 @@
 
 namespace glimmet::test {
 
-// Recordings made once per test binary: a 4 s phone-shaped movie with a marked first frame, a 3 s one in
-// which only a small box moves, and a file that is no movie at all.
+// Recordings made once per test binary: a 4 s phone-shaped movie with a marked first frame, two 3 s ones
+// in which only a small box moves (across the middle, down the right edge), and a file that is no movie at
+// all.
 class ReviewMovies {
 public:
     static ReviewMovies& shared() {
@@ -40,6 +41,12 @@ private:
                        "color=c=0x305070:s=120x260:r=30[ground];color=c=white:s=10x10:r=30[box];"
                        "[ground][box]overlay=x='mod(n*3,100)':y=100",
                        "-t", "3", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-qp", "0", m_folder.file("box.mp4")});
+        // The same ground with the box going down the right edge, in the last column of tiles of any picture.
+        m_error +=
+            runFfmpeg({"-f", "lavfi", "-i",
+                       "color=c=0x305070:s=120x260:r=30[ground];color=c=white:s=10x10:r=30[box];"
+                       "[ground][box]overlay=x=110:y='mod(n*5,250)'",
+                       "-t", "3", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-qp", "0", m_folder.file("edgebox.mp4")});
         m_folder.write("broken.mp4", "not a movie");
     }
     TempFolder m_folder;
