@@ -262,30 +262,22 @@ Result<void> ClipTimeline::setAsideUnreadable(const QString& mediaPath) {
 }
 
 Result<void> ClipTimeline::save(const QString& mediaPath) const {
-    const auto path = sidecarPath(mediaPath);
-    if (!path) return Failure{kDomain, 4, QStringLiteral("This capture’s name leaves no room for a timeline sidecar.")};
     // Never under a write still queued: that one would land over this.
-    SidecarWriter::shared().waitFor(*path);
-    return writeTo(*path, mediaPath);
+    if (const auto path = sidecarPath(mediaPath)) SidecarWriter::shared().waitFor(*path);
+    return writeQueued(mediaPath);
 }
 
 Result<void> ClipTimeline::writeOverUnreadable(const QString& mediaPath) const {
-    const auto path = sidecarPath(mediaPath);
-    if (!path) return Failure{kDomain, 4, QStringLiteral("This capture’s name leaves no room for a timeline sidecar.")};
     if (auto aside = setAsideOnDisk(mediaPath); !aside) return aside;
-    return writeTo(*path, mediaPath);
+    return writeQueued(mediaPath);
 }
 
 Result<void> ClipTimeline::writeQueued(const QString& mediaPath) const {
     const auto path = sidecarPath(mediaPath);
     if (!path) return Failure{kDomain, 4, QStringLiteral("This capture’s name leaves no room for a timeline sidecar.")};
-    return writeTo(*path, mediaPath);
-}
-
-Result<void> ClipTimeline::writeTo(const QString& path, const QString& mediaPath) const {
     const auto bytes = encode();
     if (!bytes) return bytes.failure();
-    const auto written = writeFileAtomically(path, *bytes);
+    const auto written = writeFileAtomically(*path, *bytes);
     if (!written) return written.failure();
     countChange(mediaPath);
     return {};

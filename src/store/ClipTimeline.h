@@ -110,9 +110,6 @@ struct ClipTimeline {
     static void countChange(const QString& mediaPath);
 
     bool operator==(const ClipTimeline&) const = default;
-
-private:
-    Result<void> writeTo(const QString& sidecarPath, const QString& mediaPath) const;
 };
 
 }  // namespace glimmet
